@@ -1,0 +1,25 @@
+# Tests: unit tests over fakes, integration tests of the Linux layer, end-to-end tests of the
+# built programs. Tests that need root (raw sockets, network namespaces) skip themselves without it.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB VESPERA_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
+add_executable(vespera_unit_tests ${VESPERA_UNIT_TESTS})
+target_link_libraries(vespera_unit_tests PRIVATE vespera_core GTest::gtest_main GTest::gmock Threads::Threads)
+gtest_discover_tests(vespera_unit_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+
+file(GLOB VESPERA_INTEGRATION_TESTS CONFIGURE_DEPENDS tests/integration/*.cpp)
+if(VESPERA_INTEGRATION_TESTS)
+    add_executable(vespera_integration_tests ${VESPERA_INTEGRATION_TESTS})
+    target_link_libraries(vespera_integration_tests PRIVATE vespera_core vespera_linux GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(vespera_integration_tests PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
+endif()
+
+# End-to-end: each tests/e2e/*.sh runs with the build directory in VESPERA_BUILD_DIR.
+file(GLOB VESPERA_E2E_TESTS CONFIGURE_DEPENDS tests/e2e/*.sh)
+foreach(script ${VESPERA_E2E_TESTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME e2e.${name} COMMAND bash ${script})
+    set_tests_properties(e2e.${name} PROPERTIES LABELS e2e
+        ENVIRONMENT "VESPERA_BUILD_DIR=${CMAKE_BINARY_DIR};VESPERA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endforeach()

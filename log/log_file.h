@@ -1,0 +1,43 @@
+// The diagnostic log: one time-stamped, level-tagged line per message, one backup generation.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+enum LogLevel : int32_t { NON = 0, DBG = 1, LOG = 2, WRN = 3, ERR = 4 };
+
+constexpr uint32_t kLogMaxSize = 1000000;
+constexpr int kLogBufferSize = 256;
+constexpr int kLogPathSize = 260;
+
+class LogFile {
+public:
+    // dirMode 1: the current directory; 2: dirPath; otherwise the executable's own directory.
+    LogFile(Platform& os, int32_t threshold, int32_t dirMode, const char* dirPath, uint32_t maxSize);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    void Close();
+    // Filters by the threshold, rotates when due, stamps and writes one line.
+    void Write(int32_t level, const char* text);
+
+    int32_t threshold;
+    uint32_t maxSize;
+    uint32_t isOpen = 0;
+    char logPath[kLogPathSize] = {};
+    char bakPath[kLogPathSize] = {};
+    Handle stream = 0;
+
+private:
+    Platform& os_;
+};
+
+// The part of a path after its last separator (backslash, colon, or the platform's slash).
+const char* SourceBaseName(const char* path);
+
+// Every log line of the system goes through this: the format begins with "%-20s(%4d):", filled
+// with the emitting source file's base name and the line of the call.
+#define VLOG(level, format, ...) \
+    LogPrintf((level), (format), SourceBaseName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)

@@ -1,0 +1,18 @@
+// EventLog: informational entries (RegisterEventSourceA, ReportEventA, DeregisterEventSource).
+// On Linux: syslog with the identifier given as source, informational priority.
+#pragma once
+
+#include "platform/types.h"
+
+constexpr uint16_t kEventLogInformationType = 4;
+
+class EventLog {
+public:
+    virtual ~EventLog() = default;
+    // RegisterEventSourceA(local computer, source): a handle, 0 on failure.
+    virtual Handle RegisterSource(const char* source) = 0;
+    // ReportEventA(handle, type, category 0, event id 0, no SID, one string, no data).
+    virtual bool Report(Handle source, uint16_t type, const char* text) = 0;
+    // DeregisterEventSource.
+    virtual void Deregister(Handle source) = 0;
+};

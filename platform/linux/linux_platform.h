@@ -1,0 +1,44 @@
+// LinuxPlatform: the real Linux facilities, and the Platform of references to them.
+#pragma once
+
+#include "platform/linux/clock.h"
+#include "platform/linux/com.h"
+#include "platform/linux/console.h"
+#include "platform/linux/dialogs.h"
+#include "platform/linux/event_log.h"
+#include "platform/linux/files.h"
+#include "platform/linux/icmp.h"
+#include "platform/linux/messages.h"
+#include "platform/linux/power.h"
+#include "platform/linux/processes.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/registry.h"
+#include "platform/linux/runtime.h"
+#include "platform/linux/service_dispatcher.h"
+#include "platform/linux/service_manager.h"
+#include "platform/linux/strings.h"
+#include "platform/linux/text.h"
+#include "platform/platform.h"
+
+struct LinuxPlatform {
+    LinuxClock clock;
+    LinuxRuntime runtime;
+    LinuxProfile profile;
+    LinuxFiles files;
+    LinuxRegistry registry;
+    LinuxServiceManager services;
+    LinuxServiceDispatcher dispatcher;
+    LinuxEventLog eventLog;
+    LinuxConsole console;
+    LinuxPower power;
+    LinuxProcesses processes;
+    LinuxIcmp icmp;
+    LinuxMessages messages;
+    LinuxStrings strings;
+    LinuxText text;
+    LinuxDialogs dialogs;
+    LinuxCom com;
+    Platform os{clock,   runtime,  profile,   files,     registry, services,
+                dispatcher, eventLog, console, power,   processes, icmp,
+                messages, strings,  text,    dialogs, com,       /*instance=*/1};
+};

@@ -1,0 +1,11 @@
+// The few non-ASCII characters the core composes itself, in the platform's narrow charset:
+// Shift-JIS (code page 932) on Windows, UTF-8 on Linux. Used by string concatenation in formats.
+#pragma once
+
+#if defined(_WIN32)
+#define VESPERA_ARROW "\x81\xA8"  // →
+#define VESPERA_TILDE "\x81\x60"  // ～
+#else
+#define VESPERA_ARROW "\xE2\x86\x92"  // →
+#define VESPERA_TILDE "\xEF\xBD\x9E"  // ～
+#endif

@@ -1,0 +1,26 @@
+// Power: the shutdown privilege and the shutdown request (OpenProcessToken, LookupPrivilegeValueA,
+// AdjustTokenPrivileges, ExitWindowsEx). On Linux: systemctl reboot / poweroff, the forced kinds
+// with --ignore-inhibitors, run without a shell.
+#pragma once
+
+#include "platform/types.h"
+
+constexpr uint32_t kEwxShutdown = 0x01;
+constexpr uint32_t kEwxReboot = 0x02;
+constexpr uint32_t kEwxForce = 0x04;
+constexpr uint32_t kEwxPowerOff = 0x08;
+
+class Power {
+public:
+    virtual ~Power() = default;
+    // OpenProcessToken(own process, TOKEN_ADJUST_PRIVILEGES), LookupPrivilegeValueA(local,
+    // "SeShutdownPrivilege") and AdjustTokenPrivileges with that one privilege enabled.
+    // True when the privilege was enabled; the token is closed before returning.
+    virtual bool EnableShutdownPrivilege() = 0;
+    // ExitWindowsEx(flags, reason): 0 when the system took the request, else the error code
+    // (on Linux the command's exit status, or the errno of a command that could not run).
+    virtual uint32_t ExitWindows(uint32_t flags, uint32_t reason) = 0;
+    // The name of the request that ExitWindows makes for these flags, for its error line:
+    // "ExitWindowsEx()" on Windows, the command line on Linux ("systemctl poweroff").
+    virtual const char* RequestName(uint32_t flags) = 0;
+};

@@ -1,0 +1,29 @@
+// Processes: the machine's process list (EnumProcesses, OpenProcess, EnumProcessModules,
+// GetModuleBaseNameA, CloseHandle). On Linux over /proc: a process's first module is its
+// executable, its base name that of /proc/<pid>/exe.
+#pragma once
+
+#include "platform/types.h"
+
+constexpr uint32_t kProcessQueryInformation = 0x0400;
+constexpr uint32_t kProcessVmRead = 0x0010;
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // EnumProcesses: fills `ids` (capacity `capacityBytes` bytes) with process ids and sets
+    // `bytesReturned`; when the list fills the buffer exactly, more processes may exist.
+    // False on failure, with LastError() telling why.
+    virtual bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) = 0;
+    // OpenProcess(access, FALSE, id): a handle, 0 when the process cannot be opened.
+    virtual Handle OpenProcess(uint32_t access, uint32_t processId) = 0;
+    // EnumProcessModules: true with the first module (the executable's) in `firstModule`.
+    virtual bool FirstModule(Handle process, Handle& firstModule) = 0;
+    // GetModuleBaseNameA: the module's file name, cut to size - 1 and NUL-terminated;
+    // returns its length, 0 on failure.
+    virtual uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) = 0;
+    // CloseHandle.
+    virtual void CloseHandle(Handle process) = 0;
+    // GetLastError of the failed call before.
+    virtual uint32_t LastError() = 0;
+};

@@ -1,0 +1,4 @@
+// The schedule description. PLACEHOLDER.
+#include "service/service_module.h"
+
+void ServiceModule::WriteDescription() {}

@@ -1,0 +1,4 @@
+// Reading the settings file. PLACEHOLDER.
+#include "service/service_module.h"
+
+void ServiceModule::ReadSettings() {}

@@ -1,0 +1,30 @@
+// The settings record, filled once per run from the ini file beside the executable.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kHostSlots = 50;
+constexpr int kProcSlots = 10;
+constexpr int kNameSize = 32;
+constexpr int kPathSize = 260;
+
+struct Settings {
+    int32_t Logging = 0;
+    int32_t ShutdownTrigger = 1;
+    int32_t ShutdownKind = 2;
+    int32_t ShutdownDay = 0;
+    int32_t StartTime = 800;
+    int32_t ShutdownTime = 0;
+    int32_t ShutdownEndTime = 3;
+    int32_t ShudownRange = 3;   // signed in the derivation, compared unsigned by the scheduler
+    uint32_t CheckCycle = 5;
+    uint32_t WaitTime = 20;
+    int32_t SocketTimeout = 1000;
+    char HostName[kHostSlots][kNameSize] = {};
+    char ProcName[kProcSlots][kNameSize] = {};
+    int32_t ProcNameCount = 0;
+    char IniPath[kPathSize] = {};
+};
+
+// The end of the shutdown window: ShutdownTime plus ShudownRange minutes, on a 24-hour clock.
+int32_t DeriveShutdownEndTime(int32_t shutdownTime, int32_t shudownRange);
