@@ -1,6 +1,46 @@
-// OpenLog, LogPrintf, CloseLog. PLACEHOLDER.
+// OpenLog, LogPrintf and CloseLog: the one process-wide log and the call through which every
+// subsystem writes to it. Writes, opening and closing are serialised between threads.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "service/service_module.h"
 
-void ServiceModule::OpenLog(int32_t) {}
-void ServiceModule::LogPrintf(int32_t, const char*, ...) {}
-void ServiceModule::CloseLog() {}
+namespace {
+
+void CloseLocked(std::unique_ptr<LogFile>& log) {
+    if (!log) return;
+    log->Close();
+    log.reset();
+}
+
+}  // namespace
+
+void ServiceModule::OpenLog(int32_t threshold) {
+    std::lock_guard<std::mutex> hold(logLock);
+    CloseLocked(logFile);
+    logFile.reset(new (std::nothrow) LogFile(os, threshold, 0, nullptr, kLogMaxSize));
+}
+
+void ServiceModule::LogPrintf(int32_t level, const char* format, ...) {
+    std::lock_guard<std::mutex> hold(logLock);
+    if (!logFile) return;
+    char message[kLogBufferSize];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (length < 0) return;
+    if (length >= static_cast<int>(sizeof message)) {
+        // Cut to the buffer, but keep the line ending of a message that had one.
+        size_t formatLength = std::strlen(format);
+        if (formatLength > 0 && format[formatLength - 1] == '\n') message[sizeof message - 2] = '\n';
+    }
+    logFile->Write(level, message);
+}
+
+void ServiceModule::CloseLog() {
+    std::lock_guard<std::mutex> hold(logLock);
+    CloseLocked(logFile);
+}

@@ -1,10 +1,14 @@
-// FakeConsole: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeConsole: standard output and standard error, captured.
 #pragma once
+
+#include <string>
 
 #include "platform/console.h"
 
 class FakeConsole : public Console {
 public:
-    void WriteOut(const char*) override { }
-    void WriteErr(const char*) override { }
+    void WriteOut(const char* text) override { out += text; }
+    void WriteErr(const char* text) override { err += text; }
+    std::string out;
+    std::string err;
 };

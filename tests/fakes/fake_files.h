@@ -1,16 +1,70 @@
-// FakeFiles: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeFiles: files in memory. A stream opened for appending reports position 0 until its first
+// write, then the file's size, as the platforms' append streams do. Failures can be scripted.
 #pragma once
+
+#include <map>
+#include <set>
+#include <string>
 
 #include "platform/files.h"
 
 class FakeFiles : public Files {
 public:
-    Handle OpenAppend(const char*) override { return 0; }
-    int64_t Tell(Handle) override { return 0; }
-    int64_t FileSize(const char*) override { return 0; }
-    size_t Write(Handle, const char*, size_t) override { return 0; }
-    void Flush(Handle) override { }
-    void Close(Handle) override { }
-    bool Remove(const char*) override { return false; }
-    bool Rename(const char*, const char*) override { return false; }
+    Handle OpenAppend(const char* path) override {
+        ++opens;
+        if (failOpen.count(path) != 0 || failAllOpens) return 0;
+        files[path];  // created when missing
+        Handle h = nextHandle++;
+        streams[h] = Stream{path, false};
+        return h;
+    }
+    int64_t Tell(Handle stream) override {
+        auto it = streams.find(stream);
+        if (it == streams.end() || failTell) return -1;
+        if (!it->second.written) return 0;
+        return static_cast<int64_t>(files[it->second.path].size());
+    }
+    int64_t FileSize(const char* path) override {
+        auto it = files.find(path);
+        return it == files.end() ? -1 : static_cast<int64_t>(it->second.size());
+    }
+    size_t Write(Handle stream, const char* data, size_t length) override {
+        auto it = streams.find(stream);
+        if (it == streams.end()) return 0;
+        files[it->second.path].append(data, length);
+        it->second.written = true;
+        return length;
+    }
+    void Flush(Handle stream) override { if (streams.count(stream) != 0) ++flushes; }
+    void Close(Handle stream) override { streams.erase(stream); }
+    bool Remove(const char* path) override {
+        if (failRemove) return false;
+        return files.erase(path) != 0;
+    }
+    bool Rename(const char* from, const char* to) override {
+        if (failRename) return false;
+        auto it = files.find(from);
+        if (it == files.end() || files.count(to) != 0) return false;
+        files[to] = it->second;
+        files.erase(from);
+        return true;
+    }
+
+    bool Exists(const std::string& path) const { return files.count(path) != 0; }
+    const std::string& Content(const std::string& path) { return files[path]; }
+
+    struct Stream {
+        std::string path;
+        bool written;
+    };
+    std::map<std::string, std::string> files;
+    std::map<Handle, Stream> streams;
+    std::set<std::string> failOpen;
+    bool failAllOpens = false;
+    bool failTell = false;
+    bool failRemove = false;
+    bool failRename = false;
+    int opens = 0;
+    int flushes = 0;
+    Handle nextHandle = 1;
 };

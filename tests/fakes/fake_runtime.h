@@ -1,14 +1,38 @@
-// FakeRuntime: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeRuntime: the process's own facts as the test sets them.
 #pragma once
+
+#include <cstring>
+#include <string>
 
 #include "platform/runtime.h"
 
 class FakeRuntime : public Runtime {
 public:
-    uint32_t GetModuleFileName(char*, uint32_t) override { return 0; }
-    uint32_t GetCurrentDirectory(char*, uint32_t) override { return 0; }
-    const char* GetCommandLine() override { return nullptr; }
-    uint32_t GetCurrentProcessId() override { return 0; }
-    uint32_t GetCurrentThreadId() override { return 0; }
-    char PathSeparator() override { return 0; }
+    uint32_t GetModuleFileName(char* buffer, uint32_t size) override {
+        return CopyCut(modulePath, buffer, size);
+    }
+    uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override {
+        if (currentDirectory.size() + 1 > size) return 0;
+        return CopyCut(currentDirectory, buffer, size);
+    }
+    const char* GetCommandLine() override { return commandLine.c_str(); }
+    uint32_t GetCurrentProcessId() override { return processId; }
+    uint32_t GetCurrentThreadId() override { return threadId; }
+    char PathSeparator() override { return separator; }
+
+    std::string modulePath = "/opt/vespera/vespera";
+    std::string currentDirectory = "/home/user";
+    std::string commandLine = "/opt/vespera/vespera";
+    uint32_t processId = 700;
+    uint32_t threadId = 42;
+    char separator = '/';
+
+private:
+    static uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
+        if (size == 0) return 0;
+        size_t length = text.size() < size - 1 ? text.size() : size - 1;
+        std::memcpy(buffer, text.data(), length);
+        buffer[length] = '\0';
+        return static_cast<uint32_t>(length);
+    }
 };

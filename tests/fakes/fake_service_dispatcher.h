@@ -1,12 +1,41 @@
-// FakeServiceDispatcher: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeServiceDispatcher: records status reports and the handler; the test decides whether the
+// process counts as started by the service manager (then the main routine runs on this thread).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/services.h"
 
 class FakeServiceDispatcher : public ServiceDispatcher {
 public:
-    bool StartDispatcher(const char*, ServiceMainFunction) override { return false; }
-    Handle RegisterHandler(const char*, ServiceHandlerFunction) override { return 0; }
-    bool SetStatus(Handle, const ServiceStatus&) override { return false; }
-    void PublishDescription(const char*) override { }
+    bool StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) override {
+        dispatchedName = serviceName;
+        ++dispatcherCalls;
+        if (!startedByServiceManager) return false;
+        serviceMain(0, nullptr);
+        return true;
+    }
+    Handle RegisterHandler(const char* serviceName, ServiceHandlerFunction function) override {
+        handlerName = serviceName;
+        handler = function;
+        return handlerResult;
+    }
+    bool SetStatus(Handle statusHandle, const ServiceStatus& status) override {
+        reportedHandles.push_back(statusHandle);
+        reports.push_back(status);
+        return setStatusResult;
+    }
+    void PublishDescription(const char* description) override { published = description; }
+
+    bool startedByServiceManager = false;
+    Handle handlerResult = 7;
+    bool setStatusResult = true;
+    int dispatcherCalls = 0;
+    std::string dispatchedName;
+    std::string handlerName;
+    ServiceHandlerFunction handler = nullptr;
+    std::vector<Handle> reportedHandles;
+    std::vector<ServiceStatus> reports;
+    std::string published;
 };
