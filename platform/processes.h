@@ -19,8 +19,9 @@ public:
     virtual Handle OpenProcess(uint32_t access, uint32_t processId) = 0;
     // EnumProcessModules: true with the first module (the executable's) in `firstModule`.
     virtual bool FirstModule(Handle process, Handle& firstModule) = 0;
-    // GetModuleBaseNameA: the module's file name, cut to size - 1 and NUL-terminated;
-    // returns its length, 0 on failure.
+    // GetModuleBaseNameA: copies the module's file name into `name` and returns the number of
+    // bytes copied, 0 on failure. A name that does not fit is cut to `size` bytes and may then
+    // be left without its NUL, as GetModuleBaseNameA leaves it: the caller terminates it.
     virtual uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) = 0;
     // CloseHandle.
     virtual void CloseHandle(Handle process) = 0;

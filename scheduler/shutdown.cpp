@@ -1,4 +1,32 @@
-// The shutdown action. PLACEHOLDER.
+// ShutdownProc: restarts or powers off the machine in the way ShutdownKind selects.
 #include "service/service_module.h"
 
-void ServiceModule::ShutdownProc(int32_t) {}
+namespace {
+
+// The request's flags for a kind; a kind outside 1 to 4 powers off without forcing.
+uint32_t ShutdownFlags(int32_t kind) {
+    switch (kind) {
+        case KindRestart: return kEwxShutdown | kEwxReboot;
+        case KindPowerOff: return kEwxShutdown | kEwxPowerOff;
+        case KindForceRestart: return kEwxShutdown | kEwxReboot | kEwxForce;
+        case KindForcePowerOff: return kEwxShutdown | kEwxPowerOff | kEwxForce;
+        default: return kEwxShutdown | kEwxPowerOff;
+    }
+}
+
+}  // namespace
+
+void ServiceModule::ShutdownProc(int32_t kind) {
+    // The line comes first, so the log holds it also when the shutdown fails.
+    VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- ShutdownProc(%d)!!!\n", lapMinutes,
+         extendMinutes, idleMinutes, kind);
+    // The request goes out also when the privilege could not be enabled: the system then
+    // refuses it, and that refusal is logged below.
+    os.power.EnableShutdownPrivilege();
+    const uint32_t flags = ShutdownFlags(kind);
+    const uint32_t error = os.power.ExitWindows(flags, 0);
+    if (error != 0) {
+        VLOG(ERR, "%-20s(%4d):     Error --- %s; function error! [%d]\n",
+             os.power.RequestName(flags), error);
+    }
+}

@@ -1,11 +1,16 @@
-// LinuxPower: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxPower: the shutdown request as `systemctl reboot` or `systemctl poweroff`, the forced
+// kinds with --ignore-inhibitors. systemctl is found on PATH and run directly with an argument
+// vector, never through a shell; the call waits for its exit status. The service runs as root,
+// so there is no privilege to enable.
 #pragma once
 
 #include "platform/power.h"
 
 class LinuxPower : public Power {
 public:
-    bool EnableShutdownPrivilege() override { return false; }
-    uint32_t ExitWindows(uint32_t, uint32_t) override { return 0; }
-    const char* RequestName(uint32_t) override { return nullptr; }
+    bool EnableShutdownPrivilege() override { return true; }
+    // 0 when systemctl exited with 0; else its exit status, 128 plus the signal that ended it,
+    // or the errno of a systemctl that could not be started or waited for.
+    uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
+    const char* RequestName(uint32_t flags) override;
 };

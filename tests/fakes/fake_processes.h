@@ -1,14 +1,110 @@
-// FakeProcesses: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeProcesses: a scripted process list. Each process has an id and an executable name, and
+// can be made unopenable, without a module list, or failing its base-name query with an error
+// code; the enumeration can fail. Like EnumProcesses, the enumeration writes no more ids than
+// the buffer holds and then reports it full. Records enumerations, opens and closes.
 #pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/processes.h"
 
+struct FakeProcess {
+    uint32_t id = 0;
+    std::string name;
+    bool openable = true;
+    bool hasModules = true;
+    uint32_t baseNameError = 0;  // nonzero: GetModuleBaseName fails with this code
+};
+
 class FakeProcesses : public Processes {
 public:
-    bool EnumProcesses(uint32_t*, uint32_t, uint32_t&) override { return false; }
-    Handle OpenProcess(uint32_t, uint32_t) override { return 0; }
-    bool FirstModule(Handle, Handle&) override { return false; }
-    uint32_t GetModuleBaseName(Handle, Handle, char*, uint32_t) override { return 0; }
-    void CloseHandle(Handle) override { }
-    uint32_t LastError() override { return 0; }
+    bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) override {
+        enumCapacities.push_back(capacityBytes);
+        if (enumError != 0) {
+            lastError_ = enumError;
+            return false;
+        }
+        const size_t fit = std::min<size_t>(list.size(), capacityBytes / sizeof(uint32_t));
+        for (size_t i = 0; i < fit; ++i) ids[i] = list[i].id;
+        bytesReturned = static_cast<uint32_t>(fit * sizeof(uint32_t));
+        return true;
+    }
+    Handle OpenProcess(uint32_t access, uint32_t processId) override {
+        accesses.push_back(access);
+        opened.push_back(processId);
+        const FakeProcess* p = Find(processId);
+        if (p == nullptr || !p->openable) {
+            lastError_ = 5;
+            return 0;
+        }
+        ++openNow;
+        maxOpen = std::max(maxOpen, openNow);
+        return kHandleBase + processId;
+    }
+    bool FirstModule(Handle process, Handle& firstModule) override {
+        const FakeProcess* p = OfHandle(process);
+        if (p == nullptr || !p->hasModules) {
+            lastError_ = 299;
+            return false;
+        }
+        firstModule = kModuleBase + p->id;
+        return true;
+    }
+    // Copies as GetModuleBaseNameA does: a name that does not fit fills the buffer unterminated.
+    uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) override {
+        const FakeProcess* p = OfHandle(process);
+        if (p == nullptr || module != kModuleBase + p->id) {
+            lastError_ = 6;
+            return 0;
+        }
+        if (p->baseNameError != 0) {
+            lastError_ = p->baseNameError;
+            return 0;
+        }
+        const size_t length = std::min<size_t>(p->name.size(), size);
+        std::memcpy(name, p->name.data(), length);
+        if (length < size) name[length] = '\0';
+        return static_cast<uint32_t>(length);
+    }
+    void CloseHandle(Handle process) override {
+        if (OfHandle(process) == nullptr || openNow == 0) {
+            ++badCloses;
+            return;
+        }
+        --openNow;
+        closed.push_back(static_cast<uint32_t>(process - kHandleBase));
+    }
+    uint32_t LastError() override { return lastError_; }
+
+    // The scripted machine.
+    std::vector<FakeProcess> list;
+    uint32_t enumError = 0;  // nonzero: the enumeration fails with this code
+
+    // What the probe did.
+    std::vector<uint32_t> enumCapacities;
+    std::vector<uint32_t> accesses;
+    std::vector<uint32_t> opened;
+    std::vector<uint32_t> closed;
+    int openNow = 0;
+    int maxOpen = 0;
+    int badCloses = 0;
+
+private:
+    static constexpr Handle kHandleBase = 0x10000;
+    static constexpr Handle kModuleBase = 0x40000000;
+
+    const FakeProcess* Find(uint32_t id) const {
+        for (const FakeProcess& p : list)
+            if (p.id == id) return &p;
+        return nullptr;
+    }
+    const FakeProcess* OfHandle(Handle process) const {
+        if (process < kHandleBase) return nullptr;
+        return Find(static_cast<uint32_t>(process - kHandleBase));
+    }
+
+    uint32_t lastError_ = 0;
 };
