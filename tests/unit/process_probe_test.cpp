@@ -9,7 +9,7 @@
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/unit/log_lines.h"
+#include "tests/unit/logged_messages.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct ProbeCase {
     std::array<const char*, kProcSlots> slots;  // as the settings reader leaves them: lower case
     uint32_t enumError;
     bool running;
-    std::vector<LogLine> lines;
+    std::vector<LoggedMessage> lines;
     int examined;  // how many processes of the list are opened, in order; -1: all of them
 };
 
@@ -108,7 +108,7 @@ struct Probe {
             if (text[0] != '\0') ++module.settings.ProcNameCount;
         }
     }
-    std::vector<LogLine> Lines() { return LogLines(fake.files, kLogPath); }
+    std::vector<LoggedMessage> Lines() { return LoggedMessages(fake.files, kLogPath); }
 
     FakePlatform fake;
     ServiceModule module{fake.os};

@@ -8,7 +8,7 @@
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/unit/log_lines.h"
+#include "tests/unit/logged_messages.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Shutdown {
         module.extendMinutes = 40;
         module.idleMinutes = 21;
     }
-    std::vector<LogLine> Lines() { return LogLines(fake.files, kLogPath); }
+    std::vector<LoggedMessage> Lines() { return LoggedMessages(fake.files, kLogPath); }
 
     FakePlatform fake;
     ServiceModule module{fake.os};
@@ -49,17 +49,17 @@ TEST(ShutdownProc, EachKindAsksForItsFlagsAfterThePrivilege) {
         EXPECT_EQ(s.fake.power.calls,
                   (std::vector<std::string>{"EnableShutdownPrivilege", c.request}));
         // The line names the kind as configured, also outside 1 to 4.
-        EXPECT_EQ(s.Lines(), (std::vector<LogLine>{{"LOG", kSource, ShutdownLine(c.kind)}}));
+        EXPECT_EQ(s.Lines(), (std::vector<LoggedMessage>{{"LOG", kSource, ShutdownLine(c.kind)}}));
     }
 }
 
 TEST(ShutdownProc, TheLineIsWrittenBeforeThePrivilegeIsTouched) {
     Shutdown s;
-    std::vector<LogLine> atPrivilege;
+    std::vector<LoggedMessage> atPrivilege;
     s.fake.power.onPrivilege = [&] { atPrivilege = s.Lines(); };
     s.fake.power.privilegeResult = false;  // the request still goes out
     s.module.ShutdownProc(4);
-    EXPECT_EQ(atPrivilege, (std::vector<LogLine>{{"LOG", kSource, ShutdownLine(4)}}));
+    EXPECT_EQ(atPrivilege, (std::vector<LoggedMessage>{{"LOG", kSource, ShutdownLine(4)}}));
     EXPECT_EQ(s.fake.power.calls,
               (std::vector<std::string>{"EnableShutdownPrivilege", "ExitWindows(13,0)"}));
 }
@@ -78,7 +78,7 @@ TEST(ShutdownProc, ARefusedRequestWritesOneErrorLine) {
         s.module.ShutdownProc(c.kind);
         EXPECT_EQ(s.fake.power.namedFlags, std::vector<uint32_t>{c.flags});
         EXPECT_EQ(s.Lines(),
-                  (std::vector<LogLine>{
+                  (std::vector<LoggedMessage>{
                       {"LOG", kSource, ShutdownLine(c.kind)},
                       {"ERR", kSource,
                        "     Error --- ExitWindowsEx(); function error! [" +
@@ -90,7 +90,7 @@ TEST(ShutdownProc, AnAcceptedRequestWritesNoErrorLine) {
     Shutdown s;
     s.module.ShutdownProc(2);
     EXPECT_TRUE(s.fake.power.namedFlags.empty());
-    EXPECT_EQ(s.Lines(), (std::vector<LogLine>{{"LOG", kSource, ShutdownLine(2)}}));
+    EXPECT_EQ(s.Lines(), (std::vector<LoggedMessage>{{"LOG", kSource, ShutdownLine(2)}}));
 }
 
 TEST(ShutdownProc, ASecondCallRepeatsEveryStep) {
@@ -102,7 +102,7 @@ TEST(ShutdownProc, ASecondCallRepeatsEveryStep) {
               (std::vector<std::string>{"EnableShutdownPrivilege", "ExitWindows(3,0)",
                                         "EnableShutdownPrivilege", "ExitWindows(3,0)"}));
     EXPECT_EQ(s.Lines(),
-              (std::vector<LogLine>{{"LOG", kSource, ShutdownLine(1)},
+              (std::vector<LoggedMessage>{{"LOG", kSource, ShutdownLine(1)},
                                     {"LOG", kSource, "     LapTime=[  9, 40,21] --- ShutdownProc(1)!!!"}}));
 }
 

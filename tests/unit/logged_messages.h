@@ -11,23 +11,23 @@
 
 #include "tests/fakes/fake_files.h"
 
-struct LogLine {
+struct LoggedMessage {
     std::string level;   // "LOG", "ERR", ...
     std::string source;  // the emitting file's base name
     std::string body;    // the text after "):", without the line end
 
-    bool operator==(const LogLine&) const = default;
+    bool operator==(const LoggedMessage&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const LogLine& line) {
+inline std::ostream& operator<<(std::ostream& out, const LoggedMessage& line) {
     return out << line.level << " " << line.source << ":" << line.body;
 }
 
 // Every line of the log at `path`; a line not in the log's format fails the test.
-inline std::vector<LogLine> LogLines(FakeFiles& files, const std::string& path) {
+inline std::vector<LoggedMessage> LoggedMessages(FakeFiles& files, const std::string& path) {
     static const std::regex shape(
         R"(^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} -([A-Z]{3})- (.{20,}?)\( *\d+\):(.*)$)");
-    std::vector<LogLine> lines;
+    std::vector<LoggedMessage> lines;
     std::istringstream in(files.Exists(path) ? files.Content(path) : std::string());
     for (std::string text; std::getline(in, text);) {
         std::smatch m;

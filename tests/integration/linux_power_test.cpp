@@ -1,0 +1,139 @@
+// The systemctl power facility against a recording stand-in. PATH holds only the stand-in's
+// directory while a request runs, so the machine's own systemctl can never be reached.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/power.h"
+#include "service/service_module.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/integration/scratch_directory.h"
+#include "tests/unit/logged_messages.h"
+
+namespace {
+
+// Sets PATH for the life of the object and puts the old one back.
+class PathOverride {
+public:
+    explicit PathOverride(const std::string& path) {
+        const char* old = std::getenv("PATH");
+        hadPath_ = old != nullptr;
+        if (hadPath_) old_ = old;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathOverride() {
+        if (hadPath_) setenv("PATH", old_.c_str(), 1);
+        else unsetenv("PATH");
+    }
+
+private:
+    bool hadPath_ = false;
+    std::string old_;
+};
+
+// A `systemctl` in its own directory that writes each argument in brackets, one call a line,
+// and exits with `status`. Only shell builtins, so it runs with PATH holding nothing else.
+class StandIn {
+public:
+    explicit StandIn(int status) {
+        if (!dir_.ok()) return;
+        std::ofstream script(dir_ / "systemctl");
+        script << "#!/bin/sh\n"
+               << "for a in \"$@\"; do printf '[%s]' \"$a\" >> '" << Record() << "'; done\n"
+               << "printf '\\n' >> '" << Record() << "'\n"
+               << "exit " << status << "\n";
+        script.close();
+        ok_ = script.good() && chmod((dir_ / "systemctl").c_str(), 0755) == 0;
+    }
+    bool ok() const { return ok_; }
+    const std::string& dir() const { return dir_.path(); }
+    std::string Record() const { return dir_ / "record"; }
+    std::vector<std::string> Calls() const {
+        std::ifstream in(Record());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    ScratchDirectory dir_;
+    bool ok_ = false;
+};
+
+TEST(LinuxPower, EachRequestRunsSystemctlWithItsArguments) {
+    struct Case {
+        uint32_t flags;
+        const char* arguments;
+        const char* name;
+    };
+    const Case cases[] = {
+        {3, "[reboot]", "systemctl reboot"},
+        {9, "[poweroff]", "systemctl poweroff"},
+        {7, "[reboot][--ignore-inhibitors]", "systemctl reboot --ignore-inhibitors"},
+        {13, "[poweroff][--ignore-inhibitors]", "systemctl poweroff --ignore-inhibitors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        StandIn standIn(0);
+        ASSERT_TRUE(standIn.ok());
+        LinuxPower power;
+        EXPECT_TRUE(power.EnableShutdownPrivilege());
+        EXPECT_STREQ(power.RequestName(c.flags), c.name);
+        PathOverride path(standIn.dir());
+        EXPECT_EQ(power.ExitWindows(c.flags, 0), 0u);
+        EXPECT_EQ(standIn.Calls(), std::vector<std::string>{c.arguments});
+    }
+}
+
+TEST(LinuxPower, AFailingSystemctlReportsItsExitStatus) {
+    for (int status : {1, 3, 255}) {
+        SCOPED_TRACE(status);
+        StandIn standIn(status);
+        ASSERT_TRUE(standIn.ok());
+        LinuxPower power;
+        PathOverride path(standIn.dir());
+        EXPECT_EQ(power.ExitWindows(9, 0), static_cast<uint32_t>(status));
+        EXPECT_EQ(standIn.Calls(), std::vector<std::string>{"[poweroff]"});
+    }
+}
+
+TEST(LinuxPower, NoSystemctlOnPathReportsNotFound) {
+    ScratchDirectory empty;
+    ASSERT_TRUE(empty.ok());
+    LinuxPower power;
+    PathOverride path(empty.path());
+    EXPECT_EQ(power.ExitWindows(9, 0), static_cast<uint32_t>(ENOENT));
+}
+
+TEST(LinuxPower, ShutdownProcLogsTheRefusedCommand) {
+    StandIn standIn(1);
+    ASSERT_TRUE(standIn.ok());
+    FakePlatform fake;
+    LinuxPower power;
+    Platform os{fake.clock,    fake.runtime,    fake.profile,  fake.files,    fake.registry,
+                fake.services, fake.dispatcher, fake.eventLog, fake.console,  power,
+                fake.processes, fake.icmp,      fake.messages, fake.strings,  fake.text,
+                fake.dialogs,  fake.com,        /*instance=*/1};
+    ServiceModule module(os);
+    module.OpenLog(DBG);
+    {
+        PathOverride path(standIn.dir());
+        module.ShutdownProc(4);
+    }
+    EXPECT_EQ(standIn.Calls(), std::vector<std::string>{"[poweroff][--ignore-inhibitors]"});
+    EXPECT_EQ(LoggedMessages(fake.files, "/opt/vespera/vespera.log"),
+              (std::vector<LoggedMessage>{
+                  {"LOG", "shutdown.cpp", "     LapTime=[  0,  0, 0] --- ShutdownProc(4)!!!"},
+                  {"ERR", "shutdown.cpp",
+                   "     Error --- systemctl poweroff --ignore-inhibitors; function error! [1]"}}));
+}
+
+}  // namespace
