@@ -74,8 +74,15 @@ bool HasType(int dirfd, const char* name, unsigned char type, bool wantDirectory
     return wantDirectory ? type == DT_DIR : type == DT_REG;
 }
 
+bool IsLink(int dirfd, const char* name, unsigned char type) {
+    if (type != DT_UNKNOWN) return type == DT_LNK;
+    struct stat st;
+    return fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Finds the entry of `dirfd` named `name` ignoring case, a directory or a regular file as asked,
-// and copies its real name to `found` (kNameSize bytes). 0, ENOENT, or the errno of the failure.
+// and copies its real name to `found` (kNameSize bytes). 0, ENOENT, ELOOP when the name is a
+// symbolic link, or the errno of the failure.
 int FindEntry(int dirfd, const char* name, bool wantDirectory, char* found) {
     struct stat st;
     if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -98,6 +105,7 @@ int FindEntry(int dirfd, const char* name, bool wantDirectory, char* found) {
     int result = ENOENT;
     while (const dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, name) != 0) continue;
+        if (IsLink(dirfd, entry->d_name, entry->d_type)) result = ELOOP;  // never followed
         if (!HasType(dirfd, entry->d_name, entry->d_type, wantDirectory)) continue;
         if (std::strlen(entry->d_name) >= static_cast<size_t>(kNameSize)) continue;
         std::strcpy(found, entry->d_name);
@@ -116,6 +124,7 @@ uint32_t OpenChild(int dirfd, const char* name, bool create, int* out) {
     if (error == ENOENT && create) {
         if (mkdirat(dirfd, name, 0755) != 0 && errno != EEXIST) return CodeOf(errno, kErrorCantWrite);
         error = FindEntry(dirfd, name, true, found);
+        if (error == ENOENT) error = EEXIST;  // the name is taken by a value
     }
     if (error != 0) return CodeOf(error, kErrorCantOpen);
     const int fd = openat(dirfd, found, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
