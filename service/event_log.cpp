@@ -1,4 +1,34 @@
-// Event-log messages (standard output in a direct run). PLACEHOLDER.
+// Event-log messages: one informational entry per message under the service's name, or in a
+// direct run one line on standard output.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
 #include "service/service_module.h"
 
-void ServiceModule::WriteEventLog(const char*, ...) {}
+namespace {
+
+constexpr int kEventTextSize = 256;  // at most 255 characters of text and its NUL
+
+}  // namespace
+
+void ServiceModule::WriteEventLog(const char* format, ...) {
+    char text[kEventTextSize + 1];  // one byte more for the newline of a direct run
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, kEventTextSize, format, args);
+    va_end(args);
+
+    if (!runningAsService) {
+        const size_t length = std::strlen(text);
+        text[length] = '\n';
+        text[length + 1] = '\0';
+        os.console.WriteOut(text);
+        return;
+    }
+    // A source lives for one message only; without one the message is dropped unreported.
+    const Handle source = os.eventLog.RegisterSource(serviceName);
+    if (source == 0) return;
+    os.eventLog.Report(source, kEventLogInformationType, text);
+    os.eventLog.Deregister(source);
+}

@@ -1,11 +1,23 @@
-// LinuxEventLog: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxEventLog: syslog, one informational message per entry under the source as identifier.
 #pragma once
+
+#include <mutex>
 
 #include "platform/event_log.h"
 
 class LinuxEventLog : public EventLog {
 public:
-    Handle RegisterSource(const char*) override { return 0; }
-    bool Report(Handle, uint16_t, const char*) override { return false; }
-    void Deregister(Handle) override { }
+    // A handle naming a copy of the source; 0 when the name is empty, too long or every slot is
+    // taken.
+    Handle RegisterSource(const char* source) override;
+    // syslog(LOG_DAEMON | LOG_INFO) with the source as identifier; the text is passed as data,
+    // never as a format.
+    bool Report(Handle source, uint16_t type, const char* text) override;
+    void Deregister(Handle source) override;
+
+private:
+    static constexpr int kSlots = 4;
+    static constexpr int kSourceSize = 64;
+    std::mutex lock_;  // syslog's identifier is process-wide: one entry at a time
+    char sources_[kSlots][kSourceSize] = {};
 };

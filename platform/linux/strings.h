@@ -1,9 +1,10 @@
-// LinuxStrings: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxStrings: the string table compiled from resources/string_table.h, in UTF-8.
 #pragma once
 
 #include "platform/strings.h"
 
 class LinuxStrings : public Strings {
 public:
-    int LoadString(Handle, uint32_t, char*, int) override { return 0; }
+    // The instance is not looked at: the process has one table.
+    int LoadString(Handle instance, uint32_t id, char* buffer, int size) override;
 };

@@ -1,11 +1,42 @@
-// FakeEventLog: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeEventLog: records every entry with the source it was reported under, and every source
+// registered and deregistered; registration can be scripted to fail.
 #pragma once
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/event_log.h"
 
 class FakeEventLog : public EventLog {
 public:
-    Handle RegisterSource(const char*) override { return 0; }
-    bool Report(Handle, uint16_t, const char*) override { return false; }
-    void Deregister(Handle) override { }
+    struct Entry {
+        std::string source;
+        uint16_t type;
+        std::string text;
+    };
+
+    Handle RegisterSource(const char* source) override {
+        registered.push_back(source != nullptr ? source : "");
+        if (failRegistration) return 0;
+        const Handle handle = nextHandle++;
+        open[handle] = registered.back();
+        return handle;
+    }
+    bool Report(Handle source, uint16_t type, const char* text) override {
+        auto it = open.find(source);
+        if (it == open.end()) return false;
+        entries.push_back({it->second, type, text});
+        return true;
+    }
+    void Deregister(Handle source) override {
+        if (open.erase(source) != 0) ++deregistered;
+    }
+
+    bool failRegistration = false;
+    std::vector<std::string> registered;  // every source name asked for, in order
+    std::vector<Entry> entries;
+    std::map<Handle, std::string> open;   // sources registered and not yet deregistered
+    int deregistered = 0;
+    Handle nextHandle = 40;
 };
