@@ -33,7 +33,7 @@ struct FakePlatform {
     FakeConsole console;
     FakePower power;
     FakeProcesses processes;
-    FakeIcmp icmp;
+    FakeIcmp icmp{clock};
     FakeMessages messages;
     FakeStrings strings;
     FakeText text;
