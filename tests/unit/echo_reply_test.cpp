@@ -13,7 +13,7 @@ constexpr uint16_t kOurs = 700;
 
 struct ReplyCase {
     const char* name;
-    DatagramSpec spec;
+    DatagramShape shape;
     int cutTo;  // bytes handed to the test; -1 for the whole datagram
     bool counts;
 };
@@ -37,7 +37,7 @@ TEST(EchoReply, TellsOurRepliesFromEverythingElse) {
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = MakeDatagram(c.spec);
+        const std::vector<uint8_t> bytes = MakeDatagram(c.shape);
         const int length = c.cutTo < 0 ? static_cast<int>(bytes.size()) : c.cutTo;
         // Hand over exactly `length` bytes in a buffer of that size, so that a read past the
         // count is caught by the sanitizers.
