@@ -67,6 +67,7 @@ bool LinuxProfile::FindValue(const char* section, const char* key, const char* p
         const std::string text = Trim(line);
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '[') {
+            if (inSection) return false;  // only the first section of the name is read
             const size_t close = text.find(']');
             inSection = close != std::string::npos &&
                         EqualIgnoringCase(Trim(text.substr(1, close - 1)), section);

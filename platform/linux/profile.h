@@ -2,8 +2,8 @@
 // a section is a line "[name]", a key a line "key=value" below it; section and key names match
 // ignoring ASCII case; lines whose first non-blank character is ';' are comments; names and values
 // are trimmed of blanks, and a value enclosed in a pair of the same quote (" or ') loses them; the
-// first occurrence of a key in the file wins; a line without '=' is no key. The file is read anew
-// at every call.
+// first occurrence wins: of the section (a later section of the same name is not read) and of the
+// key within it; a line without '=' is no key. The file is read anew at every call.
 #pragma once
 
 #include <string>
