@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/linux/profile.h"
-#include "tests/integration/temp_dir.h"
+#include "tests/integration/file_text.h"
+#include "tests/integration/scratch_directory.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ const char kFile[] =
     "StartTime=700\n";
 
 TEST(LinuxProfile, ReadsIntegersByTheRulesOfTheFormat) {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = dir.Write("vespera.ini", kFile);
+    const std::string path = WriteFileText(dir / "vespera.ini", kFile);
     struct Case {
         const char* section;
         const char* key;
@@ -72,9 +73,9 @@ TEST(LinuxProfile, ReadsIntegersByTheRulesOfTheFormat) {
 }
 
 TEST(LinuxProfile, ReadsTextsTrimmedUnquotedAndCut) {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = dir.Write("vespera.ini", kFile);
+    const std::string path = WriteFileText(dir / "vespera.ini", kFile);
     struct Case {
         const char* key;
         const char* defaultValue;
@@ -107,9 +108,9 @@ TEST(LinuxProfile, ReadsTextsTrimmedUnquotedAndCut) {
 }
 
 TEST(LinuxProfile, MissingFileGivesTheDefaults) {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = dir.Path("absent.ini");
+    const std::string path = dir / "absent.ini";
     LinuxProfile profile;
     EXPECT_EQ(profile.GetInt("Settings", "ShudownRange", 3, path.c_str()), 3);
     char buffer[32];
@@ -118,10 +119,10 @@ TEST(LinuxProfile, MissingFileGivesTheDefaults) {
 }
 
 TEST(LinuxProfile, ReadsWindowsLineEnds) {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
     const std::string path =
-        dir.Write("vespera.ini", "[Settings]\r\nLogging=2\r\nHostName00=pc-01\r\n");
+        WriteFileText(dir / "vespera.ini", "[Settings]\r\nLogging=2\r\nHostName00=pc-01\r\n");
     LinuxProfile profile;
     EXPECT_EQ(profile.GetInt("Settings", "Logging", 0, path.c_str()), 2);
     char buffer[32];

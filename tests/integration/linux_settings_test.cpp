@@ -8,7 +8,8 @@
 #include "platform/linux/profile.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/integration/temp_dir.h"
+#include "tests/integration/file_text.h"
+#include "tests/integration/scratch_directory.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ struct RealFilesPlatform {
 };
 
 TEST(LinuxSettings, IniBesideTheExecutableIsReadAndEchoedIntoItsLog) {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    dir.Write("vespera.ini",
+    WriteFileText(dir / "vespera.ini",
               "[Settings]\n"
               "Logging=2\n"
               "ShutdownTime=2330\n"
@@ -34,18 +35,18 @@ TEST(LinuxSettings, IniBesideTheExecutableIsReadAndEchoedIntoItsLog) {
               "ProcName00=Backup.EXE\n"
               "CheckCycle=\n");
     RealFilesPlatform platform;
-    platform.fake.runtime.modulePath = dir.Path("vespera");
+    platform.fake.runtime.modulePath = dir / "vespera";
     ServiceModule module(platform.os);
     module.ReadSettings();
     module.CloseLog();
 
-    EXPECT_EQ(std::string(module.settings.IniPath), dir.Path("vespera.ini"));
+    EXPECT_EQ(std::string(module.settings.IniPath), (dir / "vespera.ini"));
     EXPECT_EQ(module.settings.ShutdownEndTime, 100);
     EXPECT_STREQ(module.settings.HostName[3], " pc-03 ");
     EXPECT_STREQ(module.settings.ProcName[0], "backup.exe");
     EXPECT_EQ(module.settings.CheckCycle, 5u);  // present but empty: the default
 
-    const std::string log = TempDir::Read(dir.Path("vespera.log"));
+    const std::string log = ReadFileText((dir / "vespera.log"));
     // The tilde reaches the file as the platform's bytes (UTF-8 here), and lines end in LF.
     EXPECT_NE(log.find("):     ShutdownTime=2330\xEF\xBD\x9E" "0100\n"), std::string::npos) << log;
     EXPECT_NE(log.find("):     HostName03=[ pc-03 ]\n"), std::string::npos) << log;
@@ -54,15 +55,15 @@ TEST(LinuxSettings, IniBesideTheExecutableIsReadAndEchoedIntoItsLog) {
 }
 
 TEST(LinuxSettings, NoIniFileLeavesNoLogFile) {
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
     RealFilesPlatform platform;
-    platform.fake.runtime.modulePath = dir.Path("vespera");
+    platform.fake.runtime.modulePath = dir / "vespera";
     ServiceModule module(platform.os);
     module.ReadSettings();
     module.CloseLog();
     EXPECT_EQ(module.settings.Logging, 0);
-    EXPECT_EQ(LinuxFiles().FileSize(dir.Path("vespera.log").c_str()), -1);
+    EXPECT_EQ(LinuxFiles().FileSize((dir / "vespera.log").c_str()), -1);
 }
 
 }  // namespace
