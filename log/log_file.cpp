@@ -73,9 +73,10 @@ void LogFile::Write(int32_t level, const char* text) {
     if (level < NON || level > ERR) return;  // no tag for it
 
     // A stream just opened for appending may report 0 before its first write; the file's true
-    // size decides then, so a file already beyond the limit is rotated at once.
+    // size decides then, so a file already beyond the limit is rotated at once. A position that
+    // cannot be read (-1) never rotates: the line is written.
     int64_t position = os_.files.Tell(stream);
-    if (position <= 0) position = os_.files.FileSize(logPath);
+    if (position == 0) position = os_.files.FileSize(logPath);
     if (position > static_cast<int64_t>(maxSize)) {
         os_.files.Close(stream);
         os_.files.Remove(bakPath);

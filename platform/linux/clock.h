@@ -1,13 +1,14 @@
-// LinuxClock: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxClock: the real local time (localtime_r), the boot clock for GetTickCount, and the steady
+// clock for monotonic time and sleeping.
 #pragma once
 
 #include "platform/clock.h"
 
 class LinuxClock : public Clock {
 public:
-    void GetLocalTime(LocalTime&) override { }
-    uint32_t GetTickCount() override { return 0; }
-    uint64_t MonotonicMs() override { return 0; }
-    std::chrono::steady_clock::time_point RealInstant(uint64_t) override { return std::chrono::steady_clock::now(); }
-    void Sleep(uint32_t) override { }
+    void GetLocalTime(LocalTime& now) override;
+    uint32_t GetTickCount() override;
+    uint64_t MonotonicMs() override;
+    std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;
+    void Sleep(uint32_t ms) override;
 };

@@ -1,10 +1,10 @@
-// LinuxConsole: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxConsole: standard output and standard error, flushed after every text.
 #pragma once
 
 #include "platform/console.h"
 
 class LinuxConsole : public Console {
 public:
-    void WriteOut(const char*) override { }
-    void WriteErr(const char*) override { }
+    void WriteOut(const char* text) override;
+    void WriteErr(const char* text) override;
 };

@@ -1,16 +1,17 @@
-// LinuxFiles: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxFiles: stdio streams opened for appending, their position (ftello), the file's size
+// (stat), remove and rename. Linux writes "\n" as it is.
 #pragma once
 
 #include "platform/files.h"
 
 class LinuxFiles : public Files {
 public:
-    Handle OpenAppend(const char*) override { return 0; }
-    int64_t Tell(Handle) override { return 0; }
-    int64_t FileSize(const char*) override { return 0; }
-    size_t Write(Handle, const char*, size_t) override { return 0; }
-    void Flush(Handle) override { }
-    void Close(Handle) override { }
-    bool Remove(const char*) override { return false; }
-    bool Rename(const char*, const char*) override { return false; }
+    Handle OpenAppend(const char* path) override;
+    int64_t Tell(Handle stream) override;
+    int64_t FileSize(const char* path) override;
+    size_t Write(Handle stream, const char* data, size_t length) override;
+    void Flush(Handle stream) override;
+    void Close(Handle stream) override;
+    bool Remove(const char* path) override;
+    bool Rename(const char* from, const char* to) override;
 };

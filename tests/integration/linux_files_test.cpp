@@ -1,0 +1,93 @@
+// The Linux file streams on real files, and the log rotating on them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log/log_file.h"
+#include "platform/linux/files.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/integration/file_text.h"
+#include "tests/integration/scratch_directory.h"
+
+namespace {
+
+TEST(LinuxFiles, AppendsReportsPositionAndSize) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = WriteFileText(dir / "vespera.log", "old\n");
+    LinuxFiles files;
+
+    Handle stream = files.OpenAppend(path.c_str());
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(files.Write(stream, "new line\n", 9), 9u);
+    files.Flush(stream);
+    EXPECT_EQ(files.Tell(stream), 13);
+    EXPECT_EQ(files.FileSize(path.c_str()), 13);
+    EXPECT_EQ(ReadFileText(path), "old\nnew line\n");  // flushed: visible to another reader
+    files.Close(stream);
+
+    const std::string created = dir / "created.log";
+    stream = files.OpenAppend(created.c_str());
+    ASSERT_NE(stream, 0u);
+    files.Close(stream);
+    EXPECT_EQ(files.FileSize(created.c_str()), 0);
+}
+
+TEST(LinuxFiles, FailuresAreReported) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    LinuxFiles files;
+    const std::string missing = dir / "missing.log";
+    const std::string inMissingDir = dir / "no/such/dir.log";
+    EXPECT_EQ(files.OpenAppend(inMissingDir.c_str()), 0u);
+    EXPECT_EQ(files.FileSize(missing.c_str()), -1);
+    EXPECT_FALSE(files.Remove(missing.c_str()));
+    EXPECT_FALSE(files.Rename(missing.c_str(), (dir / "other.log").c_str()));
+    EXPECT_EQ(files.Tell(0), -1);
+}
+
+TEST(LinuxFiles, RenameAndRemove) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    LinuxFiles files;
+    const std::string log = WriteFileText(dir / "vespera.log", "current");
+    const std::string bak = WriteFileText(dir / "vespera.bak", "older");
+    EXPECT_TRUE(files.Remove(bak.c_str()));
+    EXPECT_EQ(files.FileSize(bak.c_str()), -1);
+    EXPECT_TRUE(files.Rename(log.c_str(), bak.c_str()));
+    EXPECT_EQ(ReadFileText(bak), "current");
+    EXPECT_EQ(files.FileSize(log.c_str()), -1);
+}
+
+// The log on real streams: a file beyond the limit when opened is rotated by the first line,
+// replacing the older backup; a file within it is appended to.
+TEST(LinuxFiles, LogRotatesOnRealFiles) {
+    struct Case {
+        size_t existingSize;
+        bool rotated;
+    };
+    const Case cases[] = {{100, false}, {101, true}};
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        ASSERT_TRUE(dir.ok());
+        const std::string existing(c.existingSize, 'x');
+        const std::string logPath = WriteFileText(dir / "vespera.log", existing);
+        const std::string bakPath = WriteFileText(dir / "vespera.bak", "older backup");
+        FakePlatform fake;
+        fake.runtime.modulePath = dir / "vespera";
+        LinuxFiles files;
+        Platform os{fake.clock,    fake.runtime,  fake.profile,  files,       fake.registry,
+                    fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
+                    fake.processes, fake.icmp,   fake.messages, fake.strings, fake.text,
+                    fake.dialogs,  fake.com,     1};
+        {
+            LogFile log(os, 2, 0, nullptr, 100);
+            log.Write(LOG, "first\n");
+        }
+        const std::string line = "2026.12.22 12:00:00 -LOG- first\n";
+        EXPECT_EQ(ReadFileText(bakPath), c.rotated ? existing : "older backup") << c.existingSize;
+        EXPECT_EQ(ReadFileText(logPath), c.rotated ? line : existing + line) << c.existingSize;
+    }
+}
+
+}  // namespace

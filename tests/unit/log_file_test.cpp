@@ -1,0 +1,220 @@
+// LogFile over the fakes: where the files lie, which levels pass, the line on disk, rotation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/log_file.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/unit/log_lines.h"
+
+namespace {
+
+const char kLog[] = "/opt/vespera/vespera.log";
+const char kBak[] = "/opt/vespera/vespera.bak";
+
+TEST(LogFilePaths, FollowTheDirectoryModeAndTheExecutablesBaseName) {
+    struct Case {
+        const char* modulePath;
+        char separator;
+        int32_t dirMode;
+        const char* dirPath;
+        const char* logPath;
+        const char* bakPath;
+    };
+    const Case cases[] = {
+        {"/opt/vespera/vespera", '/', 0, nullptr, "/opt/vespera/vespera.log", "/opt/vespera/vespera.bak"},
+        {"/opt/vespera/vespera.bin", '/', 3, nullptr, "/opt/vespera/vespera.log", "/opt/vespera/vespera.bak"},
+        {"/opt/v.d/vespera", '/', 0, nullptr, "/opt/v.d/vespera.log", "/opt/v.d/vespera.bak"},
+        {"/opt/vespera/vespera", '/', 1, nullptr, "/home/user/vespera.log", "/home/user/vespera.bak"},
+        {"/opt/vespera/vespera", '/', 2, "/var/log/vespera/", "/var/log/vespera/vespera.log",
+         "/var/log/vespera/vespera.bak"},
+        {"C:\\Vespera\\Vespera.exe", '\\', 0, nullptr, "C:\\Vespera\\Vespera.log",
+         "C:\\Vespera\\Vespera.bak"},
+        {"C:\\Vespera\\Vespera.exe", '\\', 2, "D:\\logs", "D:\\logs\\Vespera.log",
+         "D:\\logs\\Vespera.bak"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        fake.runtime.modulePath = c.modulePath;
+        fake.runtime.separator = c.separator;
+        LogFile log(fake.os, 2, c.dirMode, c.dirPath, kLogMaxSize);
+        EXPECT_STREQ(log.logPath, c.logPath) << c.modulePath << " mode " << c.dirMode;
+        EXPECT_STREQ(log.bakPath, c.bakPath) << c.modulePath << " mode " << c.dirMode;
+        EXPECT_EQ(log.isOpen, 1u);
+        EXPECT_TRUE(fake.files.Exists(c.logPath));
+    }
+}
+
+TEST(LogFileThreshold, DecidesTheFileAndTheLevelsWritten) {
+    struct Case {
+        int32_t threshold;
+        bool fileCreated;
+        std::vector<std::string> tags;  // of the lines written, one write of each level 0..4
+    };
+    const Case cases[] = {
+        {0, false, {}},
+        {1, true, {"DBG", "LOG", "WRN", "ERR"}},
+        {2, true, {"LOG", "WRN", "ERR"}},
+        {3, true, {"WRN", "ERR"}},
+        {4, true, {"ERR"}},
+        {5, true, {}},
+        {-1, true, {"NON", "DBG", "LOG", "WRN", "ERR"}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        LogFile log(fake.os, c.threshold, 0, nullptr, kLogMaxSize);
+        for (int32_t level = NON; level <= ERR; ++level) log.Write(level, "message\n");
+        EXPECT_EQ(fake.files.Exists(kLog), c.fileCreated) << c.threshold;
+        std::vector<std::string> tags;
+        for (const std::string& line : SplitLines(fake.files.files[kLog])) {
+            EXPECT_EQ(line.substr(19), " -" + line.substr(21, 3) + "- message\n");
+            tags.push_back(line.substr(21, 3));
+        }
+        EXPECT_EQ(tags, c.tags) << c.threshold;
+    }
+}
+
+TEST(LogFileLine, IsTheStampTheTagAndTheTextUnchanged) {
+    FakePlatform fake;
+    fake.clock.Set(2027, 1, 5, 3, 4, 9);
+    LogFile log(fake.os, 1, 0, nullptr, kLogMaxSize);
+    log.Write(ERR, "x.cpp               (  12):     100% done %s %d\n");
+    EXPECT_EQ(fake.files.Content(kLog),
+              "2027.01.05 03:04:09 -ERR- x.cpp               (  12):     100% done %s %d\n");
+    EXPECT_GE(fake.files.flushes, 1);
+}
+
+TEST(LogFileLine, TooLongIsCutToTheBufferAndKeepsItsLineEnd) {
+    struct Case {
+        std::string text;
+        char lastByte;
+    };
+    const Case cases[] = {
+        {std::string(300, 'a') + "\n", '\n'},
+        {std::string(300, 'b'), 'b'},
+        {std::string(kLogBufferSize - 1 - 26 - 1, 'c') + "\n", '\n'},  // fits exactly
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        LogFile log(fake.os, 1, 0, nullptr, kLogMaxSize);
+        log.Write(LOG, c.text.c_str());
+        log.Write(LOG, "next\n");
+        const std::vector<std::string> lines = SplitLines(fake.files.Content(kLog));
+        ASSERT_EQ(lines.size(), c.lastByte == '\n' ? 2u : 1u);
+        const std::string& first = lines[0];
+        EXPECT_EQ(first.substr(0, 26), "2026.12.22 12:00:00 -LOG- ");
+        const size_t cut = std::min(c.text.size(), static_cast<size_t>(kLogBufferSize - 1 - 26));
+        const std::string written = fake.files.Content(kLog).substr(26, cut);
+        EXPECT_EQ(written.substr(0, cut - 1), c.text.substr(0, cut - 1));
+        EXPECT_EQ(written.back(), c.lastByte);
+    }
+}
+
+// The rotation limit is strict: a file of exactly the limit is kept, one byte more is rotated,
+// and the rotation replaces any older backup. Right after opening, the file's true size counts.
+TEST(LogFileRotation, FirstLineAfterOpeningUsesTheTrueSize) {
+    struct Case {
+        size_t existingSize;
+        bool rotated;
+    };
+    const Case cases[] = {{999999, false}, {1000000, false}, {1000001, true}, {3000000, true}};
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        const std::string existing(c.existingSize, 'x');
+        fake.files.files[kLog] = existing;
+        fake.files.files[kBak] = "older backup";
+        LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+        log.Write(LOG, "line\n");
+        const std::string line = "2026.12.22 12:00:00 -LOG- line\n";
+        if (c.rotated) {
+            EXPECT_EQ(fake.files.Content(kBak), existing) << c.existingSize;
+            EXPECT_EQ(fake.files.Content(kLog), line) << c.existingSize;
+        } else {
+            EXPECT_EQ(fake.files.Content(kBak), "older backup") << c.existingSize;
+            EXPECT_EQ(fake.files.Content(kLog), existing + line) << c.existingSize;
+        }
+        EXPECT_EQ(log.isOpen, 1u);
+    }
+}
+
+TEST(LogFileRotation, LinesWrittenThroughTheStreamRotateJustBeyondTheLimit) {
+    FakePlatform fake;
+    const std::string line = "2026.12.22 12:00:00 -LOG- line\n";
+    fake.files.files[kLog] = std::string(kLogMaxSize - line.size(), 'x');  // first line: exactly the limit
+    fake.files.files[kBak] = "older backup";
+    LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+
+    log.Write(LOG, "line\n");
+    EXPECT_EQ(fake.files.Content(kLog).size(), static_cast<size_t>(kLogMaxSize));
+    log.Write(LOG, "line\n");  // the file was exactly at the limit: kept
+    EXPECT_EQ(fake.files.Content(kBak), "older backup");
+    const std::string full = fake.files.Content(kLog);
+    EXPECT_EQ(full.size(), kLogMaxSize + line.size());
+
+    log.Write(LOG, "line\n");  // now beyond it: this line begins the new file
+    EXPECT_EQ(fake.files.Content(kBak), full);
+    EXPECT_EQ(fake.files.Content(kLog), line);
+}
+
+TEST(LogFileRotation, UnreadablePositionWritesWithoutRotating) {
+    FakePlatform fake;
+    const std::string existing(kLogMaxSize + 10, 'x');
+    fake.files.files[kLog] = existing;
+    fake.files.failTell = true;
+    LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+    log.Write(LOG, "line\n");
+    EXPECT_FALSE(fake.files.Exists(kBak));
+    EXPECT_EQ(fake.files.Content(kLog), existing + "2026.12.22 12:00:00 -LOG- line\n");
+}
+
+TEST(LogFileRotation, FailedMoveAppendsToTheSameFileAndTriesAgain) {
+    FakePlatform fake;
+    const std::string existing(kLogMaxSize + 10, 'x');
+    fake.files.files[kLog] = existing;
+    fake.files.failRename = true;
+    LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+    log.Write(LOG, "one\n");
+    const int opensAfterFirst = fake.files.opens;
+    log.Write(LOG, "two\n");
+    EXPECT_EQ(fake.files.opens, opensAfterFirst + 1);  // rotation tried again, reopened again
+    EXPECT_EQ(fake.files.Content(kLog), existing + "2026.12.22 12:00:00 -LOG- one\n" +
+                                            "2026.12.22 12:00:00 -LOG- two\n");
+    EXPECT_EQ(log.isOpen, 1u);
+}
+
+TEST(LogFileRotation, FailedReopenDropsThisAndEveryLaterLine) {
+    FakePlatform fake;
+    const std::string existing(kLogMaxSize + 1, 'x');
+    fake.files.files[kLog] = existing;
+    LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+    fake.files.failAllOpens = true;
+    log.Write(LOG, "lost\n");
+    log.Write(ERR, "lost too\n");
+    EXPECT_EQ(log.isOpen, 0u);
+    EXPECT_EQ(fake.files.Content(kBak), existing);
+    EXPECT_FALSE(fake.files.Exists(kLog));
+    EXPECT_TRUE(fake.files.streams.empty());
+}
+
+TEST(LogFileOpen, FailedOpenDropsEveryLine) {
+    FakePlatform fake;
+    fake.files.failOpen.insert(kLog);
+    LogFile log(fake.os, -1, 0, nullptr, kLogMaxSize);
+    log.Write(ERR, "lost\n");
+    EXPECT_EQ(log.isOpen, 0u);
+    EXPECT_FALSE(fake.files.Exists(kLog));
+}
+
+TEST(LogFileOpen, CloseEndsTheStreamAndLaterLinesAreDropped) {
+    FakePlatform fake;
+    LogFile log(fake.os, 1, 0, nullptr, kLogMaxSize);
+    log.Write(LOG, "kept\n");
+    log.Close();
+    EXPECT_EQ(log.isOpen, 0u);
+    EXPECT_TRUE(fake.files.streams.empty());
+    log.Write(LOG, "dropped\n");
+    EXPECT_EQ(fake.files.Content(kLog), "2026.12.22 12:00:00 -LOG- kept\n");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// OpenLog, LogPrintf and CloseLog on the module: the one process-wide log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "service/service_module.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/unit/log_lines.h"
+
+namespace {
+
+const char kLog[] = "/opt/vespera/vespera.log";
+
+TEST(LogPrintf, DoesNothingWithoutALog) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.LogPrintf(ERR, "%-20s(%4d): before\n", "x.cpp", 1);
+    module.OpenLog(2);
+    module.CloseLog();
+    EXPECT_EQ(module.logFile, nullptr);
+    module.LogPrintf(ERR, "%-20s(%4d): after\n", "x.cpp", 2);
+    EXPECT_EQ(fake.files.Content(kLog), "");
+    EXPECT_TRUE(fake.files.streams.empty());
+}
+
+TEST(LogPrintf, ThresholdZeroCreatesNoFile) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.OpenLog(0);
+    module.LogPrintf(ERR, "%-20s(%4d): nothing\n", "x.cpp", 1);
+    EXPECT_NE(module.logFile, nullptr);
+    EXPECT_EQ(fake.files.opens, 0);
+    EXPECT_TRUE(fake.files.files.empty());
+}
+
+TEST(LogPrintf, PrefixesTheSourceNameAndLineThroughVlog) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.OpenLog(1);
+    const int line = __LINE__ + 1;
+    module.VLOG(DBG, "%-20s(%4d):   Section %s=%d\n", "Mode", 2);
+    const LogLine parsed = ParseLogLine(fake.files.Content(kLog));
+    ASSERT_TRUE(parsed.ok) << fake.files.Content(kLog);
+    EXPECT_EQ(parsed.tag, "DBG");
+    EXPECT_EQ(parsed.source, "log_printf_test.cpp ");
+    EXPECT_EQ(parsed.sourceLine, line);
+    EXPECT_EQ(parsed.body, "   Section Mode=2\n");
+}
+
+// A text that reaches the log as an argument is written as it is, percent signs included.
+TEST(LogPrintf, PercentSignInAnArgumentIsWrittenUnchanged) {
+    const char* const names[] = {"100%", "%s%d%n", "pc%%01", "%"};
+    for (const char* name : names) {
+        FakePlatform fake;
+        ServiceModule module(fake.os);
+        module.OpenLog(2);
+        module.LogPrintf(LOG, "%-20s(%4d):     HostName%02d=[%s]\n", "probe.cpp", 7, 3, name);
+        EXPECT_EQ(ParseLogLine(fake.files.Content(kLog)).body,
+                  std::string("     HostName03=[") + name + "]\n");
+    }
+}
+
+TEST(LogPrintf, LongMessageIsCutAndKeepsItsLineEnd) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.OpenLog(2);
+    const std::string longText(400, 'q');
+    module.LogPrintf(LOG, "%-20s(%4d):     %s\n", "x.cpp", 1, longText.c_str());
+    module.LogPrintf(LOG, "%-20s(%4d):     next\n", "x.cpp", 2);
+    const std::vector<std::string> lines = SplitLines(fake.files.Content(kLog));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), static_cast<size_t>(kLogBufferSize - 1));
+    EXPECT_EQ(lines[0].back(), '\n');
+    EXPECT_EQ(ParseLogLine(lines[1]).body, "     next\n");
+}
+
+TEST(LogPrintf, OpenLogClosesTheEarlierLog) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.OpenLog(2);
+    module.OpenLog(4);
+    EXPECT_EQ(fake.files.streams.size(), 1u);
+    module.LogPrintf(LOG, "%-20s(%4d): dropped\n", "x.cpp", 1);
+    module.LogPrintf(ERR, "%-20s(%4d): kept\n", "x.cpp", 2);
+    const std::vector<std::string> lines = SplitLines(fake.files.Content(kLog));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(ParseLogLine(lines[0]).body, " kept\n");
+}
+
+// Two threads write at once, once without rotation and once rotating every few dozen lines:
+// every line on disk is whole, and each writer's lines keep their order. Without rotation every
+// line is there; with it, only what the last file and its one backup hold.
+TEST(LogPrintfConcurrent, TwoThreadsWriteWholeLinesOnly) {
+    struct Case {
+        uint32_t maxSize;
+        bool allKept;
+    };
+    const Case cases[] = {{kLogMaxSize, true}, {4000, false}};
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        ServiceModule module(fake.os);
+        module.OpenLog(1);
+        module.logFile->maxSize = c.maxSize;
+        const int perThread = 2000;
+        const auto writer = [&](const char* name) {
+            for (int i = 0; i < perThread; ++i)
+                module.LogPrintf(LOG, "%-20s(%4d):     writer=%s seq=%05d\n", "thread.cpp", 1, name, i);
+        };
+        std::thread a(writer, "A");
+        std::thread b(writer, "B");
+        a.join();
+        b.join();
+        module.CloseLog();
+
+        const std::string all =
+            fake.files.Content("/opt/vespera/vespera.bak") + fake.files.Content(kLog);
+        int next[2] = {0, 0};
+        int lines = 0;
+        for (const std::string& line : SplitLines(all)) {
+            const LogLine parsed = ParseLogLine(line);
+            ASSERT_TRUE(parsed.ok) << line;
+            ASSERT_EQ(parsed.body.size(), std::string("     writer=A seq=00000\n").size()) << line;
+            ASSERT_EQ(parsed.body.compare(0, 12, "     writer="), 0) << line;
+            ASSERT_TRUE(parsed.body[12] == 'A' || parsed.body[12] == 'B') << line;
+            const int who = parsed.body[12] == 'A' ? 0 : 1;
+            const int seq = std::stoi(parsed.body.substr(18, 5));
+            EXPECT_GE(seq, next[who]) << line;
+            next[who] = seq + 1;
+            ++lines;
+        }
+        if (c.allKept) {
+            EXPECT_EQ(lines, 2 * perThread);
+        } else {
+            EXPECT_GT(lines, 0);
+            EXPECT_LE(all.size(), 2u * c.maxSize + 200u);  // two generations, each just past the limit
+        }
+    }
+}
+
+}  // namespace
