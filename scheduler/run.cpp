@@ -1,6 +1,71 @@
-// The run routine, its message loop and the tick timer. PLACEHOLDER.
+// The run routine: start-up, the thread message loop that runs one step per accepted tick, and
+// tear-down; and the one-minute tick timer.
 #include "service/service_module.h"
 
-void ServiceModule::RunScheduler() {}
-void ServiceModule::StartTick() {}
-void ServiceModule::StopTick() {}
+namespace {
+
+constexpr uintptr_t kTickEventId = static_cast<uintptr_t>(-1);
+constexpr uint32_t kTickPeriodMs = 60000;
+
+}  // namespace
+
+void ServiceModule::RunScheduler() {
+    // Start-up. No result is examined: the called parts log their own failures and the loop
+    // starts in every case.
+    loopThreadId = os.runtime.GetCurrentThreadId();
+    os.com.CoInitialize();
+    ReadSettings();
+    WriteDescription();
+    OpenPingSocket();
+    StartTick();
+    prevMode = -1;
+    holdMinutes = 0;
+    Mode = ModeStandby;
+    idleMinutes = 0;
+    extendMinutes = 0;
+    lapMinutes = 0;
+    os.com.CoInitializeSecurity(AppIdGuid, kRpcAuthnLevelPkt, kRpcImpLevelImpersonate);
+    os.com.RegisterClassObjects(comModule, kClsctxLocalServer | kClsctxRemoteServer,
+                                kRegclsMultipleUse);
+    WriteEventLog("Service started");
+    if (runningAsService) ReportStatus(kServiceRunning);
+    VLOG(LOG, "%-20s(%4d):   Message Loop --- Start\n");
+
+    // The loop. A tick counts only while its id is the running timer's, so ticks queued before
+    // StopTick run no step. An error result ends the loop as the quit message does.
+    ThreadMessage message;
+    for (;;) {
+        const int result = os.messages.GetMessage(message);
+        if (result == 0) break;
+        if (result < 0) {
+            VLOG(ERR, "%-20s(%4d):     Error --- GetMessage(); function error!\n");
+            break;
+        }
+        if (message.message == kWmTimer && message.wParam == tickTimerId.load()) SchedulerTick();
+        os.messages.DispatchMessage(message);
+    }
+
+    // Tear-down.
+    VLOG(LOG, "%-20s(%4d):   Message Loop --- End\n");
+    os.com.RevokeClassObjects(comModule);
+    os.com.CoUninitialize();
+    StopTick();
+    ClosePingSocket();
+    VLOG(LOG, "%-20s(%4d): Vespera --- Terminate\n");
+    CloseLog();
+}
+
+// Either thread may start or stop the tick; the exchange makes sure that a timer is started and
+// killed once, and that a tick is never accepted under the id of a timer already killed.
+void ServiceModule::StartTick() {
+    if (tickTimerId.load() != 0) return;
+    const uintptr_t id = os.messages.SetTimer(kTickEventId, kTickPeriodMs);
+    if (id == 0) return;  // no timer: no step runs; the loop still ends on the quit message
+    uintptr_t none = 0;
+    if (!tickTimerId.compare_exchange_strong(none, id)) os.messages.KillTimer(id);
+}
+
+void ServiceModule::StopTick() {
+    const uintptr_t id = tickTimerId.exchange(0);
+    if (id != 0) os.messages.KillTimer(id);
+}

@@ -1,4 +1,84 @@
-// One step of the scheduler state machine. PLACEHOLDER.
+// One step of the scheduler's state machine, run for every accepted tick on the loop thread.
+#include "platform/narrow_text.h"
+#include "scheduler/step_calls.h"
 #include "service/service_module.h"
 
-void ServiceModule::SchedulerTick() {}
+namespace {
+
+// A probe step falls on every multiple of the cycle. The reader never stores a cycle of 0; should
+// one reach here anyway, every step is a probe step rather than a division by zero.
+bool IsProbeStep(uint32_t count, uint32_t cycle) { return cycle == 0 || count % cycle == 0; }
+
+void StandbyStep(ServiceModule& m) {
+    if (m.lapMinutes < static_cast<uint32_t>(m.settings.ShudownRange)) return;  // start-up guard
+    const int32_t trigger = m.settings.ShutdownTrigger;
+    if (m.IsShutdownWindow()) {
+        bool active = stepCalls.checkProcesses(m);
+        if (!active && (trigger == TriggerClientExtend || trigger == TriggerClientDepend))
+            active = stepCalls.checkHosts(m);
+        m.Mode = active ? ModeExtend : ModeShutdown;
+        return;
+    }
+    // Outside the window only the client-dependent trigger looks, and only for clients.
+    if (trigger == TriggerClientDepend && IsProbeStep(m.lapMinutes, m.settings.CheckCycle) &&
+        stepCalls.checkHosts(m))
+        m.Mode = ModeExtend;
+}
+
+void ExtendStep(ServiceModule& m) {
+    ++m.extendMinutes;
+    ++m.idleMinutes;
+    const int32_t trigger = m.settings.ShutdownTrigger;
+    if (trigger != TriggerClientDepend && m.IsWorkingHours()) {
+        m.Mode = ModeStandby;  // the working day has begun: the extension is abandoned
+        m.idleMinutes = 0;
+        m.extendMinutes = 0;
+        return;
+    }
+    if (!IsProbeStep(m.extendMinutes, m.settings.CheckCycle)) return;
+    if (stepCalls.checkProcesses(m)) {
+        m.idleMinutes = 0;
+    } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
+        m.idleMinutes = 0;
+    } else if (m.idleMinutes > m.settings.WaitTime) {
+        m.Mode = ModeShutdown;
+    }
+}
+
+void HoldStep(ServiceModule& m) {
+    ++m.holdMinutes;
+    if (m.holdMinutes <= static_cast<uint32_t>(m.settings.ShudownRange)) return;
+    m.Mode = ModeStandby;
+    m.holdMinutes = 0;
+    m.idleMinutes = 0;
+    m.extendMinutes = 0;
+}
+
+}  // namespace
+
+void ServiceModule::SchedulerTick() {
+    ++lapMinutes;
+    switch (Mode) {
+    case ModeStandby: StandbyStep(*this); break;
+    case ModeExtend: ExtendStep(*this); break;
+    case ModeShutdown:
+        stepCalls.shutdownProc(*this, settings.ShutdownKind);
+        Mode = ModeHold;
+        break;
+    case ModeHold: HoldStep(*this); break;
+    default: VLOG(ERR, "%-20s(%4d):     Error --- Illegal value! Mode=[%d]\n", Mode); break;
+    }
+
+    // The shutdown step follows at once instead of a minute later. Should the post fail, it
+    // runs at the next regular tick.
+    if (Mode == ModeShutdown) os.messages.PostThreadMessage(loopThreadId.load(), kWmTimer, tickTimerId.load(), 0);
+
+    if (Mode != prevMode) {
+        VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- Mode=[%d" VESPERA_ARROW "%d]\n",
+             lapMinutes, extendMinutes, idleMinutes, prevMode, Mode);
+        prevMode = Mode;
+    } else {
+        VLOG(DBG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- Mode=[%d]\n", lapMinutes,
+             extendMinutes, idleMinutes, Mode);
+    }
+}

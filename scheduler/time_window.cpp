@@ -1,6 +1,35 @@
-// Time ranges, the shutdown window and working hours. PLACEHOLDER.
+// Time ranges, the shutdown window and working hours. Times of day are HHMM integers read afresh
+// from the local clock by every test.
 #include "service/service_module.h"
 
-bool InTimeRange(int32_t, int32_t, int32_t) { return false; }
-bool ServiceModule::IsWorkingHours() { return false; }
-bool ServiceModule::IsShutdownWindow() { return false; }
+namespace {
+
+int32_t TimeOfDay(const LocalTime& now) { return now.hour * 100 + now.minute; }
+
+// ShutdownDay 0 is every day, a positive value a day of the month, a negative one a weekday
+// (-1 Sunday to -7 Saturday).
+bool DayMatches(const LocalTime& now, int32_t shutdownDay) {
+    if (shutdownDay == 0) return true;
+    if (shutdownDay > 0) return now.day == shutdownDay;
+    return now.dayOfWeek == -static_cast<int64_t>(shutdownDay) - 1;  // wide: no overflow
+}
+
+}  // namespace
+
+bool InTimeRange(int32_t now, int32_t from, int32_t to) {
+    if (from < to) return from <= now && now < to;
+    return now >= from || now < to;  // wraps past midnight; equal bounds are the whole day
+}
+
+bool ServiceModule::IsShutdownWindow() {
+    LocalTime now;
+    os.clock.GetLocalTime(now);
+    if (!DayMatches(now, settings.ShutdownDay)) return false;
+    return InTimeRange(TimeOfDay(now), settings.ShutdownTime, settings.ShutdownEndTime);
+}
+
+bool ServiceModule::IsWorkingHours() {
+    LocalTime now;
+    os.clock.GetLocalTime(now);
+    return InTimeRange(TimeOfDay(now), settings.StartTime, settings.ShutdownTime);
+}

@@ -33,7 +33,7 @@ struct LinuxPlatform {
     LinuxPower power;
     LinuxProcesses processes;
     LinuxIcmp icmp;
-    LinuxMessages messages;
+    LinuxMessages messages{clock};
     LinuxStrings strings;
     LinuxText text;
     LinuxDialogs dialogs;
