@@ -32,7 +32,8 @@ void ServiceModule::RunScheduler() {
     VLOG(LOG, "%-20s(%4d):   Message Loop --- Start\n");
 
     // The loop. A tick counts only while its id is the running timer's, so ticks queued before
-    // StopTick run no step. An error result ends the loop as the quit message does.
+    // StopTick run no step, and none runs while no timer is recorded (id 0), not even a tick
+    // re-posted under 0. An error result ends the loop as the quit message does.
     ThreadMessage message;
     for (;;) {
         const int result = os.messages.GetMessage(message);
@@ -41,7 +42,8 @@ void ServiceModule::RunScheduler() {
             VLOG(ERR, "%-20s(%4d):     Error --- GetMessage(); function error!\n");
             break;
         }
-        if (message.message == kWmTimer && message.wParam == tickTimerId.load()) SchedulerTick();
+        const uintptr_t tick = tickTimerId.load();
+        if (message.message == kWmTimer && tick != 0 && message.wParam == tick) SchedulerTick();
         os.messages.DispatchMessage(message);
     }
 

@@ -1,0 +1,137 @@
+// The run routine over a scripted queue: start-up and tear-down, which messages run a step, the
+// re-posted tick, an error result, a failed timer, and a quit that arrives during a slow probe.
+#include "tests/unit/scheduler_fixture.h"
+
+namespace {
+
+class RunScheduler : public SchedulerTest {
+protected:
+    void SetUp() override {
+        SchedulerTest::SetUp();
+        // The same settings through the ini (for the reader) and in the record (should the reader
+        // leave them): trigger 1 outside the window.
+        fake.profile.Set("Logging", "-1");
+        SetSettings(TriggerTime, 1, 1000);
+        module.runningAsService = false;
+        module.tickTimerId = 0;
+        module.loopThreadId = 0;
+    }
+    void SetSettings(int32_t trigger, int32_t range, int32_t shutdownTime) {
+        fake.profile.Set("ShutdownTrigger", std::to_string(trigger));
+        fake.profile.Set("ShudownRange", std::to_string(range));
+        fake.profile.Set("ShutdownTime", std::to_string(shutdownTime));
+        module.settings.ShutdownTrigger = trigger;
+        module.settings.ShudownRange = range;
+        module.settings.ShutdownTime = shutdownTime;
+        module.settings.ShutdownEndTime = shutdownTime + range;
+    }
+    size_t IndexOf(const std::string& text) {
+        const auto lines = LogLines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return i;
+        return lines.size();
+    }
+};
+
+TEST_F(RunScheduler, StartsTheTickRunsAcceptedTicksAndTearsDown) {
+    module.Mode = ModeHold;  // left over from an earlier run
+    module.lapMinutes = 50;
+    module.prevMode = ModeHold;
+    fake.messages.EnqueueTick(2);
+    module.RunScheduler();
+
+    EXPECT_EQ(module.loopThreadId.load(), fake.runtime.threadId);
+    ASSERT_EQ(fake.messages.timersSet.size(), 1u);
+    EXPECT_EQ(fake.messages.timersSet[0].eventId, static_cast<uintptr_t>(-1));
+    EXPECT_EQ(fake.messages.timersSet[0].periodMs, 60000u);
+    EXPECT_EQ(fake.messages.timersKilled, std::vector<uintptr_t>{fake.messages.timerId});
+    EXPECT_EQ(module.tickTimerId.load(), 0u);
+    EXPECT_EQ(module.lapMinutes, 2u);
+    EXPECT_EQ(module.logFile, nullptr);  // closed last
+
+    const size_t start = IndexOf("   Message Loop --- Start");
+    const size_t first = IndexOf("LapTime=[  1,  0, 0] --- " + ChangeText(-1, ModeStandby));
+    const size_t second = IndexOf("LapTime=[  2,  0, 0] --- " + StayText(ModeStandby));
+    const size_t end = IndexOf("   Message Loop --- End");
+    const size_t last = IndexOf(" Vespera --- Terminate");
+    const size_t count = LogLines().size();
+    EXPECT_LT(start, first);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, end);
+    EXPECT_LT(end, last);
+    EXPECT_EQ(last, count - 1);
+}
+
+TEST_F(RunScheduler, OnlyTicksOfTheRunningTimerRunAStepAndEveryMessageIsDispatched) {
+    fake.messages.Enqueue(kWmTimer, fake.messages.timerId + 1);  // a stale timer's tick
+    fake.messages.Enqueue(0x400, fake.messages.timerId);          // not a tick at all
+    fake.messages.Enqueue(kWmTimer, fake.messages.timerId);
+    fake.messages.Enqueue(kWmTimer, 0);
+    module.RunScheduler();
+    EXPECT_EQ(module.lapMinutes, 1u);
+    EXPECT_EQ(LinesWith("LapTime=").size(), 1u);
+    ASSERT_EQ(fake.messages.dispatched.size(), 4u);
+    EXPECT_EQ(fake.messages.dispatched[0].wParam, fake.messages.timerId + 1);
+    EXPECT_EQ(fake.messages.dispatched[1].message, 0x400u);
+}
+
+TEST_F(RunScheduler, WithoutATimerNoStepRuns) {
+    fake.messages.timerId = 0;  // SetTimer fails
+    fake.messages.Enqueue(kWmTimer, 0);
+    fake.messages.Enqueue(kWmTimer, 7);
+    module.RunScheduler();
+    EXPECT_EQ(module.lapMinutes, 0u);
+    EXPECT_EQ(fake.messages.dispatched.size(), 2u);
+    EXPECT_NE(IndexOf("   Message Loop --- End"), LogLines().size());
+    EXPECT_TRUE(fake.messages.timersKilled.empty());
+}
+
+TEST_F(RunScheduler, AnErrorResultEndsTheLoopAfterAnErrLine) {
+    fake.messages.EnqueueTick();
+    fake.messages.EnqueueError();
+    fake.messages.EnqueueTick();
+    module.RunScheduler();
+    EXPECT_EQ(module.lapMinutes, 1u);
+    const size_t error = IndexOf("Error --- GetMessage(); function error!");
+    ASSERT_LT(error, LogLines().size());
+    EXPECT_NE(LogLines()[error].find("-ERR-"), std::string::npos);
+    EXPECT_LT(error, IndexOf("   Message Loop --- End"));
+    EXPECT_EQ(fake.messages.queue.size(), 1u);  // the tick after the error was never taken
+    EXPECT_EQ(fake.messages.dispatched.size(), 1u);
+}
+
+TEST_F(RunScheduler, EnteringShutdownRunsTheShutdownStepAtOnce) {
+    SetSettings(TriggerTime, 1, 1200);  // noon: in the window from the first step on
+    module.settings.ShutdownKind = KindPowerOff;
+    fake.messages.EnqueueTick();
+    module.RunScheduler();
+    ASSERT_EQ(fake.messages.posts.size(), 1u);
+    EXPECT_EQ(fake.messages.posts[0].threadId, fake.runtime.threadId);
+    EXPECT_EQ(fake.messages.posts[0].message.message, kWmTimer);
+    EXPECT_EQ(fake.messages.posts[0].message.wParam, fake.messages.timerId);
+    EXPECT_EQ(module.lapMinutes, 2u);
+    EXPECT_EQ(calls().probes, "P");
+    EXPECT_EQ(calls().shutdownKinds.size(), 1u);
+    EXPECT_LT(IndexOf("LapTime=[  1,  0, 0] --- " + ChangeText(-1, ModeShutdown)),
+              IndexOf("LapTime=[  2,  0, 0] --- " + ChangeText(ModeShutdown, ModeHold)));
+}
+
+TEST_F(RunScheduler, AQuitPostedDuringAProbeEndsTheLoopAfterThatStepsModeLine) {
+    SetSettings(TriggerClientDepend, 1, 1000);  // outside the window: hosts polled every cycle
+    module.settings.CheckCycle = 1;
+    // The stop control's part, as the other thread would do it while the hosts are probed.
+    calls().duringHosts = [](ServiceModule& m) {
+        m.StopTick();
+        m.os.messages.PostThreadMessage(m.loopThreadId, kWmQuit, 0, 0);
+    };
+    fake.messages.EnqueueTick(2);  // the second was queued before the control stopped the tick
+    module.RunScheduler();
+    EXPECT_EQ(calls().probes, "H");
+    EXPECT_EQ(fake.messages.dispatched.size(), 2u);
+    EXPECT_EQ(module.lapMinutes, 1u);
+    const size_t modeLine = IndexOf("LapTime=[  1,  0, 0] --- " + ChangeText(-1, ModeStandby));
+    EXPECT_LT(modeLine, IndexOf("   Message Loop --- End"));
+    EXPECT_EQ(fake.messages.timersKilled.size(), 1u);  // stopped once, by the control
+}
+
+}  // namespace
