@@ -1,0 +1,117 @@
+// vespera-rehearse: the service's scheduler on a fast clock, with real probes, writing its log to
+// standard output and asking nothing of the system.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/native_platform.h"
+#include "platform/rehearse/options.h"
+#include "platform/rehearse/rehearsal_clock.h"
+#include "platform/rehearse/stand_ins.h"
+#include "service/service_module.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnStopSignal(int) { stopRequested = true; }
+
+// The path of this program, from the platform or else from argv[0].
+std::string OwnPath(Runtime& runtime, const char* argv0) {
+    char path[1024];
+    if (runtime.GetModuleFileName(path, sizeof path) > 0) return path;
+    return argv0 != nullptr ? argv0 : "vespera-rehearse";
+}
+
+// The service's executable in the same directory as this program: vespera, with this
+// program's extension (vespera.exe beside vespera-rehearse.exe).
+std::string ServicePathBeside(const std::string& ownPath) {
+    const size_t slash = ownPath.find_last_of("/\\");
+    const std::string directory = slash == std::string::npos ? "" : ownPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? ownPath : ownPath.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return directory + "vespera" + (dot == std::string::npos ? "" : name.substr(dot));
+}
+
+// The settings file of an executable: its path with the extension replaced by ".ini".
+std::string IniPathOf(const std::string& executable) {
+    const size_t slash = executable.find_last_of("/\\");
+    const size_t dot = executable.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return executable + ".ini";
+    return executable.substr(0, dot) + ".ini";
+}
+
+std::chrono::sys_seconds StartOf(const RehearsalOptions& options) {
+    if (!options.startGiven) return LocalTimeNow();
+    using namespace std::chrono;
+    const sys_days date = year{options.year} / options.month / options.day;
+    return date + hours(options.hour) + minutes(options.minute);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RehearsalOptions options;
+    std::string error;
+    if (!ParseRehearsalOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "vespera-rehearse: %s\n\n%s", error.c_str(), kRehearsalUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kRehearsalUsage, stdout);
+        return 0;
+    }
+
+    static NativePlatform native;
+    const std::string servicePath = ServicePathBeside(OwnPath(native.runtime, argv[0]));
+    const std::string iniPath = options.iniPath.empty() ? IniPathOf(servicePath) : options.iniPath;
+
+    static RehearsalClock clock(StartOf(options), options.speed);
+    static ServiceRuntime runtime(native.runtime, servicePath);
+    static RehearsalProfile profile(native.profile, iniPath);
+    static StdoutFiles files;
+    static EmptyRegistry registry;
+    static NoDispatcher dispatcher;
+    static SilentEventLog eventLog;
+    static StderrConsole console;
+    static NotingPower power(native.power);
+    static RehearsalMessages messages(native.messages, options.speed, options.steps);
+    static Platform os{clock,    runtime,          profile,   files,   registry,   native.services,
+                       dispatcher, eventLog,       console,   power,   native.processes,
+                       native.icmp, messages,      native.strings, native.text, native.dialogs,
+                       native.com, native.os.instance};
+    static ServiceModule module(os);
+    theModule = &module;
+    messages.Attach(module);
+
+    std::fprintf(stderr,
+                 "vespera-rehearse: settings %s, %u steps at %u times real speed; nothing will be"
+                 " powered off\n",
+                 iniPath.c_str(), options.steps, options.speed);
+    module.ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
+    module.runningAsService = false;
+
+    // A stop signal ends the run as the stop control does: the quit message to the loop thread.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    std::atomic<bool> finished{false};
+    std::thread watcher([&] {
+        while (!finished.load()) {
+            if (stopRequested.exchange(false)) {
+                std::fputs("vespera-rehearse: stopping\n", stderr);
+                module.StopTick();
+                os.messages.PostThreadMessage(module.loopThreadId.load(), kWmQuit, 0, 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    module.RunScheduler();
+    finished = true;
+    watcher.join();
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The rehearsal's stand-ins for the facilities that would leave a trace on the machine: they
+// wrap the native facilities where the rehearsal reads from the system, and replace them where
+// the service would write to it. Log lines go to standard output, notes to standard error.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/platform.h"
+
+class ServiceModule;
+
+// The log's stream is standard output; there is no file to rotate.
+class StdoutFiles : public Files {
+public:
+    Handle OpenAppend(const char* path) override;
+    int64_t Tell(Handle stream) override;
+    int64_t FileSize(const char* path) override;
+    size_t Write(Handle stream, const char* data, size_t length) override;
+    void Flush(Handle stream) override;
+    void Close(Handle stream) override;
+    bool Remove(const char* path) override;
+    bool Rename(const char* from, const char* to) override;
+};
+
+// Reads the chosen settings file whatever path is asked for, and lets every log level through.
+class RehearsalProfile : public Profile {
+public:
+    RehearsalProfile(Profile& native, std::string iniPath) : native_(native), iniPath_(std::move(iniPath)) {}
+    int32_t GetInt(const char* section, const char* key, int32_t defaultValue, const char* path) override;
+    uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                       uint32_t size, const char* path) override;
+
+private:
+    Profile& native_;
+    std::string iniPath_;
+};
+
+// A registry with no keys: nothing is read from it and nothing is written.
+class EmptyRegistry : public Registry {
+public:
+    uint32_t Open(RegKey& out, RegRoot root, const char* subkey, uint32_t access) override;
+    uint32_t Open(RegKey& out, const RegKey& parent, const char* subkey, uint32_t access) override;
+    uint32_t Create(RegKey& out, RegRoot root, const char* subkey, uint32_t access) override;
+    uint32_t QueryValue(const RegKey& key, const char* name, void* data, uint32_t& size) override;
+    uint32_t SetString(const RegKey& key, const char* name, const char* text, uint32_t length) override;
+    uint32_t DeleteValue(const RegKey& key, const char* name) override;
+    uint32_t DeleteKey(const RegKey& parent, const char* subkey) override;
+    void CloseKey(Handle key) override;
+};
+
+// Event-log entries are dropped.
+class SilentEventLog : public EventLog {
+public:
+    Handle RegisterSource(const char* source) override;
+    bool Report(Handle source, uint16_t type, const char* text) override;
+    void Deregister(Handle source) override;
+};
+
+// Everything the service would print goes to standard error, so that standard output is the log.
+class StderrConsole : public Console {
+public:
+    void WriteOut(const char* text) override;
+    void WriteErr(const char* text) override;
+};
+
+// The shutdown request becomes a note on standard error of what would have been asked.
+class NotingPower : public Power {
+public:
+    explicit NotingPower(Power& native) : native_(native) {}
+    bool EnableShutdownPrivilege() override;
+    uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
+    const char* RequestName(uint32_t flags) override;
+
+private:
+    Power& native_;
+};
+
+// No service manager is met; the schedule description is shown as a note.
+class NoDispatcher : public ServiceDispatcher {
+public:
+    bool StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) override;
+    Handle RegisterHandler(const char* serviceName, ServiceHandlerFunction handler) override;
+    bool SetStatus(Handle statusHandle, const ServiceStatus& status) override;
+    void PublishDescription(const char* description) override;
+};
+
+// The native runtime, but the executable is the service's, beside this program.
+class ServiceRuntime : public Runtime {
+public:
+    ServiceRuntime(Runtime& native, std::string servicePath) : native_(native), servicePath_(std::move(servicePath)) {}
+    uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
+    uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
+    const char* GetCommandLine() override;
+    uint32_t GetCurrentProcessId() override;
+    uint32_t GetCurrentThreadId() override;
+    char PathSeparator() override;
+
+private:
+    Runtime& native_;
+    std::string servicePath_;
+};
+
+// The native queue with timers sped up by the rehearsal clock's speed. It counts the scheduler's
+// steps (the ticks the loop accepts) and, once the last has been handed out, queues the quit
+// behind it so the run ends through its normal tear-down.
+class RehearsalMessages : public Messages {
+public:
+    RehearsalMessages(Messages& native, uint32_t speed, uint32_t steps)
+        : native_(native), speed_(speed), stepsLeft_(steps) {}
+    void Attach(ServiceModule& module) { module_ = &module; }
+
+    int GetMessage(ThreadMessage& message) override;
+    void DispatchMessage(const ThreadMessage& message) override;
+    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) override;
+    bool KillTimer(uintptr_t timerId) override;
+
+private:
+    Messages& native_;
+    uint32_t speed_;
+    uint32_t stepsLeft_;
+    ServiceModule* module_ = nullptr;
+};
