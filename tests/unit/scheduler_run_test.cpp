@@ -102,7 +102,8 @@ TEST_F(RunScheduler, AnErrorResultEndsTheLoopAfterAnErrLine) {
 
 TEST_F(RunScheduler, EnteringShutdownRunsTheShutdownStepAtOnce) {
     SetSettings(TriggerTime, 1, 1200);  // noon: in the window from the first step on
-    module.settings.ShutdownKind = KindPowerOff;
+    fake.profile.Set("ShutdownKind", "4");
+    module.settings.ShutdownKind = KindForcePowerOff;
     fake.messages.EnqueueTick();
     module.RunScheduler();
     ASSERT_EQ(fake.messages.posts.size(), 1u);
@@ -111,13 +112,14 @@ TEST_F(RunScheduler, EnteringShutdownRunsTheShutdownStepAtOnce) {
     EXPECT_EQ(fake.messages.posts[0].message.wParam, fake.messages.timerId);
     EXPECT_EQ(module.lapMinutes, 2u);
     EXPECT_EQ(calls().probes, "P");
-    EXPECT_EQ(calls().shutdownKinds.size(), 1u);
+    EXPECT_EQ(calls().shutdownKinds, std::vector<int32_t>{KindForcePowerOff});
     EXPECT_LT(IndexOf("LapTime=[  1,  0, 0] --- " + ChangeText(-1, ModeShutdown)),
               IndexOf("LapTime=[  2,  0, 0] --- " + ChangeText(ModeShutdown, ModeHold)));
 }
 
 TEST_F(RunScheduler, AQuitPostedDuringAProbeEndsTheLoopAfterThatStepsModeLine) {
     SetSettings(TriggerClientDepend, 1, 1000);  // outside the window: hosts polled every cycle
+    fake.profile.Set("CheckCycle", "1");
     module.settings.CheckCycle = 1;
     // The stop control's part, as the other thread would do it while the hosts are probed.
     calls().duringHosts = [](ServiceModule& m) {
