@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Trigger 2: 127.0.0.1 answers, so the window starts an extension instead of a shutdown; the
+# extension is abandoned without a shutdown when working hours begin.
+source "$(dirname "$0")/rehearse_lib.bash"
+
+if [ "$(id -u)" -ne 0 ]; then
+    read -r low high < /proc/sys/net/ipv4/ping_group_range
+    gid=$(id -g)
+    if [ "$gid" -lt "$low" ] || [ "$gid" -gt "$high" ]; then
+        echo "skipped: pinging needs root or a group in net.ipv4.ping_group_range"
+        exit 0
+    fi
+fi
+
+cat > "$scratch/vespera.ini" <<'INI'
+[Settings]
+ShutdownTrigger=2
+ShutdownTime=2300
+ShudownRange=3
+StartTime=2310
+CheckCycle=1
+WaitTime=2
+SocketTimeout=1000
+HostName00=127.0.0.1
+INI
+rehearse --ini "$scratch/vespera.ini" --start "2026-12-22 22:55" --speed 3000 --steps 25
+
+expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302
+[ "$(count_of '[127.0.0.1] Power ON!')" -ge 3 ] || fail "the host's answers were not seen"
+expect_between "the extension abandoned" "$(time_of 'Mode=[2→1]')" 2310 2310
+[ "$(count_of 'ShutdownProc(')" -eq 0 ] || fail "a shutdown under a live client"
+[ "$(count_of 'Mode=[2→9]')" -eq 0 ] || fail "the extension ended in a shutdown"
+if grep -q -F 'would ask the system' "$scratch/err"; then fail "a shutdown was noted"; fi
+expect_no_power_call
+expect_clean_end
+echo "ok"
