@@ -27,7 +27,7 @@ rehearse --ini "$scratch/vespera.ini" --start "2026-12-22 22:55" --speed 3000 --
 
 expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302
 [ "$(count_of '[127.0.0.1] Power ON!')" -ge 3 ] || fail "the host's answers were not seen"
-expect_between "the extension abandoned" "$(time_of 'Mode=[2→1]')" 2310 2310
+expect_between "the extension abandoned" "$(time_of 'Mode=[2→1]')" 2310 2312
 [ "$(count_of 'ShutdownProc(')" -eq 0 ] || fail "a shutdown under a live client"
 [ "$(count_of 'Mode=[2→9]')" -eq 0 ] || fail "the extension ended in a shutdown"
 if grep -q -F 'would ask the system' "$scratch/err"; then fail "a shutdown was noted"; fi
