@@ -3,7 +3,11 @@
 # extension is abandoned without a shutdown when working hours begin.
 source "$(dirname "$0")/rehearse_lib.bash"
 
-if [ "$(id -u)" -ne 0 ]; then
+if [ "$(id -u)" -eq 0 ]; then
+    # A network of its own: a raw socket sees every ICMP message of its network, and other tests'
+    # pings on the shared loopback would fail the exchanges of this one.
+    rehearse_prefix=(unshare --net -- sh -c 'ip link set lo up && exec "$0" "$@"')
+else
     read -r low high < /proc/sys/net/ipv4/ping_group_range
     gid=$(id -g)
     if [ "$gid" -lt "$low" ] || [ "$gid" -gt "$high" ]; then

@@ -29,8 +29,11 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$scratch/out" 2>/dev/null || t
          echo "--- stderr"; cat "$scratch/err" 2>/dev/null || true; exit 1; }
 
 # rehearse ARGS...: runs the rehearsal, its log in $scratch/out, its notes in $scratch/err.
+# A test may put a command in front of it in rehearse_prefix.
+rehearse_prefix=()
 rehearse() {
-    timeout 60 "$rehearse" "$@" > "$scratch/out" 2> "$scratch/err" || fail "exit status $? for: $*"
+    timeout 60 "${rehearse_prefix[@]}" "$rehearse" "$@" > "$scratch/out" 2> "$scratch/err" \
+        || fail "exit status $? for: $*"
 }
 
 # The HHMM of the first log line holding TEXT, or nothing.
