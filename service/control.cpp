@@ -1,5 +1,62 @@
-// Service main routine and control handler. PLACEHOLDER.
+// The service's main routine, which the dispatcher runs on the service thread, and the control
+// handler, which the service manager calls on the dispatcher thread. The only signal between the
+// two threads is the quit message that a stop posts to the loop thread.
 #include "service/service_module.h"
 
-void ServiceModule::ServiceMainEntry(uint32_t, char**) {}
-void ServiceModule::ControlHandler(uint32_t) {}
+namespace {
+
+constexpr uint32_t kControlStop = 1;
+constexpr uint32_t kControlPause = 2;
+constexpr uint32_t kControlContinue = 3;
+constexpr uint32_t kControlInterrogate = 4;
+constexpr uint32_t kControlShutdown = 5;
+
+}  // namespace
+
+void ServiceModule::ServiceMainEntry(uint32_t, char**) {
+    status.currentState = kServiceStartPending;  // in the record only, not reported yet
+    statusHandle = os.dispatcher.RegisterHandler(serviceName, ControlHandlerCallback);
+    if (statusHandle == 0) {
+        WriteEventLog("Handler not installed");
+        return;
+    }
+    ReportStatus(kServiceStartPending);
+    status.win32ExitCode = 0;
+    status.checkPoint = 0;
+    status.waitHint = 0;
+
+    RunScheduler();  // reports running after its start-up; a stop reports stop pending
+
+    ReportStatus(kServiceStopped);
+    WriteEventLog("Service stopped");
+}
+
+// Returns at once in every case; it never waits for the loop thread.
+void ServiceModule::ControlHandler(uint32_t control) {
+    switch (control) {
+    case kControlStop:
+        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_STOP\n");
+        StopTick();  // a tick still queued no longer matches and runs no step
+        ReportStatus(kServiceStopPending);
+        os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+        break;
+    case kControlPause:
+        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_PAUSE\n");
+        StopTick();
+        break;
+    case kControlContinue:
+        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_CONTINUE\n");
+        StartTick();
+        break;
+    case kControlInterrogate:
+        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_INTERROGATE\n");
+        break;
+    case kControlShutdown:
+        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_SHUTDOWN\n");
+        StopTick();
+        break;
+    default:
+        WriteEventLog("Bad service request");
+        break;
+    }
+}

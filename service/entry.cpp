@@ -1,7 +1,81 @@
-// Process entry and command line. PLACEHOLDER.
+// The process entry: the module's initialisation, the registration switches of the command line,
+// and the choice between a service run and a direct run from the AppID registration.
 #include "service/service_module.h"
 
-int ServiceModule::ProcessEntry() { return 0; }
-void ServiceModule::ServiceModuleInit(const ObjectMapEntry*, Handle, uint32_t, const Guid&) {}
-const char* ServiceModule::FindNextSwitch(const char*, const char*) { return nullptr; }
-void ServiceModule::StartDispatch() {}
+namespace {
+
+constexpr char kSwitchSeparators[] = "-/";
+constexpr char kAppIdRoot[] = "AppID";
+constexpr char kLocalServiceValue[] = "LocalService";
+constexpr uint32_t kLocalServiceSize = 260;
+
+}  // namespace
+
+void ServiceModule::ServiceModuleInit(const ObjectMapEntry* map, Handle instance,
+                                      uint32_t serviceNameId, const Guid& library) {
+    objectMap = map;
+    libraryId = library;
+    os.com.ModuleInit(comModule, map, instance, library);
+    runningAsService = true;
+    os.strings.LoadString(instance, serviceNameId, serviceName, sizeof serviceName);
+    LoadScheduleTexts(instance);
+    tickTimerId = 0;
+    logFile.reset();
+    statusHandle = 0;
+    status = ServiceStatus{};
+}
+
+// Steps whole characters of the platform's charset; only a character's first byte is compared
+// with the separators, so a double-byte character never counts as one.
+const char* ServiceModule::FindNextSwitch(const char* text, const char* separators) {
+    if (text == nullptr) return nullptr;
+    const char* position = text;
+    while (*position != '\0') {
+        for (const char* separator = separators; *separator != '\0';
+             separator = os.text.CharNext(separator)) {
+            if (*position == *separator) return os.text.CharNext(position);
+        }
+        position = os.text.CharNext(position);
+        if (position == nullptr) return nullptr;
+    }
+    return nullptr;
+}
+
+void ServiceModule::StartDispatch() {
+    if (runningAsService) {
+        // Returns only after the service has stopped; fails at once outside the service manager.
+        if (!os.dispatcher.StartDispatcher(serviceName, ServiceMainCallback)) runningAsService = false;
+    }
+    if (!runningAsService) RunScheduler();
+}
+
+int ServiceModule::ProcessEntry() {
+    theModule = this;
+    const char* commandLine = os.runtime.GetCommandLine();
+    ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
+
+    // A switch counts only as the whole rest of the line: the last thing on it, in any case.
+    for (const char* candidate = FindNextSwitch(commandLine, kSwitchSeparators); candidate != nullptr;
+         candidate = FindNextSwitch(candidate, kSwitchSeparators)) {
+        if (os.text.CompareIgnoreCase(candidate, "UnregServer") == 0) return UnregisterModule();
+        if (os.text.CompareIgnoreCase(candidate, "RegServer") == 0) return RegisterModule(true, false);
+        if (os.text.CompareIgnoreCase(candidate, "Service") == 0) return RegisterModule(true, true);
+    }
+
+    // Both keys stay open for the whole run and are closed by the holders, innermost first.
+    RegKey appIds, appId;
+    uint32_t error = os.registry.Open(appIds, RegRoot::ClassesRoot, kAppIdRoot, kKeyRead);
+    if (error != kErrorSuccess) return static_cast<int>(error);
+    error = os.registry.Open(appId, appIds, kAppIdText, kKeyRead);
+    if (error != kErrorSuccess) return static_cast<int>(error);
+
+    char localService[kLocalServiceSize];
+    uint32_t size = sizeof localService;
+    runningAsService = os.registry.QueryValue(appId, kLocalServiceValue, localService, size) == 0;
+
+    StartDispatch();
+    const int result = static_cast<int>(status.win32ExitCode);
+    appId.Close();
+    appIds.Close();
+    return result;
+}

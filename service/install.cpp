@@ -1,6 +1,80 @@
-// The service entry in the service manager. PLACEHOLDER.
+// The service entry in the service manager: whether it exists, creating it, deleting it. The
+// service manager's failures are shown in message boxes with the service name as caption.
+#include <cstdio>
+
+#include "service/install_messages.h"
 #include "service/service_module.h"
 
-bool ServiceModule::InstallService() { return false; }
-bool ServiceModule::RemoveService() { return false; }
-bool ServiceModule::IsServiceInstalled() { return false; }
+namespace {
+
+constexpr int kModulePathSize = 260;
+constexpr unsigned kMessageBoxOk = 0;
+constexpr char kDependencies[] = "RPCSS\0";  // a list of one name, ended by a second NUL
+
+}  // namespace
+
+bool ServiceModule::IsServiceInstalled() {
+    Handle manager = os.services.OpenManager(kScManagerAllAccess);
+    if (manager == 0) return false;
+    bool installed = false;
+    Handle service = os.services.OpenService(manager, serviceName, kServiceQueryConfig);
+    if (service != 0) {
+        installed = true;
+        os.services.CloseServiceHandle(service);
+    }
+    os.services.CloseServiceHandle(manager);
+    return installed;
+}
+
+bool ServiceModule::InstallService() {
+    if (IsServiceInstalled()) return true;  // an existing entry stays as it is
+    Handle manager = os.services.OpenManager(kScManagerAllAccess);
+    if (manager == 0) {
+        os.dialogs.MessageBox(VESPERA_TEXT_MANAGER_NOT_OPENED, serviceName, kMessageBoxOk);
+        return false;
+    }
+    char modulePath[kModulePathSize] = {};
+    os.runtime.GetModuleFileName(modulePath, sizeof modulePath);
+    // The path in double quotes, so that a path with blanks names exactly this executable.
+    char quotedPath[kModulePathSize + 3];
+    std::snprintf(quotedPath, sizeof quotedPath, "\"%s\"", modulePath);
+
+    ServiceEntry entry;
+    entry.name = serviceName;
+    entry.displayName = serviceName;
+    entry.binaryPath = quotedPath;
+    entry.dependencies = kDependencies;
+    Handle service = os.services.CreateService(manager, entry);
+    if (service == 0) {
+        os.services.CloseServiceHandle(manager);
+        os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
+        return false;
+    }
+    os.services.CloseServiceHandle(service);
+    os.services.CloseServiceHandle(manager);
+    return true;  // created, not started
+}
+
+bool ServiceModule::RemoveService() {
+    if (!IsServiceInstalled()) return true;
+    Handle manager = os.services.OpenManager(kScManagerAllAccess);
+    if (manager == 0) {
+        os.dialogs.MessageBox(VESPERA_TEXT_MANAGER_NOT_OPENED, serviceName, kMessageBoxOk);
+        return false;
+    }
+    Handle service = os.services.OpenService(manager, serviceName, kDelete | kServiceStop);
+    if (service == 0) {
+        os.services.CloseServiceHandle(manager);
+        os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_OPENED, serviceName, kMessageBoxOk);
+        return false;
+    }
+    // Ask a running service to stop; the entry is deleted without waiting for it.
+    ServiceStatus stopStatus;
+    os.services.ControlService(service, kServiceControlStop, stopStatus);
+    const bool deleted = os.services.DeleteService(service);
+    os.services.CloseServiceHandle(service);
+    os.services.CloseServiceHandle(manager);
+    if (deleted) return true;
+    os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_DELETED, serviceName, kMessageBoxOk);
+    return false;
+}

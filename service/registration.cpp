@@ -1,5 +1,60 @@
-// Registration and unregistration of the server. PLACEHOLDER.
+// Registration and unregistration of the server: the AppID entries through the registrar script,
+// the service's "LocalService" and "ServiceParameters" values, the service entry and the type
+// library. COM is initialised only for the duration of each operation.
+#include <cstring>
+
 #include "service/service_module.h"
 
-int32_t ServiceModule::RegisterModule(bool, bool) { return 0; }
-int32_t ServiceModule::UnregisterModule() { return 0; }
+namespace {
+
+constexpr char kAppIdRoot[] = "AppID";
+constexpr char kLocalServiceValue[] = "LocalService";
+constexpr char kServiceParametersValue[] = "ServiceParameters";
+constexpr char kServiceParameters[] = "-Service";
+
+uint32_t TextLength(const char* text) { return static_cast<uint32_t>(std::strlen(text)) + 1; }
+
+}  // namespace
+
+int32_t ServiceModule::RegisterModule(bool regTypeLib, bool asService) {
+    const int32_t initialised = os.com.CoInitialize();
+    if (initialised < 0) return initialised;
+
+    RemoveService();  // a new registration starts from no service entry
+    os.com.UpdateRegistryFromResource(comModule, kRegistrarScriptId, true);
+
+    RegKey appIds, appId;  // closed on every return, the AppID key first
+    uint32_t error = os.registry.Open(appIds, RegRoot::ClassesRoot, kAppIdRoot, kKeyWrite);
+    if (error != kErrorSuccess) {
+        os.com.CoUninitialize();
+        return static_cast<int32_t>(error);
+    }
+    error = os.registry.Open(appId, appIds, kAppIdText, kKeyWrite);
+    if (error != kErrorSuccess) {
+        os.com.CoUninitialize();
+        return static_cast<int32_t>(error);
+    }
+
+    os.registry.DeleteValue(appId, kLocalServiceValue);
+    if (asService) {
+        os.registry.SetString(appId, kLocalServiceValue, serviceName, TextLength(serviceName));
+        os.registry.SetString(appId, kServiceParametersValue, kServiceParameters,
+                              TextLength(kServiceParameters));
+        InstallService();
+    }
+    const int32_t result = os.com.RegisterServer(comModule, regTypeLib);
+    os.com.CoUninitialize();
+    appId.Close();
+    appIds.Close();
+    return result;
+}
+
+int32_t ServiceModule::UnregisterModule() {
+    const int32_t initialised = os.com.CoInitialize();
+    if (initialised < 0) return initialised;
+    os.com.UpdateRegistryFromResource(comModule, kRegistrarScriptId, false);
+    RemoveService();
+    os.com.UnregisterServer(comModule);
+    os.com.CoUninitialize();
+    return 0;
+}

@@ -1,9 +1,22 @@
-// FakeDialogs: A scripted, recording stand-in for the tests. PLACEHOLDER: every call answers as if nothing were there.
+// FakeDialogs: records every message box (text, caption, type) and answers OK.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 
 class FakeDialogs : public Dialogs {
 public:
-    int MessageBox(const char*, const char*, unsigned) override { return 0; }
+    struct Box {
+        std::string text, caption;
+        unsigned type;
+    };
+    int MessageBox(const char* text, const char* caption, unsigned type) override {
+        boxes.push_back({text, caption, type});
+        if (journal != nullptr) journal->push_back("MessageBox " + std::string(text));
+        return 1;  // IDOK
+    }
+    std::vector<Box> boxes;
+    std::vector<std::string>* journal = nullptr;
 };

@@ -1,0 +1,189 @@
+// RegisterModule and UnregisterModule: the order of their calls across COM, the registry and the
+// service manager, their results, and COM released on every return after it was initialised.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "service/service_module.h"
+#include "tests/fakes/fake_platform.h"
+
+namespace {
+
+const std::string kAppIdKey = std::string("HKCR\\AppID\\") + kAppIdText;
+
+// The in-memory registry, with its opens and value changes written to the shared journal.
+class JournalRegistry : public FakeRegistry {
+public:
+    explicit JournalRegistry(std::vector<std::string>& journal) : journal_(journal) {}
+    uint32_t Open(RegKey& out, RegRoot root, const char* subkey, uint32_t access) override {
+        journal_.push_back("RegOpen " + std::string(subkey) + Access(access));
+        return FakeRegistry::Open(out, root, subkey, access);
+    }
+    uint32_t Open(RegKey& out, const RegKey& parent, const char* subkey, uint32_t access) override {
+        journal_.push_back("RegOpen " + std::string(subkey) + Access(access));
+        return FakeRegistry::Open(out, parent, subkey, access);
+    }
+    uint32_t SetString(const RegKey& key, const char* name, const char* text, uint32_t length) override {
+        journal_.push_back("RegSet " + std::string(name));
+        return FakeRegistry::SetString(key, name, text, length);
+    }
+    uint32_t DeleteValue(const RegKey& key, const char* name) override {
+        journal_.push_back("RegDelete " + std::string(name));
+        return FakeRegistry::DeleteValue(key, name);
+    }
+
+private:
+    static std::string Access(uint32_t access) { return access == kKeyWrite ? " write" : " read"; }
+    std::vector<std::string>& journal_;
+};
+
+struct RegistrationFixture : ::testing::Test {
+    std::vector<std::string> journal;
+    FakePlatform fake;
+    JournalRegistry registry{journal};
+    Platform os{fake.clock,    fake.runtime, fake.profile,   fake.files,    registry,
+                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
+                fake.processes, fake.icmp,  fake.messages,  fake.strings,  fake.text,
+                fake.dialogs,  fake.com,     1};
+    ServiceModule module{os};
+
+    void SetUp() override {
+        std::strcpy(module.serviceName, "Vespera");
+        fake.com.journal = &journal;
+        fake.services.journal = &journal;
+        fake.dialogs.journal = &journal;
+        // The registrar creates the AppID key, as the script says.
+        fake.com.onUpdateRegistry = [this](bool doRegister) {
+            if (doRegister) registry.AddKey(kAppIdKey);
+        };
+    }
+    // The journal from the first entry that starts with `from`, up to the one before `to`.
+    std::vector<std::string> Between(const std::string& from, const std::string& to) const {
+        std::vector<std::string> part;
+        bool in = false;
+        for (const auto& call : journal) {
+            if (call.rfind(to, 0) == 0 && in) break;
+            if (call.rfind(from, 0) == 0) in = true;
+            if (in) part.push_back(call);
+        }
+        return part;
+    }
+};
+
+}  // namespace
+
+TEST_F(RegistrationFixture, RegisterAsServiceRunsItsStepsInOrder) {
+    fake.services.installed.insert("Vespera");  // an older entry is replaced
+    EXPECT_EQ(module.RegisterModule(true, true), 0);
+    const std::vector<std::string> expected = {
+        "CoInitialize",
+        // RemoveService
+        "OpenManager 0xF003F", "OpenService Vespera 0x1", "CloseServiceHandle", "CloseServiceHandle",
+        "OpenManager 0xF003F", "OpenService Vespera 0x10020", "ControlService 1", "DeleteService",
+        "CloseServiceHandle", "CloseServiceHandle",
+        "UpdateRegistryFromResource 100 register",
+        "RegOpen AppID write", std::string("RegOpen ") + kAppIdText + " write",
+        "RegDelete LocalService", "RegSet LocalService", "RegSet ServiceParameters",
+        // InstallService
+        "OpenManager 0xF003F", "OpenService Vespera 0x1", "CloseServiceHandle",
+        "OpenManager 0xF003F", "CreateService Vespera", "CloseServiceHandle", "CloseServiceHandle",
+        "RegisterServer typelib", "CoUninitialize"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(registry.Value(kAppIdKey, "LocalService"), std::string("Vespera", 8));
+    EXPECT_EQ(registry.Value(kAppIdKey, "ServiceParameters"), std::string("-Service", 9));
+    EXPECT_EQ(fake.services.installed.count("Vespera"), 1u);
+    EXPECT_EQ(registry.OpenHandles(), 0u);
+    EXPECT_EQ(fake.com.initialised, 0);
+}
+
+TEST_F(RegistrationFixture, RegServerRemovesTheServiceAndLocalServiceButKeepsServiceParameters) {
+    fake.services.installed.insert("Vespera");
+    registry.SetValue(kAppIdKey, "LocalService", std::string("Vespera", 8));
+    registry.SetValue(kAppIdKey, "ServiceParameters", std::string("-Service", 9));
+    EXPECT_EQ(module.RegisterModule(true, false), 0);
+    EXPECT_FALSE(registry.HasValue(kAppIdKey, "LocalService"));
+    EXPECT_TRUE(registry.HasValue(kAppIdKey, "ServiceParameters"));
+    EXPECT_EQ(fake.services.installed.count("Vespera"), 0u);
+    EXPECT_TRUE(fake.services.created.empty());
+    const std::vector<std::string> tail = {"RegDelete LocalService", "RegisterServer typelib", "CoUninitialize"};
+    EXPECT_EQ(Between("RegDelete", "~"), tail);
+}
+
+TEST_F(RegistrationFixture, ResultIsTheServerRegistrationsWhateverElseFailed) {
+    fake.com.updateResult = static_cast<int32_t>(0x80004005);
+    fake.com.registerServerResult = static_cast<int32_t>(0x8002801C);  // TYPE_E_REGISTRYACCESS
+    fake.services.failCreate = true;
+    EXPECT_EQ(module.RegisterModule(true, true), static_cast<int32_t>(0x8002801C));
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);  // the failed creation is shown, not returned
+    EXPECT_EQ(fake.com.initialised, 0);
+}
+
+TEST_F(RegistrationFixture, FailureReturnsReleaseComAndTheKeys) {
+    struct Case {
+        const char* name;
+        int32_t initializeResult;
+        bool registrarCreatesKey;
+        bool appIdDenied;
+        int32_t expected;
+        const char* lastCall;
+    };
+    const Case cases[] = {
+        {"CoInitialize fails", static_cast<int32_t>(0x8007000E), true, false,
+         static_cast<int32_t>(0x8007000E), "CoInitialize"},
+        {"AppID refused", 0, true, true, 5, "CoUninitialize"},
+        {"AppID key missing", 0, false, false, 2, "CoUninitialize"},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        registry.keys.clear();
+        fake.com.initializeResult = c.initializeResult;
+        if (!c.registrarCreatesKey) fake.com.onUpdateRegistry = nullptr;
+        if (c.appIdDenied) {
+            registry.AddKey("HKCR\\AppID");
+            registry.writeDenied.insert("hkcr\\appid");
+        }
+        EXPECT_EQ(module.RegisterModule(true, true), c.expected) << c.name;
+        EXPECT_EQ(journal.back(), c.lastCall) << c.name;
+        EXPECT_EQ(fake.com.initialised, 0) << c.name;
+        EXPECT_EQ(registry.OpenHandles(), 0u) << c.name;
+        EXPECT_TRUE(fake.services.created.empty()) << c.name;
+        EXPECT_EQ(Between("RegisterServer", "~").size(), 0u) << c.name;
+        EXPECT_TRUE(fake.dialogs.boxes.empty()) << c.name;
+        registry.writeDenied.clear();
+        fake.com.onUpdateRegistry = [this](bool doRegister) {
+            if (doRegister) registry.AddKey(kAppIdKey);
+        };
+    }
+}
+
+TEST_F(RegistrationFixture, UnregisterRunsItsStepsInOrderAndReturnsZero) {
+    fake.services.installed.insert("Vespera");
+    fake.com.updateResult = static_cast<int32_t>(0x80004005);
+    fake.com.unregisterServerResult = static_cast<int32_t>(0x80004005);
+    fake.services.failDelete = true;
+    EXPECT_EQ(module.UnregisterModule(), 0);
+    ASSERT_GE(journal.size(), 4u);
+    EXPECT_EQ(journal.front(), "CoInitialize");
+    EXPECT_EQ(journal[1], "UpdateRegistryFromResource 100 unregister");
+    EXPECT_EQ(journal[2], "OpenManager 0xF003F");
+    EXPECT_EQ(journal[journal.size() - 2], "UnregisterServer");
+    EXPECT_EQ(journal.back(), "CoUninitialize");
+    const std::vector<std::string> removal = Between("ControlService", "UnregisterServer");
+    ASSERT_FALSE(removal.empty());
+    EXPECT_EQ(removal.back(), "MessageBox " + fake.dialogs.boxes.at(0).text);
+    EXPECT_EQ(fake.com.initialised, 0);
+}
+
+TEST_F(RegistrationFixture, UnregisterWithoutAServiceEntryShowsNoMessage) {
+    EXPECT_EQ(module.UnregisterModule(), 0);
+    EXPECT_TRUE(fake.dialogs.boxes.empty());
+    EXPECT_EQ(Between("DeleteService", "~").size(), 0u);
+}
+
+TEST_F(RegistrationFixture, UnregisterReturnsTheFailureOfCoInitializeAndDoesNothingElse) {
+    fake.com.initializeResult = static_cast<int32_t>(0x80004005);
+    EXPECT_EQ(module.UnregisterModule(), static_cast<int32_t>(0x80004005));
+    EXPECT_EQ(journal, std::vector<std::string>{"CoInitialize"});
+}
