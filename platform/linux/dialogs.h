@@ -1,9 +1,9 @@
-// LinuxDialogs: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxDialogs: a message box is one line on standard error, "<caption>: <text>".
 #pragma once
 
 #include "platform/dialogs.h"
 
 class LinuxDialogs : public Dialogs {
 public:
-    int MessageBox(const char*, const char*, unsigned) override { return 0; }
+    int MessageBox(const char* text, const char* caption, unsigned type) override;
 };

@@ -26,7 +26,7 @@ struct LinuxPlatform {
     LinuxProfile profile;
     LinuxFiles files;
     LinuxRegistry registry;
-    LinuxServiceManager services;
+    LinuxServiceManager services{registry};
     LinuxServiceDispatcher dispatcher;
     LinuxEventLog eventLog;
     LinuxConsole console;
@@ -37,7 +37,7 @@ struct LinuxPlatform {
     LinuxStrings strings;
     LinuxText text;
     LinuxDialogs dialogs;
-    LinuxCom com;
+    LinuxCom com{registry};
     Platform os{clock,   runtime,  profile,   files,     registry, services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages, strings,  text,    dialogs, com,       /*instance=*/1};

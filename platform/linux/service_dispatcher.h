@@ -1,12 +1,34 @@
-// LinuxServiceDispatcher: The Linux implementation. PLACEHOLDER: every call answers as if nothing were there.
+// LinuxServiceDispatcher: started by systemd with NOTIFY_SOCKET set, the calling (main) thread
+// becomes the dispatcher thread: it runs the service's main routine on a new thread and turns
+// SIGTERM into the stop control, delivered to the registered handler on the dispatcher thread.
+// Status goes out over the notify protocol: running as READY=1 (with STATUS= the published
+// description), stop pending as STOPPING=1.
 #pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include <pthread.h>
 
 #include "platform/services.h"
 
 class LinuxServiceDispatcher : public ServiceDispatcher {
 public:
-    bool StartDispatcher(const char*, ServiceMainFunction) override { return false; }
-    Handle RegisterHandler(const char*, ServiceHandlerFunction) override { return 0; }
-    bool SetStatus(Handle, const ServiceStatus&) override { return false; }
-    void PublishDescription(const char*) override { }
+    bool StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) override;
+    Handle RegisterHandler(const char* serviceName, ServiceHandlerFunction handler) override;
+    bool SetStatus(Handle statusHandle, const ServiceStatus& status) override;
+    void PublishDescription(const char* description) override;
+
+private:
+    void DeliverStop();
+
+    std::atomic<bool> dispatching_{false};
+    std::atomic<ServiceHandlerFunction> handler_{nullptr};
+    std::atomic<uint32_t> state_{1};        // the state last reported
+    std::atomic<uint32_t> accepted_{0};     // the controls last reported as accepted
+    std::atomic<bool> stopHeld_{false};     // a SIGTERM that came before stop was accepted
+    pthread_t dispatcherThread_{};
+    std::mutex descriptionLock_;
+    std::string description_;
 };

@@ -1,0 +1,150 @@
+// A small recursive-descent reader of the registrar script. A word is a run of non-blank
+// characters, so "{" alone opens a block while "{34FD…}" is a key name.
+#include "platform/linux/registrar_script.h"
+
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+    bool end = false;
+};
+
+class Lexer {
+public:
+    Lexer(const char* text, size_t length) : p_(text), end_(text + length) {}
+
+    // False on an unterminated quote.
+    bool Next(Token& token) {
+        token = Token{};
+        while (p_ < end_ && IsBlank(*p_)) ++p_;
+        if (p_ == end_ || *p_ == '\0') {
+            token.end = true;
+            return true;
+        }
+        if (*p_ == '\'') return Quoted(token);
+        while (p_ < end_ && *p_ != '\0' && !IsBlank(*p_)) token.text += *p_++;
+        return true;
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    bool Quoted(Token& token) {
+        token.quoted = true;
+        ++p_;
+        while (p_ < end_) {
+            if (*p_ == '\'') {
+                if (p_ + 1 < end_ && p_[1] == '\'') {
+                    token.text += '\'';
+                    p_ += 2;
+                    continue;
+                }
+                ++p_;
+                return true;
+            }
+            token.text += *p_++;
+        }
+        return false;
+    }
+    const char* p_;
+    const char* end_;
+};
+
+bool Is(const Token& token, const char* word) { return !token.quoted && !token.end && token.text == word; }
+
+bool IsWord(const Token& token, const char* word) {
+    if (token.quoted || token.end || token.text.size() != std::string(word).size()) return false;
+    for (size_t i = 0; i < token.text.size(); ++i) {
+        char c = token.text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        char w = word[i];
+        if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
+        if (c != w) return false;
+    }
+    return true;
+}
+
+bool RootOf(const Token& token, RegRoot& root) {
+    if (IsWord(token, "HKCR") || IsWord(token, "HKEY_CLASSES_ROOT")) root = RegRoot::ClassesRoot;
+    else if (IsWord(token, "HKLM") || IsWord(token, "HKEY_LOCAL_MACHINE")) root = RegRoot::LocalMachine;
+    else return false;
+    return true;
+}
+
+class Parser {
+public:
+    Parser(const char* text, size_t length) : lexer_(text, length) {}
+
+    bool Script(std::vector<RegistrarRoot>& roots) {
+        if (!Advance()) return false;
+        while (!token_.end) {
+            RegistrarRoot root;
+            if (!RootOf(token_, root.root) || !Advance() || !Is(token_, "{") || !Advance()) return false;
+            if (!Keys(root.keys, false)) return false;
+            roots.push_back(root);
+        }
+        return true;
+    }
+
+private:
+    bool Advance() { return lexer_.Next(token_); }
+
+    // Entries up to and past the closing brace; values only inside a key.
+    bool Keys(std::vector<RegistrarKey>& keys, bool valuesAllowed, std::vector<RegistrarValue>* values = nullptr) {
+        while (!Is(token_, "}")) {
+            if (token_.end) return false;
+            if (valuesAllowed && IsWord(token_, "val")) {
+                RegistrarValue value;
+                if (!Advance() || token_.end) return false;
+                value.name = token_.text;
+                if (!Advance() || !Assignment(value.text)) return false;
+                values->push_back(value);
+                continue;
+            }
+            RegistrarKey key;
+            if (!Key(key)) return false;
+            keys.push_back(key);
+        }
+        return Advance();  // past the closing brace
+    }
+
+    bool Key(RegistrarKey& key) {
+        if (IsWord(token_, "NoRemove")) {
+            key.noRemove = true;
+            if (!Advance()) return false;
+        } else if (IsWord(token_, "ForceRemove")) {
+            key.forceRemove = true;
+            if (!Advance()) return false;
+        }
+        if (token_.end || Is(token_, "{") || Is(token_, "}") || Is(token_, "=")) return false;
+        key.name = token_.text;
+        if (!Advance()) return false;
+        if (Is(token_, "=")) {
+            RegistrarValue value;
+            if (!Assignment(value.text)) return false;
+            key.values.push_back(value);
+        }
+        if (Is(token_, "{")) {
+            if (!Advance()) return false;
+            return Keys(key.subkeys, true, &key.values);
+        }
+        return true;
+    }
+
+    // "= s 'text'", from the '=' on; leaves the token after the text.
+    bool Assignment(std::string& text) {
+        if (!Is(token_, "=") || !Advance() || !IsWord(token_, "s") || !Advance() || token_.end) return false;
+        text = token_.text;
+        return Advance();
+    }
+
+    Lexer lexer_;
+    Token token_;
+};
+
+}  // namespace
+
+bool ParseRegistrarScript(const char* text, size_t length, std::vector<RegistrarRoot>& roots) {
+    Parser parser(text, length);
+    return parser.Script(roots);
+}

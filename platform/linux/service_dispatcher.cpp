@@ -1,0 +1,109 @@
+// The dispatcher: SIGTERM is blocked before the service thread starts, so every thread of the
+// service inherits the block and the signal reaches only the dispatcher thread's sigwait. The
+// service thread ends the wait with a private wake-up signal once the main routine returns.
+//
+// Like the Windows service manager, which sends no stop to a service that does not accept it
+// yet, a SIGTERM that arrives before the service reports running with stop accepted is held and
+// delivered as soon as it does.
+#include "platform/linux/service_dispatcher.h"
+
+#include <signal.h>
+
+#include <thread>
+
+#include "platform/linux/sd_notify.h"
+
+namespace {
+
+constexpr int kWakeSignal = SIGUSR2;
+constexpr uint32_t kAcceptStop = 1;
+constexpr uint32_t kStateStopPending = 3;
+constexpr uint32_t kStateRunning = 4;
+constexpr uint32_t kControlStop = 1;
+
+sigset_t DispatcherSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, kWakeSignal);
+    return set;
+}
+
+}  // namespace
+
+bool LinuxServiceDispatcher::StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) {
+    if (!NotifySocketPresent()) return false;  // not started by the service manager
+    const sigset_t signals = DispatcherSignals();
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return false;
+    dispatcherThread_ = pthread_self();
+    dispatching_ = true;
+
+    std::string name = serviceName;
+    std::thread serviceThread([&] {
+        char* argv[] = {name.data(), nullptr};
+        serviceMain(1, argv);
+        pthread_kill(dispatcherThread_, kWakeSignal);  // sent once, taken by the loop below
+    });
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) continue;
+        if (signal == kWakeSignal) break;
+        if (signal == SIGTERM) DeliverStop();
+    }
+    serviceThread.join();
+    dispatching_ = false;
+    handler_ = nullptr;
+    // The signals stay blocked: a late SIGTERM must not kill a process that has stopped cleanly
+    // and is about to end with its exit code.
+    return true;
+}
+
+// On the dispatcher thread.
+void LinuxServiceDispatcher::DeliverStop() {
+    ServiceHandlerFunction handler = handler_.load();
+    if (handler == nullptr || state_ != kStateRunning || (accepted_ & kAcceptStop) == 0) {
+        stopHeld_ = true;
+        return;
+    }
+    stopHeld_ = false;
+    handler(kControlStop);
+}
+
+Handle LinuxServiceDispatcher::RegisterHandler(const char*, ServiceHandlerFunction handler) {
+    if (!dispatching_ || handler == nullptr) return 0;
+    handler_ = handler;
+    return 1;
+}
+
+bool LinuxServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus& status) {
+    if (statusHandle == 0 || !dispatching_) return false;
+    state_ = status.currentState;
+    accepted_ = status.controlsAccepted;
+    bool sent = true;
+    if (status.currentState == kStateRunning) {
+        std::string message = "READY=1";
+        {
+            std::lock_guard<std::mutex> hold(descriptionLock_);
+            if (!description_.empty()) message += "\nSTATUS=" + description_;
+        }
+        sent = SdNotify(message.c_str());
+    } else if (status.currentState == kStateStopPending) {
+        sent = SdNotify("STOPPING=1");
+    }
+    // A held stop goes to the dispatcher thread again, now that it can be delivered.
+    if (status.currentState == kStateRunning && stopHeld_) pthread_kill(dispatcherThread_, SIGTERM);
+    return sent;
+}
+
+void LinuxServiceDispatcher::PublishDescription(const char* description) {
+    std::string text = description != nullptr ? description : "";
+    // The notify protocol is line-based: a description is one line.
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    {
+        std::lock_guard<std::mutex> hold(descriptionLock_);
+        description_ = text;
+    }
+    if (NotifySocketPresent()) SdNotify(("STATUS=" + text).c_str());
+}

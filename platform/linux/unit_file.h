@@ -1,0 +1,13 @@
+// The text of the service's systemd unit file.
+#pragma once
+
+#include <string>
+
+// An absolute executable path as the first word of ExecStart=: in double quotes, with '\\' and
+// '"' escaped, '%' doubled (specifiers) and control characters as \xNN, so that systemd runs
+// exactly this path whatever blanks, quotes or other characters it holds.
+std::string ExecStartWord(const std::string& path);
+
+// The unit: Description= the display name, Type=notify, ExecStart= the quoted path. It has no
+// [Install] section: it is never enabled and starts only on demand.
+std::string UnitFileText(const std::string& displayName, const std::string& executablePath);
