@@ -27,7 +27,8 @@ public:
     void Unregister(const std::string& parent, const RegistrarKey& key, bool force = false) {
         const std::string path = Join(parent, key.name);
         for (const RegistrarKey& subkey : key.subkeys) Unregister(path, subkey, force);
-        if (key.noRemove && !force) {
+        // A root's own subkeys are shared by every program: only their named values go.
+        if ((key.noRemove && !force) || parent.empty()) {
             RemoveNamedValues(path, key);
             return;
         }

@@ -93,7 +93,8 @@ private:
     bool Keys(std::vector<RegistrarKey>& keys, bool valuesAllowed, std::vector<RegistrarValue>* values = nullptr) {
         while (!Is(token_, "}")) {
             if (token_.end) return false;
-            if (valuesAllowed && IsWord(token_, "val")) {
+            if (IsWord(token_, "val")) {
+                if (!valuesAllowed) return false;
                 RegistrarValue value;
                 if (!Advance() || token_.end) return false;
                 value.name = token_.text;
