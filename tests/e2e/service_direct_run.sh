@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# -RegServer registers the AppID without LocalService; a start without switches then runs the
+# scheduler directly: "Service started" on standard output, no status to a service manager.
+source "$(dirname "$0")/lib/service_env.bash"
+require_root
+write_settings
+
+"$APP" -RegServer > "$WORK/reg.out" 2>&1 || fail "-RegServer ended with $?"
+[ "$(value_of "$APPID_KEY/@")" = 'Vespera\0' ] || fail "AppID default value: $(value_of "$APPID_KEY/@")"
+[ ! -e "$APPID_KEY/LocalService" ] || fail "LocalService written by -RegServer"
+[ ! -e "$UNIT" ] || fail "a unit was written by -RegServer"
+
+timeout 30 "$APP" > "$WORK/out" 2> "$WORK/err" &
+BACKGROUND_PIDS+=($!)
+wait_for_text "$WORK/out" 15 "Service started" || fail "no 'Service started'; out: $(cat "$WORK/out"); err: $(cat "$WORK/err")"
+kill -0 "${BACKGROUND_PIDS[0]}" 2>/dev/null || fail "the direct run ended by itself"
+[ "$(head -n 1 "$WORK/out")" = "Service started" ] || fail "standard output: $(cat "$WORK/out")"
+echo "PASS"
