@@ -33,7 +33,7 @@ NOTIFY_SOCKET="$SOCKET" "$APP" > "$WORK/out" 2> "$WORK/err" &
 service=$!
 BACKGROUND_PIDS+=($service)
 # A watchdog, so that the test ends by itself whatever the service does.
-( sleep 60; kill -KILL "$service" 2>/dev/null ) &
+( sleep 60; kill -KILL "$service" ) > /dev/null 2>&1 &
 BACKGROUND_PIDS+=($!)
 wait_for_text "$DATAGRAMS" 20 "READY=1" || fail "no READY=1; datagrams: $(cat "$DATAGRAMS" 2>/dev/null); err: $(cat "$WORK/err")"
 
