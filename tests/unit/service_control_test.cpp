@@ -136,12 +136,19 @@ TEST_F(ControlFixture, StopReportsPendingBeforeItPostsTheQuitMessage) {
     EXPECT_EQ(messages.posted.size(), 1u);
 }
 
-TEST_F(ControlFixture, WithLoggingOffTheHandlerActsTheSame) {
-    module.logFile.reset();
-    module.ControlHandler(1);
-    EXPECT_EQ(module.tickTimerId.load(), 0u);
-    EXPECT_EQ(messages.posted.size(), 1u);
-    EXPECT_FALSE(fake.files.Exists("/opt/vespera/vespera.log"));
+TEST_F(ControlFixture, WithLoggingOffOrNoLogTheHandlerActsTheSame) {
+    for (const bool logExists : {true, false}) {
+        SCOPED_TRACE(logExists ? "threshold 0" : "no log yet");
+        fake.files.files.clear();
+        messages.posted.clear();
+        module.tickTimerId = 17;
+        if (logExists) module.logFile = std::make_unique<LogFile>(os, NON, 0, nullptr, kLogMaxSize);
+        else module.logFile.reset();
+        module.ControlHandler(1);
+        EXPECT_EQ(module.tickTimerId.load(), 0u);
+        EXPECT_EQ(messages.posted.size(), 1u);
+        EXPECT_EQ(Log(), "");
+    }
 }
 
 TEST_F(ControlFixture, RefusedHandlerEndsTheServiceWithoutAReport) {
