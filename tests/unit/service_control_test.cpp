@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,17 @@ namespace {
 // Thread messages and timers, recorded: what the handler posts and which timers it touches.
 class RecordingMessages : public Messages {
 public:
-    int GetMessage(ThreadMessage&) override { return 0; }
+    // Runs `onFirstWait` once, as if a control arrived while the loop waits; then hands out the
+    // quit message (the only message these tests need).
+    int GetMessage(ThreadMessage& message) override {
+        if (onFirstWait) {
+            auto control = onFirstWait;
+            onFirstWait = nullptr;
+            control();
+        }
+        message = {kWmQuit, 0, 0};
+        return 0;
+    }
     void DispatchMessage(const ThreadMessage&) override {}
     bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
         posted.push_back({threadId, message, wParam, lParam});
@@ -30,6 +41,7 @@ public:
         uintptr_t wParam;
         intptr_t lParam;
     };
+    std::function<void()> onFirstWait;
     std::vector<Post> posted;
     std::vector<uintptr_t> killed;
     int timersSet = 0;
@@ -161,4 +173,26 @@ TEST_F(ControlFixture, RefusedHandlerEndsTheServiceWithoutAReport) {
     EXPECT_EQ(module.statusHandle, 0u);
     EXPECT_EQ(fake.console.out, "Handler not installed\n");
     EXPECT_EQ(module.loopThreadId.load(), 31u);  // the scheduler never started
+}
+
+TEST_F(ControlFixture, AServiceRunReportsStartPendingRunningStopPendingStopped) {
+    module.runningAsService = true;
+    module.status = ServiceStatus{};
+    module.logFile.reset();
+    messages.onFirstWait = [this] { ControlHandlerCallback(1); };
+    theModule = &module;
+    module.ServiceMainEntry(0, nullptr);
+    std::vector<uint32_t> states;
+    for (const auto& r : fake.dispatcher.reports) states.push_back(r.currentState);
+    const std::vector<uint32_t> expected = {kServiceStartPending, kServiceRunning, kServiceStopPending,
+                                            kServiceStopped};
+    EXPECT_EQ(states, expected);
+    for (Handle h : fake.dispatcher.reportedHandles) EXPECT_EQ(h, 7u);
+    ASSERT_EQ(fake.eventLog.entries.size(), 2u);
+    EXPECT_EQ(fake.eventLog.entries[0].text, "Service started");
+    EXPECT_EQ(fake.eventLog.entries[1].text, "Service stopped");
+    EXPECT_EQ(fake.eventLog.entries[1].source, "Vespera");
+    ASSERT_EQ(messages.posted.size(), 1u);
+    EXPECT_EQ(messages.posted[0].threadId, module.loopThreadId.load());
+    EXPECT_EQ(module.tickTimerId.load(), 0u);    theModule = nullptr;
 }
