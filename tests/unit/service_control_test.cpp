@@ -194,5 +194,6 @@ TEST_F(ControlFixture, AServiceRunReportsStartPendingRunningStopPendingStopped) 
     EXPECT_EQ(fake.eventLog.entries[1].source, "Vespera");
     ASSERT_EQ(messages.posted.size(), 1u);
     EXPECT_EQ(messages.posted[0].threadId, module.loopThreadId.load());
-    EXPECT_EQ(module.tickTimerId.load(), 0u);    theModule = nullptr;
+    EXPECT_EQ(module.tickTimerId.load(), 0u);
+    theModule = nullptr;
 }
