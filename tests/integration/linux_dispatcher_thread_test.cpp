@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/linux/service_dispatcher.h"
+#include "tests/integration/scratch_directory.h"
 
 namespace {
 
@@ -57,13 +58,12 @@ void ServiceMain(uint32_t argc, char** argv) {
 }
 
 struct DispatcherFixture : ::testing::Test {
-    std::string directory;
+    ScratchDirectory scratch;
     int socketFd = -1;
 
     void SetUp() override {
-        char pattern[] = "/tmp/vespera-notify-XXXXXX";
-        directory = mkdtemp(pattern);
-        const std::string path = directory + "/notify";
+        ASSERT_TRUE(scratch.ok());
+        const std::string path = scratch / "notify";
         socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -79,8 +79,6 @@ struct DispatcherFixture : ::testing::Test {
     void TearDown() override {
         unsetenv("NOTIFY_SOCKET");
         if (socketFd >= 0) close(socketFd);
-        unlink((directory + "/notify").c_str());
-        rmdir(directory.c_str());
     }
     std::vector<std::string> Datagrams() {
         std::vector<std::string> received;

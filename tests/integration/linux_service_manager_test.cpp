@@ -7,12 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/linux/service_manager.h"
 #include "tests/fakes/fake_registry.h"
+#include "tests/integration/file_text.h"
+#include "tests/integration/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -20,14 +20,10 @@ namespace {
 
 const char kServiceKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\Vespera";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadFile(const fs::path& path) { return ReadFileText(path.string()); }
 
 struct ServiceManagerFixture : ::testing::Test {
+    ScratchDirectory scratch;
     fs::path root, unitDir, binDir, record;
     std::string savedPath;
     FakeRegistry registry;
@@ -35,14 +31,15 @@ struct ServiceManagerFixture : ::testing::Test {
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "the service manager needs root";
-        char pattern[] = "/tmp/vespera-sm-XXXXXX";
-        root = mkdtemp(pattern);
+        ASSERT_TRUE(scratch.ok());
+        root = scratch.path();
         unitDir = root / "units";
         binDir = root / "bin";
         record = root / "systemctl.calls";
         fs::create_directories(unitDir);
         fs::create_directories(binDir);
-        std::ofstream(binDir / "systemctl") << "#!/bin/sh\necho \"$*\" >> '" << record.string() << "'\nexit 0\n";
+        WriteFileText((binDir / "systemctl").string(),
+                      "#!/bin/sh\necho \"$*\" >> '" + record.string() + "'\nexit 0\n");
         fs::permissions(binDir / "systemctl", fs::perms::owner_all);
         savedPath = std::getenv("PATH");
         setenv("PATH", (binDir.string() + ":" + savedPath).c_str(), 1);
@@ -52,7 +49,6 @@ struct ServiceManagerFixture : ::testing::Test {
         if (root.empty()) return;
         setenv("PATH", savedPath.c_str(), 1);
         unsetenv("VESPERA_UNIT_DIR");
-        fs::remove_all(root);
     }
     Handle Create(const char* binaryPath) {
         ServiceEntry entry;
@@ -94,7 +90,7 @@ TEST_F(ServiceManagerFixture, OpenServiceFindsTheUnitFile) {
     const Handle manager = services.OpenManager(kScManagerAllAccess);
     EXPECT_EQ(services.OpenService(manager, "Vespera", kServiceQueryConfig), 0u);
     EXPECT_EQ(services.LastError(), 1060u);
-    std::ofstream(unitDir / "vespera.service") << "[Service]\n";
+    WriteFileText((unitDir / "vespera.service").string(), "[Service]\n");
     const Handle service = services.OpenService(manager, "Vespera", kServiceQueryConfig);
     EXPECT_NE(service, 0u);
     services.CloseServiceHandle(service);
