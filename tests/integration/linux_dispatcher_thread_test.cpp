@@ -57,7 +57,7 @@ void ServiceMain(uint32_t argc, char** argv) {
     dispatcher->SetStatus(status, record);
 }
 
-struct DispatcherFixture : ::testing::Test {
+struct DispatcherThread : ::testing::Test {
     ScratchDirectory scratch;
     int socketFd = -1;
 
@@ -94,7 +94,7 @@ struct DispatcherFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(DispatcherFixture, SigtermBecomesTheStopOnTheDispatcherThread) {
+TEST_F(DispatcherThread, SigtermBecomesTheStopOnTheDispatcherThread) {
     LinuxServiceDispatcher subject;
     dispatcher = &subject;
     signalBeforeRunning = false;
@@ -106,7 +106,7 @@ TEST_F(DispatcherFixture, SigtermBecomesTheStopOnTheDispatcherThread) {
     EXPECT_EQ(Datagrams(), expected);
 }
 
-TEST_F(DispatcherFixture, AStopBeforeRunningIsHeldUntilRunningIsReported) {
+TEST_F(DispatcherThread, AStopBeforeRunningIsHeldUntilRunningIsReported) {
     LinuxServiceDispatcher subject;
     dispatcher = &subject;
     signalBeforeRunning = true;
@@ -115,7 +115,7 @@ TEST_F(DispatcherFixture, AStopBeforeRunningIsHeldUntilRunningIsReported) {
     EXPECT_TRUE(stopOnDispatcherThread.load());
 }
 
-TEST_F(DispatcherFixture, WithoutANotifySocketItFailsAtOnce) {
+TEST_F(DispatcherThread, WithoutANotifySocketItFailsAtOnce) {
     unsetenv("NOTIFY_SOCKET");
     LinuxServiceDispatcher subject;
     dispatcher = &subject;
