@@ -1,13 +1,7 @@
 // LinuxPower: runs systemctl for the shutdown request and waits for it.
 #include "platform/linux/power.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-extern char** environ;
+#include "platform/linux/run_program.h"
 
 namespace {
 
@@ -37,20 +31,11 @@ const Request& RequestFor(uint32_t flags) {
 const char* LinuxPower::RequestName(uint32_t flags) { return RequestFor(flags).name; }
 
 uint32_t LinuxPower::ExitWindows(uint32_t flags, uint32_t) {
-    const Request& request = RequestFor(flags);
-    pid_t child = 0;
-    // posix_spawnp looks systemctl up on PATH, as an administrator's shell would, and runs it
-    // with the fixed argument vector.
-    const int spawned = posix_spawnp(&child, request.argv[0], nullptr, nullptr,
-                                     const_cast<char* const*>(request.argv), environ);
-    if (spawned != 0) return static_cast<uint32_t>(spawned);
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) return static_cast<uint32_t>(errno);
-    if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
-    return static_cast<uint32_t>(status);
+    // systemctl is looked up on PATH, as an administrator's shell would, and run with the fixed
+    // argument vector. The result is its exit status, 128 + the signal that ended it, or the
+    // errno of a request that could not be started.
+    const ProgramOutcome outcome = RunProgramFor(RequestFor(flags).argv);
+    if (!outcome.started) return static_cast<uint32_t>(outcome.error);
+    if (outcome.signalled) return 128u + static_cast<uint32_t>(outcome.signal);
+    return static_cast<uint32_t>(outcome.exitStatus);
 }

@@ -11,21 +11,39 @@
 
 extern char** environ;
 
-int RunProgram(const char* const argv[]) {
+ProgramOutcome RunProgramFor(const char* const argv[]) {
+    ProgramOutcome outcome;
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    outcome.error = posix_spawnattr_init(&attributes);
+    if (outcome.error != 0) return outcome;
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], nullptr, &attributes,
-                                     const_cast<char* const*>(argv), environ);
+    outcome.error = posix_spawnp(&child, argv[0], nullptr, &attributes,
+                                 const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) return -1;
+    if (outcome.error != 0) return outcome;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) {
+            outcome.error = errno;
+            return outcome;
+        }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.started = true;
+    if (WIFSIGNALED(status)) {
+        outcome.signalled = true;
+        outcome.signal = WTERMSIG(status);
+    } else {
+        outcome.exitStatus = WEXITSTATUS(status);
+    }
+    return outcome;
+}
+
+int RunProgram(const char* const argv[]) {
+    const ProgramOutcome outcome = RunProgramFor(argv);
+    if (!outcome.started || outcome.signalled) return -1;
+    return outcome.exitStatus;
 }

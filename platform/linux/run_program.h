@@ -2,6 +2,17 @@
 // a shell, and waiting for it to end.
 #pragma once
 
-// argv: the program's name first, ended by a null. Returns the program's exit status, or -1 when
-// it could not be started or did not end normally.
+// How one run ended: not started (`error` holds the errno), ended by a signal, or exited.
+struct ProgramOutcome {
+    bool started = false;
+    int error = 0;
+    bool signalled = false;
+    int signal = 0;
+    int exitStatus = 0;
+};
+
+// argv: the program's name first, ended by a null.
+ProgramOutcome RunProgramFor(const char* const argv[]);
+
+// The program's exit status, or -1 when it could not be started or did not end normally.
 int RunProgram(const char* const argv[]);
