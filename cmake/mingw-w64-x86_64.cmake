@@ -1,0 +1,16 @@
+# Cross-compiling the Windows executables on Debian with MinGW-w64 (x86_64, posix thread model,
+# which is the one whose libstdc++ has std::thread and std::mutex).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VESPERA_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VESPERA_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VESPERA_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${VESPERA_MINGW_PREFIX}-windres)
+set(VESPERA_WIDL ${VESPERA_MINGW_PREFIX}-widl)
+set(VESPERA_DLLTOOL ${VESPERA_MINGW_PREFIX}-dlltool)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VESPERA_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,55 @@
+# The Windows build: the core with the Win32 facilities and the resources, linked statically so
+# that the executables need no DLL beyond the system's. Cross-compiled with
+# -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake.
+enable_language(RC)
+
+# No line markers when preprocessing the .rc: the resource compiler would otherwise skip the body
+# of the string table's source, a file whose name ends in .h.
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --preprocessor-arg=-P")
+
+# The type library: vespera.idl in the ANSI code page of its help string (932), so that widl stores
+# those bytes; the library's locale 0 and 32-bit target are given here, not in the source.
+set(VESPERA_IDL_932 ${CMAKE_BINARY_DIR}/vespera-932.idl)
+set(VESPERA_TLB ${CMAKE_BINARY_DIR}/vespera.tlb)
+add_custom_command(OUTPUT ${VESPERA_TLB}
+    COMMAND iconv -f UTF-8 -t CP932 ${CMAKE_SOURCE_DIR}/resources/vespera.idl
+            | sed "s/^\\([[:space:]]*\\)version(1.0),/\\1version(1.0),\\1lcid(0),/" > ${VESPERA_IDL_932}
+    COMMAND ${VESPERA_WIDL} --win32 -t -o ${VESPERA_TLB} ${VESPERA_IDL_932}
+    DEPENDS ${CMAKE_SOURCE_DIR}/resources/vespera.idl
+    VERBATIM)
+
+set(VESPERA_RC ${CMAKE_SOURCE_DIR}/resources/vespera.rc)
+set_source_files_properties(${VESPERA_RC} PROPERTIES OBJECT_DEPENDS
+    "${VESPERA_TLB};${CMAKE_SOURCE_DIR}/resources/vespera.rgs;${CMAKE_SOURCE_DIR}/resources/string_table.h")
+add_library(vespera_resources OBJECT ${VESPERA_RC})
+target_include_directories(vespera_resources PRIVATE ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/resources)
+
+# Winsock is imported by ordinal, as its import library on Windows does; the ordinals are listed
+# in our own module definition.
+set(VESPERA_WS2_LIB ${CMAKE_BINARY_DIR}/libws2_32_ordinals.a)
+add_custom_command(OUTPUT ${VESPERA_WS2_LIB}
+    COMMAND ${VESPERA_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/platform/win32/ws2_32_ordinals.def
+            -l ${VESPERA_WS2_LIB}
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/ws2_32_ordinals.def
+    VERBATIM)
+add_custom_target(vespera_ws2_ordinals DEPENDS ${VESPERA_WS2_LIB})
+
+file(GLOB VESPERA_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
+list(FILTER VESPERA_WIN32_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(vespera_win32 STATIC ${VESPERA_WIN32_SOURCES})
+target_compile_definitions(vespera_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX PSAPI_VERSION=1)
+add_dependencies(vespera_win32 vespera_ws2_ordinals)
+target_link_libraries(vespera_win32 PUBLIC ${VESPERA_WS2_LIB} psapi ole32 user32 advapi32 kernel32)
+
+set(VESPERA_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
+
+add_executable(vespera platform/win32/main.cpp $<TARGET_OBJECTS:vespera_resources>)
+target_link_libraries(vespera PRIVATE vespera_core vespera_win32)
+target_link_options(vespera PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+file(GLOB VESPERA_REHEARSE_SOURCES CONFIGURE_DEPENDS platform/rehearse/*.cpp)
+if(VESPERA_REHEARSE_SOURCES)
+    add_executable(vespera-rehearse ${VESPERA_REHEARSE_SOURCES} $<TARGET_OBJECTS:vespera_resources>)
+    target_link_libraries(vespera-rehearse PRIVATE vespera_core vespera_win32)
+    target_link_options(vespera-rehearse PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+endif()

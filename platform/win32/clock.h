@@ -1,0 +1,13 @@
+// Win32Clock: the real local clock (GetLocalTime, GetTickCount, Sleep).
+#pragma once
+
+#include "platform/clock.h"
+
+class Win32Clock : public Clock {
+public:
+    void GetLocalTime(LocalTime& now) override;
+    uint32_t GetTickCount() override;
+    uint64_t MonotonicMs() override;
+    std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;
+    void Sleep(uint32_t ms) override;
+};

@@ -1,0 +1,94 @@
+// Win32Com: the COM server's module lives in ATL.DLL; the core's ComModule storage holds its record.
+#include "platform/win32/com.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <objbase.h>
+
+#include <new>
+
+namespace {
+// HRESULT_FROM_WIN32 of ERROR_PROC_NOT_FOUND: ATL.DLL or one of its functions is not there.
+constexpr int32_t kAtlMissing = static_cast<int32_t>(0x8007007F);
+
+AtlModuleRecord* Record(ComModule& module) {
+    return &std::launder(reinterpret_cast<AtlModuleStorage*>(module.record))->record;
+}
+
+template <typename Function>
+Function TakeByOrdinal(Handle library, uintptr_t ordinal) {
+    FARPROC proc = ::GetProcAddress(reinterpret_cast<HMODULE>(library),
+                                    reinterpret_cast<LPCSTR>(ordinal));
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
+}
+
+int32_t FromWin32(DWORD error) {
+    return error == 0 ? kAtlMissing : static_cast<int32_t>(0x80070000u | (error & 0xFFFFu));
+}
+}  // namespace
+
+int32_t Win32Com::CoInitialize() { return ::CoInitialize(nullptr); }
+
+void Win32Com::CoUninitialize() { ::CoUninitialize(); }
+
+int32_t Win32Com::CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, uint32_t impLevel) {
+    // With EOAC_APPID the security descriptor argument names the AppID whose registered access
+    // permissions apply; COM falls back to the machine's defaults where the AppID names none.
+    // Authentication services: chosen by COM (-1, no list).
+    void* appIdArgument = const_cast<Guid*>(&appId);
+    return ::CoInitializeSecurity(static_cast<PSECURITY_DESCRIPTOR>(appIdArgument), -1, nullptr,
+                                  nullptr, authnLevel, impLevel, nullptr, EOAC_APPID, nullptr);
+}
+
+int32_t Win32Com::LoadAtl() {
+    if (atl_ != 0) return S_OK;
+    HMODULE library = ::LoadLibraryA("atl.dll");
+    if (library == nullptr) return FromWin32(::GetLastError());
+    atl_ = reinterpret_cast<Handle>(library);
+    moduleInit_ = TakeByOrdinal<AtlModuleInitFn>(atl_, kAtlModuleInit);
+    registerClassObjects_ = TakeByOrdinal<AtlModuleRegisterClassObjectsFn>(atl_, kAtlModuleRegisterClassObjects);
+    registerServer_ = TakeByOrdinal<AtlModuleRegisterServerFn>(atl_, kAtlModuleRegisterServer);
+    revokeClassObjects_ = TakeByOrdinal<AtlModuleRevokeClassObjectsFn>(atl_, kAtlModuleRevokeClassObjects);
+    updateRegistry_ = TakeByOrdinal<AtlModuleUpdateRegistryFromResourceDFn>(atl_, kAtlModuleUpdateRegistryFromResourceD);
+    unregisterServer_ = TakeByOrdinal<AtlModuleUnregisterServerExFn>(atl_, kAtlModuleUnregisterServerEx);
+    return S_OK;
+}
+
+int32_t Win32Com::ModuleInit(ComModule& module, const ObjectMapEntry* objectMap, Handle instance,
+                             const Guid& libraryId) {
+    AtlModuleStorage* storage = new (module.record) AtlModuleStorage{};
+    storage->record.cbSize = sizeof(AtlModuleRecord);
+    storage->libraryId = libraryId;
+    int32_t loaded = LoadAtl();
+    if (loaded != S_OK) return loaded;
+    if (moduleInit_ == nullptr) return kAtlMissing;
+    return moduleInit_(&storage->record, objectMap, reinterpret_cast<void*>(instance));
+}
+
+int32_t Win32Com::UpdateRegistryFromResource(ComModule& module, uint32_t resourceId, bool doRegister) {
+    if (updateRegistry_ == nullptr) return kAtlMissing;
+    // No replacement map, no registrar of our own: ATL.DLL makes one.
+    const wchar_t* resource = reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(resourceId));
+    return updateRegistry_(Record(module), resource, doRegister ? TRUE : FALSE, nullptr, nullptr);
+}
+
+int32_t Win32Com::RegisterServer(ComModule& module, bool registerTypeLibrary) {
+    if (registerServer_ == nullptr) return kAtlMissing;
+    // No class filter: every class of the object map (it lists none).
+    return registerServer_(Record(module), registerTypeLibrary ? TRUE : FALSE, nullptr);
+}
+
+int32_t Win32Com::UnregisterServer(ComModule& module) {
+    if (unregisterServer_ == nullptr) return kAtlMissing;
+    return unregisterServer_(Record(module), TRUE, nullptr);
+}
+
+int32_t Win32Com::RegisterClassObjects(ComModule& module, uint32_t classContext, uint32_t flags) {
+    if (registerClassObjects_ == nullptr) return kAtlMissing;
+    return registerClassObjects_(Record(module), classContext, flags);
+}
+
+int32_t Win32Com::RevokeClassObjects(ComModule& module) {
+    if (revokeClassObjects_ == nullptr) return kAtlMissing;
+    return revokeClassObjects_(Record(module));
+}

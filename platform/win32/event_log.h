@@ -1,0 +1,12 @@
+// Win32EventLog: informational entries of the event log (RegisterEventSourceA, ReportEventA,
+// DeregisterEventSource).
+#pragma once
+
+#include "platform/event_log.h"
+
+class Win32EventLog : public EventLog {
+public:
+    Handle RegisterSource(const char* source) override;
+    bool Report(Handle source, uint16_t type, const char* text) override;
+    void Deregister(Handle source) override;
+};

@@ -1,0 +1,16 @@
+// Win32Files: the log's buffered streams, in text mode ("\n" is written as CR LF).
+#pragma once
+
+#include "platform/files.h"
+
+class Win32Files : public Files {
+public:
+    Handle OpenAppend(const char* path) override;
+    int64_t Tell(Handle stream) override;
+    int64_t FileSize(const char* path) override;
+    size_t Write(Handle stream, const char* data, size_t length) override;
+    void Flush(Handle stream) override;
+    void Close(Handle stream) override;
+    bool Remove(const char* path) override;
+    bool Rename(const char* from, const char* to) override;
+};

@@ -1,0 +1,27 @@
+// Win32Power: enables SeShutdownPrivilege in the process's own token, then asks the system to
+// shut down or restart.
+#include "platform/win32/power.h"
+
+#include "platform/win32/windows_api.h"
+
+bool Win32Power::EnableShutdownPrivilege() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return false;
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    bool enabled = false;
+    if (::LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
+        BOOL adjusted = ::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+        // The call succeeds also when the token does not hold the privilege; the last error
+        // then says ERROR_NOT_ALL_ASSIGNED.
+        enabled = adjusted && ::GetLastError() == ERROR_SUCCESS;
+    }
+    ::CloseHandle(token);
+    return enabled;
+}
+
+uint32_t Win32Power::ExitWindows(uint32_t flags, uint32_t reason) {
+    if (::ExitWindowsEx(flags, reason)) return 0;
+    return ::GetLastError();
+}

@@ -1,0 +1,18 @@
+// Win32Runtime: what the process knows of itself (GetModuleFileNameA, GetCurrentDirectoryA,
+// GetCommandLineA, GetCurrentProcessId, GetCurrentThreadId).
+#pragma once
+
+#include "platform/runtime.h"
+
+class Win32Runtime : public Runtime {
+public:
+    // The command line comes from GetCommandLineA; the C arguments are not needed. Kept so that a
+    // program written for either platform can hand them in.
+    void SetArguments(int, char**) {}
+    uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
+    uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
+    const char* GetCommandLine() override;
+    uint32_t GetCurrentProcessId() override;
+    uint32_t GetCurrentThreadId() override;
+    char PathSeparator() override { return '\\'; }
+};

@@ -1,0 +1,45 @@
+// Win32Platform: the real Win32 facilities, and the Platform of references to them.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/com.h"
+#include "platform/win32/console.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/event_log.h"
+#include "platform/win32/files.h"
+#include "platform/win32/icmp.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/power.h"
+#include "platform/win32/processes.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/runtime.h"
+#include "platform/win32/service_dispatcher.h"
+#include "platform/win32/service_manager.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/text.h"
+
+struct Win32Platform {
+    Win32Clock clock;
+    Win32Runtime runtime;
+    Win32Profile profile;
+    Win32Files files;
+    Win32Registry registry;
+    Win32ServiceManager services;
+    Win32ServiceDispatcher dispatcher;
+    Win32EventLog eventLog;
+    Win32Console console;
+    Win32Power power;
+    Win32Processes processes;
+    Win32Icmp icmp;
+    Win32Messages messages;
+    Win32Strings strings;
+    Win32Text text;
+    Win32Dialogs dialogs;
+    Win32Com com;
+    // The instance is the executable's module; the process entry sets it from what it is given.
+    Platform os{clock,   runtime,  profile,   files,     registry, services,
+                dispatcher, eventLog, console, power,   processes, icmp,
+                messages, strings,  text,    dialogs, com,       /*instance=*/0};
+};
