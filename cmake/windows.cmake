@@ -53,3 +53,7 @@ if(VESPERA_REHEARSE_SOURCES)
     target_link_libraries(vespera-rehearse PRIVATE vespera_core vespera_win32)
     target_link_options(vespera-rehearse PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 endif()
+
+# A tool of the Wine tests: reads a registry value's exact bytes inside the prefix.
+add_executable(reg_bytes tests/windows/reg_bytes.cpp)
+target_link_options(reg_bytes PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

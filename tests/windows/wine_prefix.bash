@@ -1,0 +1,90 @@
+# Sourced by the Wine tests: a fresh 64-bit Wine prefix for this test alone, booted with the
+# Japanese ANSI code page (932) and no display, torn down when the test ends. The programs under
+# test are copied to C:\vespera, as an administrator would install them.
+# Needs VESPERA_WINDOWS_BUILD_DIR (the cross-build directory holding vespera.exe).
+set -euo pipefail
+
+: "${VESPERA_WINDOWS_BUILD_DIR:?the Windows build directory}"
+unset DISPLAY WAYLAND_DISPLAY
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# LC_ALL (not LANG) gives code page 932, even without the locale installed on this machine. It is
+# set before the session's first process, whose locale the services inherit.
+{ export LC_ALL=ja_JP.UTF-8; } 2>/dev/null
+TEST_ROOT=$(mktemp -d /tmp/vespera-wine.XXXXXX)
+export WINEPREFIX=$TEST_ROOT/prefix
+
+end_prefix() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$TEST_ROOT"
+}
+trap end_prefix EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Wine's notes about its missing 32-bit loader go to stderr; they are kept out of the output.
+wine_run() { wine "$@" 2>>"$TEST_ROOT/wine-stderr.txt"; }
+
+# `wineboot -i` returns while services.exe is still starting: wait for the server to go idle and
+# end, then keep one server for the rest of the test.
+wineboot -i >/dev/null 2>&1
+wineserver -w
+wineserver -p
+
+APP_DIR=$WINEPREFIX/drive_c/vespera
+mkdir -p "$APP_DIR"
+cp "$VESPERA_WINDOWS_BUILD_DIR/vespera.exe" "$APP_DIR/"
+if [ -f "$VESPERA_WINDOWS_BUILD_DIR/vespera-rehearse.exe" ]; then
+    cp "$VESPERA_WINDOWS_BUILD_DIR/vespera-rehearse.exe" "$APP_DIR/"
+fi
+cp "$VESPERA_WINDOWS_BUILD_DIR/reg_bytes.exe" "$TEST_ROOT/"
+EXE='C:\vespera\vespera.exe'
+LOG_FILE=$APP_DIR/vespera.log
+INI_FILE=$APP_DIR/vespera.ini
+
+# Writes the settings file in the Windows form (CR LF), from lines given as arguments.
+write_ini() {
+    { printf '[Settings]\r\n'; for line in "$@"; do printf '%s\r\n' "$line"; done; } > "$INI_FILE"
+}
+
+# The state word that `sc query` reports for the service (RUNNING, STOPPED, ...), or nothing.
+service_state() {
+    wine_run sc query Vespera | tr -d '\r' | sed -n 's/^ *STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p'
+}
+
+# Polls until the service reports `state`, for at most `seconds`.
+wait_state() {
+    local state=$1 seconds=$2 i
+    for ((i = 0; i < seconds * 4; i++)); do
+        [ "$(service_state)" = "$state" ] && return 0
+        sleep 0.25
+    done
+    fail "the service did not reach $state within ${seconds}s (now: $(service_state))"
+}
+
+# Polls until the log holds a line with `text` (ASCII), for at most `seconds`.
+wait_log() {
+    local text=$1 seconds=$2 i
+    for ((i = 0; i < seconds * 4; i++)); do
+        [ -f "$LOG_FILE" ] && LC_ALL=C grep -qaF -- "$text" "$LOG_FILE" && return 0
+        sleep 0.25
+    done
+    fail "the log has no line with \"$text\" within ${seconds}s"
+}
+
+# The bytes of a UTF-8 text in code page 932, as a grep -P pattern of \x escapes.
+sjis_pattern() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -A n -t x1 -v | tr -d '\n' | sed 's/ /\\x/g'; }
+
+# True when the log holds a line matching the Perl pattern (bytes, no locale).
+log_has() { LC_ALL=C grep -qaP -- "$1" "$LOG_FILE"; }
+
+# A registry value as RegQueryValueExA returns it: its type, then its data bytes in hex.
+reg_bytes() { wine_run "$TEST_ROOT/reg_bytes.exe" "$@" | tr -d '\r'; }
+
+# What reg_bytes shows for a REG_SZ holding `text` (UTF-8 here) in code page 932 with its NUL.
+sz_bytes() { echo "1 $(printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -A n -t x1 -v | tr -d '\n' | sed 's/^ //') 00"; }
+
+# True when the registry key exists (reg query finds it).
+reg_key_exists() { wine_run reg query "$1" >/dev/null 2>&1; }
