@@ -28,10 +28,12 @@ fail() {
 wine_run() { wine "$@" 2>>"$TEST_ROOT/wine-stderr.txt"; }
 
 # `wineboot -i` returns while services.exe is still starting: wait for the server to go idle and
-# end, then keep one server for the rest of the test.
+# end, then keep one server for the rest of the test. The session's first command starts Wine's
+# own services, which keep its standard streams open: it must not be one whose output is read.
 wineboot -i >/dev/null 2>&1
 wineserver -w
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 APP_DIR=$WINEPREFIX/drive_c/vespera
 mkdir -p "$APP_DIR"
