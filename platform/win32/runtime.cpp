@@ -22,3 +22,5 @@ const char* Win32Runtime::GetCommandLine() { return ::GetCommandLineA(); }
 uint32_t Win32Runtime::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
 uint32_t Win32Runtime::GetCurrentThreadId() { return ::GetCurrentThreadId(); }
+
+Handle ExecutableInstance() { return reinterpret_cast<Handle>(::GetModuleHandleA(nullptr)); }

@@ -16,3 +16,6 @@ public:
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override { return '\\'; }
 };
+
+// GetModuleHandleA(NULL): the executable's own module, whose resources the service reads.
+Handle ExecutableInstance();

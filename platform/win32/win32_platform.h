@@ -38,8 +38,7 @@ struct Win32Platform {
     Win32Text text;
     Win32Dialogs dialogs;
     Win32Com com;
-    // The instance is the executable's module; the process entry sets it from what it is given.
     Platform os{clock,   runtime,  profile,   files,     registry, services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages, strings,  text,    dialogs, com,       /*instance=*/0};
+                messages, strings,  text,    dialogs, com,       ExecutableInstance()};
 };
