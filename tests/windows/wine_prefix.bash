@@ -7,9 +7,11 @@ set -euo pipefail
 : "${VESPERA_WINDOWS_BUILD_DIR:?the Windows build directory}"
 unset DISPLAY WAYLAND_DISPLAY
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# LC_ALL (not LANG) gives code page 932, even without the locale installed on this machine. It is
-# set before the session's first process, whose locale the services inherit.
-{ export LC_ALL=ja_JP.UTF-8; } 2>/dev/null
+# LC_ALL (not LANG) gives code page 932, even without the locale installed on this machine. Every
+# Wine command gets it, from the session's first process on, whose locale the services inherit.
+# It is handed over by env: the shell itself would complain of a locale it does not have.
+wine() { env LC_ALL=ja_JP.UTF-8 wine "$@"; }
+wineboot() { env LC_ALL=ja_JP.UTF-8 wineboot "$@"; }
 TEST_ROOT=$(mktemp -d /tmp/vespera-wine.XXXXXX)
 export WINEPREFIX=$TEST_ROOT/prefix
 

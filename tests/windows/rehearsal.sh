@@ -1,0 +1,49 @@
+# vespera-rehearse.exe under Wine rehearses the trigger-1 night of the Linux rehearsal: the same
+# step lines, here in Shift-JIS with CR LF; the shutdown request is only noted.
+source "$(dirname "$0")/wine_prefix.bash"
+[ -f "$APP_DIR/vespera-rehearse.exe" ] || fail "no vespera-rehearse.exe in the build"
+
+night=(ShutdownTrigger=1 ShutdownKind=2 ShutdownTime=2300 ShudownRange=3 StartTime=800)
+write_ini "${night[@]}"
+args=(--start "2026-12-22 22:50" --speed 600 --steps 24)
+status=0
+wine 'C:\vespera\vespera-rehearse.exe' --ini 'C:\vespera\vespera.ini' "${args[@]}" \
+    > "$TEST_ROOT/out" 2> "$TEST_ROOT/err" || status=$?
+[ "$status" = 0 ] || fail "the rehearsal ended with $status: $(cat "$TEST_ROOT/err")"
+out=$TEST_ROOT/out
+
+lines=$(wc -l < "$out")
+[ "$lines" -gt 24 ] || fail "only $lines lines of log"
+[ "$(LC_ALL=C grep -c $'\r$' "$out")" = "$lines" ] || fail "a line does not end in CR LF"
+# The arrow of the mode lines is Shift-JIS (0x81 0xA8).
+LC_ALL=C grep -qaP 'Mode=\[-1\x81\xa81\]\r$' "$out" || fail "no first mode line -1→1 in Shift-JIS"
+
+# The HHMM of the first line holding the Shift-JIS pattern.
+time_of() { LC_ALL=C grep -aP -- "$1" "$out" | head -n 1 | awk '{ split($2, t, ":"); print t[1] t[2] }'; }
+decided=$(time_of 'Mode=\[1\x81\xa89\]')
+[ -n "$decided" ] && [ "$((10#$decided))" -ge 2300 ] && [ "$((10#$decided))" -le 2302 ] \
+    || fail "the shutdown decision at \"$decided\", not between 2300 and 2302"
+[ "$(LC_ALL=C grep -caF 'ShutdownProc(2)!!!' "$out")" = 1 ] || fail "not one shutdown in the night"
+grep -qF 'would ask the system: ExitWindowsEx()' "$TEST_ROOT/err" || fail "no note of the request"
+LC_ALL=C tail -n 2 "$out" | tr -d '\r' | grep -qE 'Vespera --- Terminate$' || fail "the run did not end through its tear-down"
+
+# The same night on Linux gives the same step lines (counters, modes and the shutdown step).
+steps() { tr -d '\r' < "$1" | grep -F 'LapTime=' | sed 's/^.*): *//'; }
+linux_rehearse=${VESPERA_LINUX_BUILD_DIR:-$VESPERA_SOURCE_DIR/build/release}/vespera-rehearse
+if [ -x "$linux_rehearse" ]; then
+    mkdir -p "$TEST_ROOT/linux/bin"
+    # Nothing reaches a power switch: a recording systemctl comes first on PATH.
+    printf '#!/bin/sh\necho "$*" >> "%s/linux/systemctl.calls"\n' "$TEST_ROOT" > "$TEST_ROOT/linux/bin/systemctl"
+    chmod +x "$TEST_ROOT/linux/bin/systemctl"
+    printf '[Settings]\n' > "$TEST_ROOT/linux/vespera.ini"
+    printf '%s\n' "${night[@]}" >> "$TEST_ROOT/linux/vespera.ini"
+    PATH=$TEST_ROOT/linux/bin:$PATH LC_ALL=C.UTF-8 timeout 60 "$linux_rehearse" \
+        --ini "$TEST_ROOT/linux/vespera.ini" "${args[@]}" > "$TEST_ROOT/linux/out" 2>/dev/null \
+        || fail "the Linux rehearsal failed"
+    [ ! -e "$TEST_ROOT/linux/systemctl.calls" ] || fail "the Linux rehearsal called systemctl"
+    diff <(steps "$out" | iconv -f CP932 -t UTF-8) <(steps "$TEST_ROOT/linux/out") \
+        || fail "the step lines differ from the Linux rehearsal's"
+else
+    echo "note: no Linux rehearsal at $linux_rehearse; the step lines were not compared"
+fi
+echo "rehearsal: ok"
