@@ -28,7 +28,7 @@ grep -qF 'would ask the system: ExitWindowsEx()' "$TEST_ROOT/err" || fail "no no
 LC_ALL=C tail -n 2 "$out" | tr -d '\r' | grep -qE 'Vespera --- Terminate$' || fail "the run did not end through its tear-down"
 
 # The same night on Linux gives the same step lines (counters, modes and the shutdown step).
-steps() { tr -d '\r' < "$1" | grep -F 'LapTime=' | sed 's/^.*): *//'; }
+steps() { tr -d '\r' | LC_ALL=C grep -aF 'LapTime=' | sed 's/^.*): *//'; }
 linux_rehearse=${VESPERA_LINUX_BUILD_DIR:-$VESPERA_SOURCE_DIR/build/release}/vespera-rehearse
 if [ -x "$linux_rehearse" ]; then
     mkdir -p "$TEST_ROOT/linux/bin"
@@ -41,7 +41,7 @@ if [ -x "$linux_rehearse" ]; then
         --ini "$TEST_ROOT/linux/vespera.ini" "${args[@]}" > "$TEST_ROOT/linux/out" 2>/dev/null \
         || fail "the Linux rehearsal failed"
     [ ! -e "$TEST_ROOT/linux/systemctl.calls" ] || fail "the Linux rehearsal called systemctl"
-    diff <(steps "$out" | iconv -f CP932 -t UTF-8) <(steps "$TEST_ROOT/linux/out") \
+    diff <(iconv -f CP932 -t UTF-8 "$out" | steps) <(steps < "$TEST_ROOT/linux/out") \
         || fail "the step lines differ from the Linux rehearsal's"
 else
     echo "note: no Linux rehearsal at $linux_rehearse; the step lines were not compared"
