@@ -1,6 +1,7 @@
 # The service under Wine's service manager: never registered, installed with -Service, started
 # and stopped with net, its log and description, removed with -UnregServer.
-# Wine's gaps are not asserted: its event log stores nothing, its sc has no "qc" (the entry is
+# Wine's gaps are not asserted: its event log stores nothing, its ATL.DLL fails to revoke the class
+# objects (the tear-down goes on regardless), its sc has no "qc" (the entry is
 # read from the registry instead), and its unregistration leaves the type library's key.
 source "$(dirname "$0")/wine_prefix.bash"
 APPID='{34FD6A3F-5954-4317-A8BE-3D457B01D011}'
