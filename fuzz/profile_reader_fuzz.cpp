@@ -1,0 +1,53 @@
+// Fuzzes the settings-file reader: any file content gives, for every key, an integer and a text
+// that is cut to its buffer and terminated, as the reader promises.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/linux/profile.h"
+
+namespace {
+
+const char* const kKeys[] = {"Logging", "ShutdownDay", "ShutdownTime", "ShudownRange",
+                             "HostName00", "HostName49", "ProcName09", "SocketTimeout", ""};
+
+void CheckText(LinuxProfile& profile, const char* section, const char* key, uint32_t size,
+               const char* path) {
+    char buffer[64];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    uint32_t length = profile.GetString(section, key, "default", buffer, size, path);
+    if (size > 0 && (length >= size || buffer[length] != '\0' || std::strlen(buffer) != length)) {
+        std::abort();
+    }
+    for (uint32_t i = size; i < sizeof buffer; ++i) {
+        if (buffer[i] != 0x5A) std::abort();  // written past the buffer it was given
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int fd = memfd_create("settings", 0);
+    if (fd < 0) std::abort();
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+        std::abort();
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+
+    LinuxProfile profile;
+    for (const char* section : {"Settings", "settings"}) {
+        for (const char* key : kKeys) {
+            profile.GetInt(section, key, -7, path);
+            CheckText(profile, section, key, 32, path);
+            CheckText(profile, section, key, 1, path);
+            CheckText(profile, section, key, 0, path);
+        }
+    }
+    return 0;
+}
