@@ -1,21 +1,29 @@
-// Fuzzes the echo-reply test: whatever datagram the socket hands up after a request, PingHost
-// reads within it and answers exactly "an echo reply carrying our identifier".
+// Fuzzes the echo-reply test. The input is a train of datagrams, each a 2-byte length (least
+// significant byte first) and its bytes. Each datagram alone must get the answer "an echo reply
+// carrying our identifier" exactly when it is one, with no byte past its end read; and PingHost,
+// handed the train as what the socket receives after its request, must answer true exactly when
+// one of them is our reply.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "probes/echo_reply.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
 
 namespace {
 
 constexpr uint32_t kProcessId = 0x1234ABCD;  // the identifier is its low 16 bits: CD AB
+constexpr uint16_t kIdentifier = 0xABCD;
 
-// An ICMP socket whose one datagram is the fuzzer's input.
-class DatagramIcmp : public Icmp {
+using Datagram = std::vector<uint8_t>;
+
+// The socket receives the train in order, then times out.
+class TrainIcmp : public Icmp {
 public:
-    const uint8_t* data = nullptr;
-    size_t size = 0;
+    std::vector<Datagram> train;
+    size_t next = 0;
 
     int Startup(uint16_t) override { return 0; }
     uintptr_t OpenSocket() override { return 3; }
@@ -25,8 +33,10 @@ public:
     uint32_t InetAddr(const char*) override { return 0x0100007Fu; }
     int SendTo(uintptr_t, const uint8_t*, int length, const Ipv4Address&) override { return length; }
     int RecvFrom(uintptr_t, uint8_t* buffer, int length) override {
-        size_t n = size < static_cast<size_t>(length) ? size : static_cast<size_t>(length);
-        std::memcpy(buffer, data, n);
+        if (next >= train.size()) return kSocketError;
+        const Datagram& d = train[next++];
+        size_t n = d.size() < static_cast<size_t>(length) ? d.size() : static_cast<size_t>(length);
+        if (n > 0) std::memcpy(buffer, d.data(), n);
         return static_cast<int>(n);
     }
     int CloseSocket(uintptr_t) override { return 0; }
@@ -35,29 +45,51 @@ public:
 // What the test must answer for a datagram of n bytes.
 bool Expected(const uint8_t* d, size_t n) {
     if (n == 0) return false;
-    size_t ihl = static_cast<size_t>(d[0] & 0x0F) * 4;
-    if (n < ihl + 8) return false;
+    const size_t ihl = static_cast<size_t>(d[0] & 0x0F) * 4;
+    if (ihl < 20 || n < ihl + 8) return false;
     if (d[ihl] != 0) return false;
-    uint16_t id = static_cast<uint16_t>(d[ihl + 4] | (d[ihl + 5] << 8));
-    return id == (kProcessId & 0xFFFF);
+    return static_cast<uint16_t>(d[ihl + 4] | (d[ihl + 5] << 8)) == kIdentifier;
+}
+
+std::vector<Datagram> Split(const uint8_t* data, size_t size) {
+    std::vector<Datagram> train;
+    size_t at = 0;
+    while (at + 2 <= size && train.size() < 64) {
+        size_t length = data[at] | (data[at + 1] << 8);
+        at += 2;
+        if (length > size - at) length = size - at;
+        train.emplace_back(data + at, data + at + length);
+        at += length;
+    }
+    return train;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FakePlatform fake;
-    static DatagramIcmp icmp;
-    static Platform os{fake.clock,    fake.runtime,  fake.profile,  fake.files,    fake.registry,
-                       fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                       fake.processes, icmp,          fake.messages, fake.strings,  fake.text,
-                       fake.dialogs,  fake.com,      1};
-    fake.runtime.processId = kProcessId;
+    static TrainIcmp icmp;
+    static Platform os{fake.clock,     fake.runtime,    fake.profile,  fake.files,    fake.registry,
+                       fake.services,  fake.dispatcher, fake.eventLog, fake.console,  fake.power,
+                       fake.processes, icmp,            fake.messages, fake.strings,  fake.text,
+                       fake.dialogs,   fake.com,        1};
     static ServiceModule module(os);
+    fake.runtime.processId = kProcessId;
     module.pingSocket = 3;
+    module.settings.SocketTimeout = 1000;
 
-    icmp.data = data;
-    icmp.size = size;
-    size_t seen = size < kEchoBufferSize ? size : kEchoBufferSize;
-    if (module.PingHost("127.0.0.1") != Expected(data, seen)) std::abort();
+    icmp.train = Split(data, size);
+    icmp.next = 0;
+    bool any = false;
+    for (const Datagram& d : icmp.train) {
+        // A copy of exactly its size, so that a read past the end is caught.
+        std::vector<uint8_t> exact(d);
+        const bool expected = Expected(exact.data(), exact.size());
+        if (IsOurEchoReply(exact.data(), static_cast<int>(exact.size()), kIdentifier) != expected)
+            std::abort();
+        const size_t seen = d.size() < kEchoBufferSize ? d.size() : kEchoBufferSize;
+        any = any || Expected(d.data(), seen);
+    }
+    if (module.PingHost("127.0.0.1") != any) std::abort();
     return 0;
 }

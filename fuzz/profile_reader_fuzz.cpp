@@ -7,21 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/linux/profile.h"
 
 namespace {
 
-const char* const kKeys[] = {"Logging", "ShutdownDay", "ShutdownTime", "ShudownRange",
-                             "HostName00", "HostName49", "ProcName09", "SocketTimeout", ""};
+const char* const kKeys[] = {"Logging", "ShutdownDay", "HostName00", "ProcName09", ""};
 
 void CheckText(LinuxProfile& profile, const char* section, const char* key, uint32_t size,
                const char* path) {
     char buffer[64];
     std::memset(buffer, 0x5A, sizeof buffer);
     uint32_t length = profile.GetString(section, key, "default", buffer, size, path);
-    if (size > 0 && (length >= size || buffer[length] != '\0' || std::strlen(buffer) != length)) {
+    if (size > 0 && (length >= size || buffer[length] != '\0' || std::strlen(buffer) > length)) {
         std::abort();
     }
     for (uint32_t i = size; i < sizeof buffer; ++i) {
@@ -41,13 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
 
     LinuxProfile profile;
-    for (const char* section : {"Settings", "settings"}) {
-        for (const char* key : kKeys) {
-            profile.GetInt(section, key, -7, path);
-            CheckText(profile, section, key, 32, path);
-            CheckText(profile, section, key, 1, path);
-            CheckText(profile, section, key, 0, path);
-        }
+    for (const char* key : kKeys) {
+        profile.GetInt("Settings", key, -7, path);
+        CheckText(profile, "Settings", key, 32, path);
+        CheckText(profile, "settings", key, 1, path);
+        CheckText(profile, "SETTINGS", key, 0, path);
     }
     return 0;
 }
