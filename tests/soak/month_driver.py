@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Rehearses a month of nights at high speed with a real listed program on a schedule.
+"""Rehearses days and nights at high speed with a real listed program on a schedule.
 
-The driver runs vespera-rehearse, follows the time stamps of its output (the rehearsal clock), and
+The driver runs vespera-rehearse for a number of days, follows the time stamps of its output (the rehearsal clock), and
 starts and stops the listed program (a copy of sleep under a distinctive name) at the planned
 moments of each simulated day. It then checks that every day had exactly the shutdown decisions
 the plan calls for, and that the rehearsal's resident memory did not grow.
@@ -12,6 +12,8 @@ WaitTime 20): the days repeat quiet, busy, late.
   busy   program from 20:00 to 09:00 the next morning: the extension is abandoned at 07:00, no
          shutdown that night
   late   program from 20:00 to 22:30: the extension ends in one shutdown before midnight
+A day's kind follows from its date, so that rehearsals of consecutive stretches side by side
+make one month of the same plan.
 """
 
 import argparse
@@ -22,11 +24,12 @@ import sys
 
 STAMP = re.compile(r"^(\d{4})\.(\d\d)\.(\d\d) (\d\d):(\d\d):(\d\d) ")
 PLAN = ("quiet", "busy", "late")
+PLAN_EPOCH = dt.date(2027, 1, 1)
 RSS_TOLERANCE_KB = 128
 
 
-def day_kind(index):
-    return PLAN[index % len(PLAN)]
+def day_kind(day):
+    return PLAN[(day.date() - PLAN_EPOCH).days % len(PLAN)]
 
 
 def events_for(start_day, days):
@@ -34,7 +37,7 @@ def events_for(start_day, days):
     events = []
     for index in range(days):
         day = start_day + dt.timedelta(days=index)
-        kind = day_kind(index)
+        kind = day_kind(day)
         if kind == "busy":
             events.append((day.replace(hour=20), "start"))
             events.append((day.replace(hour=9) + dt.timedelta(days=1), "stop"))
@@ -88,8 +91,8 @@ def main():
     parser.add_argument("--ini", required=True)
     parser.add_argument("--program", required=True, help="the listed program to run")
     parser.add_argument("--start", default="2027-01-01 12:00")
-    parser.add_argument("--days", type=int, default=30)
-    parser.add_argument("--speed", type=int, default=24000)
+    parser.add_argument("--days", type=int, default=10)
+    parser.add_argument("--speed", type=int, default=6000)
     parser.add_argument("--stderr", required=True, help="file for the rehearsal's notes")
     args = parser.parse_args()
 
@@ -131,12 +134,15 @@ def main():
     failures = []
     if code != 0:
         failures.append(f"the rehearsal ended with exit code {code}")
-    if last < start + dt.timedelta(minutes=steps - 1):
+    # A shutdown decision's immediate step counts as a step too: the clock may end a few minutes
+    # short of the full days.
+    if last < start + dt.timedelta(minutes=steps - 10):
         failures.append(f"the rehearsal stopped at {last}, short of {args.days} days")
     print(f"rehearsal: {lines} stamped lines, {start} to {last}")
     for index in range(args.days):
-        day = (start_day + dt.timedelta(days=index)).date()
-        kind = day_kind(index)
+        day = start_day + dt.timedelta(days=index)
+        kind = day_kind(day)
+        day = day.date()
         moments = decisions.pop(day, [])
         ok = expected_ok(kind, moments)
         shown = " ".join(m.strftime("%H:%M") for m in moments) or "-"
