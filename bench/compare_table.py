@@ -119,6 +119,9 @@ def main():
     print(f"| wake-ups in {window} s between ticks (context switches of all threads) "
           f"| autosuspend daemon | {foot['autosuspend_wakeups']} | {wakeups} | | 0: {verdict(ok)} |")
     print()
+    print(f"Vespera's resident memory: {foot['vespera_anon_kb']} kB of its own (RssAnon), "
+          f"{foot['vespera_file_kb']} kB of mapped files, the executable and shared libraries "
+          f"(RssFile).")
     print(f"Vespera's service woke {foot['vespera_tick_wakeups']} times over its ticks "
           f"({foot['vespera_ticks_window_s']} s spanning {foot['vespera_ticks']} ticks).")
     print(f"Goals met: {sum(verdicts)} of {len(verdicts)}")
