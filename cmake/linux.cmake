@@ -23,6 +23,12 @@ target_link_libraries(vespera_linux PUBLIC Threads::Threads)
 
 add_executable(vespera platform/linux/main.cpp)
 target_link_libraries(vespera PRIVATE vespera_core vespera_linux)
+# The resident service links the C++ runtime in, so that only the parts it uses are mapped: with
+# the shared library, the pages that loading and relocating it touch stay resident (about 1.5 MB),
+# which alone would put the running service above 3 MB. Sanitizer builds keep the shared runtime.
+if(NOT VESPERA_SANITIZE)
+    target_link_options(vespera PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 
 file(GLOB VESPERA_REHEARSE_SOURCES CONFIGURE_DEPENDS platform/rehearse/*.cpp)
 if(VESPERA_REHEARSE_SOURCES)
