@@ -15,8 +15,8 @@ def bench_ms(entries, pattern):
     """Vespera's figure: real time per iteration of the first benchmark whose name matches."""
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     for entry in entries:
-        if entry.get("run_type", "iteration") != "iteration":
-            continue
+        if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
+            continue  # an aggregate, or a benchmark that skipped itself
         if re.search(pattern, entry["name"]):
             return entry["real_time"] * scale[entry["time_unit"]]
     return None
