@@ -1,4 +1,4 @@
-// RehearsalClock: rehearsal time = start + real time since construction x speed.
+// RehearsalClock: local time = start + real time since construction x speed.
 #include "platform/rehearse/rehearsal_clock.h"
 
 #include <ctime>
@@ -10,22 +10,27 @@ using namespace std::chrono;
 RehearsalClock::RehearsalClock(sys_seconds start, uint32_t speed)
     : start_(start), speed_(speed == 0 ? 1 : speed), realStart_(steady_clock::now()) {}
 
+// The probes run for real: their time-outs and pauses are real milliseconds, so the monotonic
+// time, the tick count and Sleep stay on real time. Only the local time runs faster.
 uint64_t RehearsalClock::MonotonicMs() {
-    const auto real = duration_cast<nanoseconds>(steady_clock::now() - realStart_).count();
-    return static_cast<uint64_t>(real) / 1000000u * speed_ +
-           static_cast<uint64_t>(real) % 1000000u * speed_ / 1000000u;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - realStart_).count());
 }
 
 uint32_t RehearsalClock::GetTickCount() { return static_cast<uint32_t>(MonotonicMs()); }
 
 steady_clock::time_point RehearsalClock::RealInstant(uint64_t monotonicMs) {
-    // Rounded up, so that MonotonicMs has reached the point once the instant has come.
-    const uint64_t ns = (monotonicMs * 1000000u + speed_ - 1) / speed_;
-    return realStart_ + nanoseconds(ns);
+    return realStart_ + milliseconds(monotonicMs);
+}
+
+// Rehearsal milliseconds since the start: real time since construction times the speed.
+uint64_t RehearsalClock::RehearsedMs() {
+    const auto real = duration_cast<nanoseconds>(steady_clock::now() - realStart_).count();
+    return static_cast<uint64_t>(real) / 1000000u * speed_ +
+           static_cast<uint64_t>(real) % 1000000u * speed_ / 1000000u;
 }
 
 void RehearsalClock::GetLocalTime(LocalTime& now) {
-    const sys_time<milliseconds> t = start_ + milliseconds(MonotonicMs());
+    const sys_time<milliseconds> t = start_ + milliseconds(RehearsedMs());
     const sys_days date = floor<days>(t);
     const year_month_day ymd{date};
     const hh_mm_ss<milliseconds> clock{t - date};
@@ -39,9 +44,7 @@ void RehearsalClock::GetLocalTime(LocalTime& now) {
     now.milliseconds = static_cast<uint16_t>(clock.subseconds().count());
 }
 
-void RehearsalClock::Sleep(uint32_t ms) {
-    std::this_thread::sleep_for(nanoseconds(static_cast<uint64_t>(ms) * 1000000u / speed_));
-}
+void RehearsalClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
 sys_seconds LocalTimeNow() {
     static std::mutex lock;  // std::localtime shares one record

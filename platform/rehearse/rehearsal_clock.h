@@ -1,5 +1,6 @@
 // RehearsalClock: local time that starts at a chosen moment and runs a whole number of times
-// faster than real time. Local time is counted on the calendar alone, with no daylight-saving
+// faster than real time. The probes keep real time (their time-outs, pauses and tick counts),
+// since they ask real processes and real hosts. Local time is counted on the calendar alone, with no daylight-saving
 // shifts, so a rehearsed night has every minute exactly once.
 #pragma once
 
@@ -22,6 +23,8 @@ public:
     uint32_t speed() const { return speed_; }
 
 private:
+    uint64_t RehearsedMs();
+
     std::chrono::sys_seconds start_;
     uint32_t speed_;
     std::chrono::steady_clock::time_point realStart_;
