@@ -327,14 +327,23 @@ uint32_t LinuxRegistry::Open(RegKey& out, const RegKey& parent, const char* subk
     return Hold(out, keyFd, access);
 }
 
+uint32_t LinuxRegistry::ValueTarget(const RegKey& key, const char* name, uint32_t neededAccess,
+                                    int& fd, const char*& file) {
+    uint32_t access = 0;
+    fd = KeyFd(key, &access);
+    if (fd < 0) return kErrorInvalidHandle;
+    if ((access & neededAccess) == 0) return kErrorAccessDenied;
+    file = ValueFile(name);
+    if (!IsSafeName(file)) return kErrorBadPathname;
+    return 0;
+}
+
 uint32_t LinuxRegistry::QueryValue(const RegKey& key, const char* name, void* data,
                                    uint32_t& size) {
-    uint32_t access = 0;
-    const int fd = KeyFd(key, &access);
-    if (fd < 0) return kErrorInvalidHandle;
-    if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
-    const char* file = ValueFile(name);
-    if (!IsSafeName(file)) return kErrorBadPathname;
+    int fd = -1;
+    const char* file = nullptr;
+    const uint32_t target = ValueTarget(key, name, kKeyQueryValue, fd, file);
+    if (target != 0) return target;
     char found[kNameSize];
     const int error = FindEntry(fd, file, false, found);
     if (error != 0) return CodeOf(error, kErrorCantRead);
@@ -359,13 +368,11 @@ uint32_t LinuxRegistry::QueryValue(const RegKey& key, const char* name, void* da
 
 uint32_t LinuxRegistry::SetString(const RegKey& key, const char* name, const char* text,
                                   uint32_t length) {
-    uint32_t access = 0;
-    const int fd = KeyFd(key, &access);
-    if (fd < 0) return kErrorInvalidHandle;
-    if ((access & kKeySetValue) == 0) return kErrorAccessDenied;
     if (text == nullptr && length != 0) return kErrorInvalidParameter;
-    const char* file = ValueFile(name);
-    if (!IsSafeName(file)) return kErrorBadPathname;
+    int fd = -1;
+    const char* file = nullptr;
+    const uint32_t target = ValueTarget(key, name, kKeySetValue, fd, file);
+    if (target != 0) return target;
     char found[kNameSize];
     if (FindEntry(fd, file, false, found) != 0) std::strcpy(found, file);
     const int valueFd = openat(fd, found, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -376,12 +383,10 @@ uint32_t LinuxRegistry::SetString(const RegKey& key, const char* name, const cha
 }
 
 uint32_t LinuxRegistry::DeleteValue(const RegKey& key, const char* name) {
-    uint32_t access = 0;
-    const int fd = KeyFd(key, &access);
-    if (fd < 0) return kErrorInvalidHandle;
-    if ((access & kKeySetValue) == 0) return kErrorAccessDenied;
-    const char* file = ValueFile(name);
-    if (!IsSafeName(file)) return kErrorBadPathname;
+    int fd = -1;
+    const char* file = nullptr;
+    const uint32_t target = ValueTarget(key, name, kKeySetValue, fd, file);
+    if (target != 0) return target;
     char found[kNameSize];
     const int error = FindEntry(fd, file, false, found);
     if (error != 0) return CodeOf(error, kErrorCantWrite);

@@ -37,6 +37,10 @@ private:
     uint32_t Hold(RegKey& out, int fd, uint32_t access);
     // The directory of an open key, -1 when the handle is not one of ours.
     int KeyFd(const RegKey& key, uint32_t* access);
+    // The directory of an open key and the file of one of its values, once the key was opened
+    // with `neededAccess` and the value's name stays inside the key; 0 or the error code.
+    uint32_t ValueTarget(const RegKey& key, const char* name, uint32_t neededAccess, int& fd,
+                         const char*& file);
 
     std::mutex lock_;
     OpenKey keys_[kMaxOpenKeys];
