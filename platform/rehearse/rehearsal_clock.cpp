@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/rehearse/calendar_time.h"
+
 using namespace std::chrono;
 
 RehearsalClock::RehearsalClock(sys_seconds start, uint32_t speed)
@@ -30,18 +32,7 @@ uint64_t RehearsalClock::RehearsedMs() {
 }
 
 void RehearsalClock::GetLocalTime(LocalTime& now) {
-    const sys_time<milliseconds> t = start_ + milliseconds(RehearsedMs());
-    const sys_days date = floor<days>(t);
-    const year_month_day ymd{date};
-    const hh_mm_ss<milliseconds> clock{t - date};
-    now.year = static_cast<uint16_t>(int(ymd.year()));
-    now.month = static_cast<uint16_t>(unsigned(ymd.month()));
-    now.day = static_cast<uint16_t>(unsigned(ymd.day()));
-    now.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
-    now.hour = static_cast<uint16_t>(clock.hours().count());
-    now.minute = static_cast<uint16_t>(clock.minutes().count());
-    now.second = static_cast<uint16_t>(clock.seconds().count());
-    now.milliseconds = static_cast<uint16_t>(clock.subseconds().count());
+    ToLocalTime(start_ + milliseconds(RehearsedMs()), now);
 }
 
 void RehearsalClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(milliseconds(ms)); }

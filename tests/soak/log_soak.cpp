@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/rehearse/calendar_time.h"
 #include "service/service_module.h"
 
 namespace {
@@ -27,19 +28,7 @@ public:
         : start_(start), speed_(speed), origin_(SteadyClock::now()) {}
 
     void GetLocalTime(LocalTime& now) override {
-        using namespace std::chrono;
-        const auto t = start_ + milliseconds(static_cast<int64_t>(MonotonicMs()));
-        const sys_days date = floor<days>(t);
-        const year_month_day ymd{date};
-        const hh_mm_ss<milliseconds> clock{floor<milliseconds>(t - date)};
-        now.year = static_cast<uint16_t>(int(ymd.year()));
-        now.month = static_cast<uint16_t>(unsigned(ymd.month()));
-        now.day = static_cast<uint16_t>(unsigned(ymd.day()));
-        now.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
-        now.hour = static_cast<uint16_t>(clock.hours().count());
-        now.minute = static_cast<uint16_t>(clock.minutes().count());
-        now.second = static_cast<uint16_t>(clock.seconds().count());
-        now.milliseconds = static_cast<uint16_t>(clock.subseconds().count());
+        ToLocalTime(start_ + std::chrono::milliseconds(static_cast<int64_t>(MonotonicMs())), now);
     }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
