@@ -14,7 +14,7 @@ void BM_LogPrintf(benchmark::State& state) {
     uint32_t lap = 0;
     for (auto _ : state) {
         ++lap;
-        module.VLOG(DBG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- Mode=[%d]\n", lap, 0u, 0u,
+        module.VLOG(DBG, "     LapTime=[%3d,%3d,%2d] --- Mode=[%d]\n", lap, 0u, 0u,
                     ModeStandby);
     }
     module.CloseLog();

@@ -37,7 +37,14 @@ private:
 // The part of a path after its last separator (backslash, colon, or the platform's slash).
 const char* SourceBaseName(const char* path);
 
-// Every log line of the system goes through this: the format begins with "%-20s(%4d):", filled
-// with the emitting source file's base name and the line of the call.
-#define VLOG(level, format, ...) \
-    LogPrintf((level), (format), SourceBaseName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+// Every log line of the system goes through this: the macro puts the source prefix
+// "%-20s(%4d):" (the emitting file's base name and the line of the call) before the message.
+#define VLOG(level, format, ...)                                                   \
+    LogPrintf((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), __LINE__ \
+              __VA_OPT__(, ) __VA_ARGS__)
+
+// A step report: the item line that carries the step counters of the scheduler in front of its
+// message. Used inside the module's members, where the counters are in scope.
+#define VLOG_STEP(level, format, ...)                                              \
+    VLOG((level), "     LapTime=[%3d,%3d,%2d] --- " format, lapMinutes, extendMinutes, \
+         idleMinutes __VA_OPT__(, ) __VA_ARGS__)

@@ -98,22 +98,22 @@ bool AwaitEchoReply(Platform& os, uintptr_t socket, uint8_t* reply, uint16_t ide
 bool ServiceModule::OpenPingSocket() {
     pingSocket = kInvalidSocket;
     if (os.icmp.Startup(kWinsockVersion) != 0) {
-        VLOG(ERR, "%-20s(%4d):     Error --- WSAStartup(); function error!\n");
+        VLOG(ERR, "     Error --- WSAStartup(); function error!\n");
         return false;
     }
     pingSocket = os.icmp.OpenSocket();
     if (pingSocket == kInvalidSocket) {
-        VLOG(ERR, "%-20s(%4d):     Error --- socket(); function error!\n");
+        VLOG(ERR, "     Error --- socket(); function error!\n");
         return false;
     }
     const uint32_t timeout = static_cast<uint32_t>(settings.SocketTimeout);
     if (os.icmp.SetReceiveTimeout(pingSocket, timeout) == kSocketError) {
-        VLOG(ERR, "%-20s(%4d):     Error --- setsockopt(); function error!\n");
+        VLOG(ERR, "     Error --- setsockopt(); function error!\n");
         ClosePingSocket();
         return false;
     }
     if (os.icmp.SetSendTimeout(pingSocket, timeout) == kSocketError) {
-        VLOG(ERR, "%-20s(%4d):     Error --- setsockopt(); function error!\n");
+        VLOG(ERR, "     Error --- setsockopt(); function error!\n");
         ClosePingSocket();
         return false;
     }
@@ -132,14 +132,12 @@ bool ServiceModule::CheckHosts() {
         const char* host = settings.HostName[slot];
         if (host[0] == '\0') continue;  // a free slot: no request, no pause
         if (PingHost(host)) {
-            VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- [%s] Power ON!\n", lapMinutes,
-                 extendMinutes, idleMinutes, host);
+            VLOG_STEP(LOG, "[%s] Power ON!\n", host);
             return true;
         }
         os.clock.Sleep(kFailedSlotPauseMs);
     }
-    VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- All hosts power OFF!\n", lapMinutes,
-         extendMinutes, idleMinutes);
+    VLOG_STEP(LOG, "All hosts power OFF!\n");
     return false;
 }
 
@@ -152,7 +150,7 @@ bool ServiceModule::PingHost(const char* name) {
     if (!ResolveHost(os.icmp, name, to)) return false;
 
     if (os.icmp.SendTo(pingSocket, echoRequest, kEchoRequestLength, to) == kSocketError) {
-        VLOG(ERR, "%-20s(%4d):     Error --- sendto(); function error! host=[%s]\n", name);
+        VLOG(ERR, "     Error --- sendto(); function error! host=[%s]\n", name);
         return false;
     }
     const uint64_t sentAt = os.clock.MonotonicMs();

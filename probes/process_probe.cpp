@@ -41,7 +41,7 @@ bool ServiceModule::CheckProcesses() {
 
     uint32_t count = 0;
     if (!EnumerateAll(os.processes, processIds, count)) {
-        VLOG(ERR, "%-20s(%4d):     Error --- EnumProcesses(); function error! [%d]\n",
+        VLOG(ERR, "     Error --- EnumProcesses(); function error! [%d]\n",
              os.processes.LastError());
         return false;
     }
@@ -58,7 +58,7 @@ bool ServiceModule::CheckProcesses() {
         char name[kNameSize];
         const uint32_t length = os.processes.GetModuleBaseName(process, module, name, sizeof name);
         if (length == 0) {
-            VLOG(ERR, "%-20s(%4d):     Error --- GetModuleBaseName(); function error! [%d]\n",
+            VLOG(ERR, "     Error --- GetModuleBaseName(); function error! [%d]\n",
                  os.processes.LastError());
             os.processes.CloseHandle(process);
             continue;
@@ -72,12 +72,10 @@ bool ServiceModule::CheckProcesses() {
         while (slot < kProcSlots && std::strcmp(name, settings.ProcName[slot]) != 0) ++slot;
         os.processes.CloseHandle(process);
         if (slot < kProcSlots) {
-            VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- [%s] Under execute!\n",
-                 lapMinutes, extendMinutes, idleMinutes, settings.ProcName[slot]);
+            VLOG_STEP(LOG, "[%s] Under execute!\n", settings.ProcName[slot]);
             return true;
         }
     }
-    VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- All process stopped!\n", lapMinutes,
-         extendMinutes, idleMinutes);
+    VLOG_STEP(LOG, "All process stopped!\n");
     return false;
 }

@@ -29,7 +29,7 @@ void ServiceModule::RunScheduler() {
                                 kRegclsMultipleUse);
     WriteEventLog("Service started");
     if (runningAsService) ReportStatus(kServiceRunning);
-    VLOG(LOG, "%-20s(%4d):   Message Loop --- Start\n");
+    VLOG(LOG, "   Message Loop --- Start\n");
 
     // The loop. A tick counts only while its id is the running timer's, so ticks queued before
     // StopTick run no step, and none runs while no timer is recorded (id 0), not even a tick
@@ -39,7 +39,7 @@ void ServiceModule::RunScheduler() {
         const int result = os.messages.GetMessage(message);
         if (result == 0) break;
         if (result < 0) {
-            VLOG(ERR, "%-20s(%4d):     Error --- GetMessage(); function error!\n");
+            VLOG(ERR, "     Error --- GetMessage(); function error!\n");
             break;
         }
         const uintptr_t tick = tickTimerId.load();
@@ -48,12 +48,12 @@ void ServiceModule::RunScheduler() {
     }
 
     // Tear-down.
-    VLOG(LOG, "%-20s(%4d):   Message Loop --- End\n");
+    VLOG(LOG, "   Message Loop --- End\n");
     os.com.RevokeClassObjects(comModule);
     os.com.CoUninitialize();
     StopTick();
     ClosePingSocket();
-    VLOG(LOG, "%-20s(%4d): Vespera --- Terminate\n");
+    VLOG(LOG, " Vespera --- Terminate\n");
     CloseLog();
 }
 

@@ -18,15 +18,14 @@ uint32_t ShutdownFlags(int32_t kind) {
 
 void ServiceModule::ShutdownProc(int32_t kind) {
     // The line comes first, so the log holds it also when the shutdown fails.
-    VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- ShutdownProc(%d)!!!\n", lapMinutes,
-         extendMinutes, idleMinutes, kind);
+    VLOG_STEP(LOG, "ShutdownProc(%d)!!!\n", kind);
     // The request goes out also when the privilege could not be enabled: the system then
     // refuses it, and that refusal is logged below.
     os.power.EnableShutdownPrivilege();
     const uint32_t flags = ShutdownFlags(kind);
     const uint32_t error = os.power.ExitWindows(flags, 0);
     if (error != 0) {
-        VLOG(ERR, "%-20s(%4d):     Error --- %s; function error! [%d]\n",
+        VLOG(ERR, "     Error --- %s; function error! [%d]\n",
              os.power.RequestName(flags), error);
     }
 }

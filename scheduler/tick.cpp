@@ -66,7 +66,7 @@ void ServiceModule::SchedulerTick() {
         Mode = ModeHold;
         break;
     case ModeHold: HoldStep(*this); break;
-    default: VLOG(ERR, "%-20s(%4d):     Error --- Illegal value! Mode=[%d]\n", Mode); break;
+    default: VLOG(ERR, "     Error --- Illegal value! Mode=[%d]\n", Mode); break;
     }
 
     // The shutdown step follows at once instead of a minute later. Should the post fail, it
@@ -74,11 +74,9 @@ void ServiceModule::SchedulerTick() {
     if (Mode == ModeShutdown) os.messages.PostThreadMessage(loopThreadId.load(), kWmTimer, tickTimerId.load(), 0);
 
     if (Mode != prevMode) {
-        VLOG(LOG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- Mode=[%d" VESPERA_ARROW "%d]\n",
-             lapMinutes, extendMinutes, idleMinutes, prevMode, Mode);
+        VLOG_STEP(LOG, "Mode=[%d" VESPERA_ARROW "%d]\n", prevMode, Mode);
         prevMode = Mode;
     } else {
-        VLOG(DBG, "%-20s(%4d):     LapTime=[%3d,%3d,%2d] --- Mode=[%d]\n", lapMinutes,
-             extendMinutes, idleMinutes, Mode);
+        VLOG_STEP(DBG, "Mode=[%d]\n", Mode);
     }
 }

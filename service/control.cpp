@@ -35,24 +35,24 @@ void ServiceModule::ServiceMainEntry(uint32_t, char**) {
 void ServiceModule::ControlHandler(uint32_t control) {
     switch (control) {
     case kControlStop:
-        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_STOP\n");
+        VLOG(LOG, "     Handler action --- SERVICE_CONTROL_STOP\n");
         StopTick();  // a tick still queued no longer matches and runs no step
         ReportStatus(kServiceStopPending);
         os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
         break;
     case kControlPause:
-        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_PAUSE\n");
+        VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");
         StopTick();
         break;
     case kControlContinue:
-        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_CONTINUE\n");
+        VLOG(LOG, "     Handler action --- SERVICE_CONTROL_CONTINUE\n");
         StartTick();
         break;
     case kControlInterrogate:
-        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_INTERROGATE\n");
+        VLOG(LOG, "     Handler action --- SERVICE_CONTROL_INTERROGATE\n");
         break;
     case kControlShutdown:
-        VLOG(LOG, "%-20s(%4d):     Handler action --- SERVICE_CONTROL_SHUTDOWN\n");
+        VLOG(LOG, "     Handler action --- SERVICE_CONTROL_SHUTDOWN\n");
         StopTick();
         break;
     default:

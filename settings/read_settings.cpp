@@ -46,26 +46,26 @@ void ServiceModule::ReadSettings() {
 
     s.Logging = readInt("Logging", 0);
     OpenLog(s.Logging);
-    VLOG(LOG, "%-20s(%4d): \n");
-    VLOG(LOG, "%-20s(%4d): Vespera --- Start (v%s)\n", kVersionText);
-    VLOG(LOG, "%-20s(%4d):   Settings ---\n");
-    VLOG(LOG, "%-20s(%4d):     Logging=%d\n", s.Logging);
+    VLOG(LOG, " \n");
+    VLOG(LOG, " Vespera --- Start (v%s)\n", kVersionText);
+    VLOG(LOG, "   Settings ---\n");
+    VLOG(LOG, "     Logging=%d\n", s.Logging);
 
     s.ShutdownDay = readInt("ShutdownDay", 0);
-    VLOG(LOG, "%-20s(%4d):     ShutdownDay=%d\n", s.ShutdownDay);
+    VLOG(LOG, "     ShutdownDay=%d\n", s.ShutdownDay);
 
     s.ShutdownTime = readInt("ShutdownTime", 0);
     s.ShudownRange = readInt("ShudownRange", 3);
     s.ShutdownEndTime = DeriveShutdownEndTime(s.ShutdownTime, s.ShudownRange);
-    VLOG(LOG, "%-20s(%4d):     ShutdownTime=%04d" VESPERA_TILDE "%04d\n", s.ShutdownTime,
+    VLOG(LOG, "     ShutdownTime=%04d" VESPERA_TILDE "%04d\n", s.ShutdownTime,
          s.ShutdownEndTime);
 
     s.ShutdownKind = readInt("ShutdownKind", 2);
-    VLOG(LOG, "%-20s(%4d):     ShutdownKind=%d\n", s.ShutdownKind);
+    VLOG(LOG, "     ShutdownKind=%d\n", s.ShutdownKind);
     s.ShutdownTrigger = readInt("ShutdownTrigger", 1);
-    VLOG(LOG, "%-20s(%4d):     ShutdownTrigger=%d\n", s.ShutdownTrigger);
+    VLOG(LOG, "     ShutdownTrigger=%d\n", s.ShutdownTrigger);
     s.StartTime = readInt("StartTime", 800);
-    VLOG(LOG, "%-20s(%4d):     StartTime=%04d\n", s.StartTime);
+    VLOG(LOG, "     StartTime=%04d\n", s.StartTime);
 
     // Every slot is read; an empty one stays a free slot in its place.
     for (int index = 0; index < kHostSlots; ++index) {
@@ -73,7 +73,7 @@ void ServiceModule::ReadSettings() {
         std::snprintf(key, sizeof key, "HostName%02d", index);
         os.profile.GetString(kSection, key, "", s.HostName[index], kNameSize, s.IniPath);
         if (s.HostName[index][0] != '\0')
-            VLOG(LOG, "%-20s(%4d):     HostName%02d=[%s]\n", index, s.HostName[index]);
+            VLOG(LOG, "     HostName%02d=[%s]\n", index, s.HostName[index]);
     }
 
     s.ProcNameCount = 0;
@@ -84,17 +84,17 @@ void ServiceModule::ReadSettings() {
         LowerAsciiInPlace(s.ProcName[index]);
         if (s.ProcName[index][0] == '\0') continue;
         ++s.ProcNameCount;
-        VLOG(LOG, "%-20s(%4d):     ProcName%02d=[%s]\n", index, s.ProcName[index]);
+        VLOG(LOG, "     ProcName%02d=[%s]\n", index, s.ProcName[index]);
     }
 
     // The scheduler divides by CheckCycle: a 0 is stored as 1, and the stored value is logged.
     const int32_t checkCycle = readInt("CheckCycle", 5);
     s.CheckCycle = static_cast<uint32_t>(checkCycle == 0 ? 1 : checkCycle);
-    VLOG(LOG, "%-20s(%4d):     CheckCycle=%d\n", static_cast<int32_t>(s.CheckCycle));
+    VLOG(LOG, "     CheckCycle=%d\n", static_cast<int32_t>(s.CheckCycle));
     s.WaitTime = static_cast<uint32_t>(readInt("WaitTime", 20));
-    VLOG(LOG, "%-20s(%4d):     WaitTime=%d\n", static_cast<int32_t>(s.WaitTime));
+    VLOG(LOG, "     WaitTime=%d\n", static_cast<int32_t>(s.WaitTime));
     // A time-out of 0 or below would let a silent host block the probe for ever.
     const int32_t socketTimeout = readInt("SocketTimeout", 1000);
     s.SocketTimeout = socketTimeout <= 0 ? 1000 : socketTimeout;
-    VLOG(LOG, "%-20s(%4d):     SocketTimeout=%d\n", s.SocketTimeout);
+    VLOG(LOG, "     SocketTimeout=%d\n", s.SocketTimeout);
 }

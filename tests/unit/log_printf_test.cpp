@@ -40,7 +40,7 @@ TEST(LogPrintf, PrefixesTheSourceNameAndLineThroughVlog) {
     ServiceModule module(fake.os);
     module.OpenLog(1);
     const int line = __LINE__ + 1;
-    module.VLOG(DBG, "%-20s(%4d):   Section %s=%d\n", "Mode", 2);
+    module.VLOG(DBG, "   Section %s=%d\n", "Mode", 2);
     const LogLine parsed = ParseLogLine(fake.files.Content(kLog));
     ASSERT_TRUE(parsed.ok) << fake.files.Content(kLog);
     EXPECT_EQ(parsed.tag, "DBG");
