@@ -1,8 +1,9 @@
 # The Linux build: the real facilities, the service executable and the rehearsal program.
 file(GLOB VESPERA_LINUX_SOURCES CONFIGURE_DEPENDS platform/linux/*.cpp)
-list(FILTER VESPERA_LINUX_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+
 add_library(vespera_linux STATIC ${VESPERA_LINUX_SOURCES} platform/linux/linux_platform.h)
 set_target_properties(vespera_linux PROPERTIES LINKER_LANGUAGE CXX)
+target_include_directories(vespera_linux PRIVATE ${VESPERA_VIEWS}/linux INTERFACE ${CMAKE_SOURCE_DIR})
 
 # The registrar script, compiled in from its one source as bytes (written only when it changes).
 set(VESPERA_RGS ${CMAKE_SOURCE_DIR}/resources/vespera.rgs)
@@ -21,7 +22,7 @@ target_sources(vespera_linux PRIVATE ${CMAKE_BINARY_DIR}/generated/registrar_res
 find_package(Threads REQUIRED)
 target_link_libraries(vespera_linux PUBLIC Threads::Threads)
 
-add_executable(vespera platform/linux/main.cpp)
+add_executable(vespera programs/vespera_linux_main.cpp)
 target_link_libraries(vespera PRIVATE vespera_core vespera_linux)
 # The resident service links the C++ runtime in, so that only the parts it uses are mapped: with
 # the shared library, the pages that loading and relocating it touch stay resident (about 1.5 MB),
@@ -30,7 +31,7 @@ if(NOT VESPERA_SANITIZE)
     target_link_options(vespera PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
-file(GLOB VESPERA_REHEARSE_SOURCES CONFIGURE_DEPENDS platform/rehearse/*.cpp)
+file(GLOB VESPERA_REHEARSE_SOURCES CONFIGURE_DEPENDS programs/rehearse/*.cpp)
 if(VESPERA_REHEARSE_SOURCES)
     add_executable(vespera-rehearse ${VESPERA_REHEARSE_SOURCES})
     target_link_libraries(vespera-rehearse PRIVATE vespera_core vespera_linux)

@@ -23,3 +23,17 @@ foreach(script ${VESPERA_E2E_TESTS})
     set_tests_properties(e2e.${name} PROPERTIES LABELS e2e
         ENVIRONMENT "VESPERA_BUILD_DIR=${CMAKE_BINARY_DIR};VESPERA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endforeach()
+
+# The layers hold by construction: each probe file is compiled with one layer's include view only,
+# and what lies outside the view must fail to compile.
+foreach(probe core_includes_interface:core:0 core_includes_backend:core:1
+              backend_includes_interface:linux:0 backend_includes_core:linux:1)
+    string(REPLACE ":" ";" parts ${probe})
+    list(GET parts 0 name)
+    list(GET parts 1 view)
+    list(GET parts 2 fails)
+    add_test(NAME layers.${name}
+        COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${VESPERA_VIEWS}/${view}
+                ${CMAKE_SOURCE_DIR}/tests/layers/${name}.cpp)
+    set_tests_properties(layers.${name} PROPERTIES LABELS unit WILL_FAIL ${fails})
+endforeach()

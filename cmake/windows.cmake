@@ -22,7 +22,8 @@ set(VESPERA_RC ${CMAKE_SOURCE_DIR}/resources/vespera.rc)
 set_source_files_properties(${VESPERA_RC} PROPERTIES OBJECT_DEPENDS
     "${VESPERA_TLB};${CMAKE_SOURCE_DIR}/resources/vespera.rgs;${CMAKE_SOURCE_DIR}/resources/string_table.h")
 add_library(vespera_resources OBJECT ${VESPERA_RC})
-target_include_directories(vespera_resources PRIVATE ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/resources)
+target_include_directories(vespera_resources PRIVATE ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/resources)
 
 # Winsock is imported by ordinal, as its import library on Windows does; the ordinals are listed
 # in our own module definition.
@@ -35,19 +36,19 @@ add_custom_command(OUTPUT ${VESPERA_WS2_LIB}
 add_custom_target(vespera_ws2_ordinals DEPENDS ${VESPERA_WS2_LIB})
 
 file(GLOB VESPERA_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
-list(FILTER VESPERA_WIN32_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(vespera_win32 STATIC ${VESPERA_WIN32_SOURCES})
+target_include_directories(vespera_win32 PRIVATE ${VESPERA_VIEWS}/win32 INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vespera_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX PSAPI_VERSION=1)
 add_dependencies(vespera_win32 vespera_ws2_ordinals)
 target_link_libraries(vespera_win32 PUBLIC ${VESPERA_WS2_LIB} psapi ole32 user32 advapi32 kernel32)
 
 set(VESPERA_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
 
-add_executable(vespera platform/win32/main.cpp $<TARGET_OBJECTS:vespera_resources>)
+add_executable(vespera programs/vespera_win32_main.cpp $<TARGET_OBJECTS:vespera_resources>)
 target_link_libraries(vespera PRIVATE vespera_core vespera_win32)
 target_link_options(vespera PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 
-file(GLOB VESPERA_REHEARSE_SOURCES CONFIGURE_DEPENDS platform/rehearse/*.cpp)
+file(GLOB VESPERA_REHEARSE_SOURCES CONFIGURE_DEPENDS programs/rehearse/*.cpp)
 if(VESPERA_REHEARSE_SOURCES)
     add_executable(vespera-rehearse ${VESPERA_REHEARSE_SOURCES} $<TARGET_OBJECTS:vespera_resources>)
     target_link_libraries(vespera-rehearse PRIVATE vespera_core vespera_win32)
@@ -56,4 +57,5 @@ endif()
 
 # A tool of the Wine tests: reads a registry value's exact bytes inside the prefix.
 add_executable(reg_bytes tests/windows/reg_bytes.cpp)
+target_include_directories(reg_bytes PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(reg_bytes PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

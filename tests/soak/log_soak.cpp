@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/rehearse/calendar_time.h"
+#include "programs/rehearse/calendar_time.h"
 #include "service/service_module.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The rehearsal's command line: --start, --speed, --steps, --ini and --help, each option either
 // as "--name value" or "--name=value".
-#include "platform/rehearse/options.h"
+#include "programs/rehearse/options.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // RehearsalClock: local time = start + real time since construction x speed.
-#include "platform/rehearse/rehearsal_clock.h"
+#include "programs/rehearse/rehearsal_clock.h"
 
 #include <ctime>
 #include <mutex>
 #include <thread>
 
-#include "platform/rehearse/calendar_time.h"
+#include "programs/rehearse/calendar_time.h"
 
 using namespace std::chrono;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/native_platform.h"
-#include "platform/rehearse/options.h"
-#include "platform/rehearse/rehearsal_clock.h"
-#include "platform/rehearse/stand_ins.h"
+#include "programs/native_platform.h"
+#include "programs/rehearse/options.h"
+#include "programs/rehearse/rehearsal_clock.h"
+#include "programs/rehearse/stand_ins.h"
 #include "service/service_module.h"
 
 namespace {

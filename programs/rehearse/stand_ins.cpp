@@ -1,5 +1,5 @@
 // The rehearsal's stand-ins.
-#include "platform/rehearse/stand_ins.h"
+#include "programs/rehearse/stand_ins.h"
 
 #include <cctype>
 #include <cstdio>
