@@ -52,6 +52,7 @@ constexpr int kDayTextSize = 16;
 constexpr int kDescriptionSize = 192;
 #endif
 
+constexpr int kDayLetterSize = 4;
 constexpr int kServiceNameSize = 256;
 constexpr int kEchoBufferSize = 1024;
 constexpr int kEchoRequestLength = 44;
@@ -111,6 +112,7 @@ public:
 
     // ---- Settings (settings/) ----
     void ReadSettings();
+    void ReadShutdownDays();
     void LoadScheduleTexts(Handle instance);
     void WriteDescription();
 
@@ -139,6 +141,8 @@ public:
     char KindName[4][kKindNameSize] = {};
     char DescFormat[3][kDescFormatSize] = {};
     char DayName[9][kDayNameSize] = {};
+    char WorkingDaysName[kDayNameSize] = {};      // Monday to Friday, as one word
+    char DayLetter[7][kDayLetterSize] = {};       // one character a weekday, Sunday first
 
     // Scheduler state (scheduler/). Mode, prevMode and the counters belong to the loop thread;
     // tickTimerId and loopThreadId are shared with the control handler's thread.

@@ -25,14 +25,37 @@ bool ComposeDayText(const ServiceModule& m, int32_t day, char* out, int size) {
     return false;
 }
 
+// The day text of a weekday set: the working days as one word, every day as every day,
+// otherwise the days' letters from Monday to Sunday.
+void ComposeDaysText(const ServiceModule& m, WeekdaySet days, char* out, int size) {
+    if (days == kMondayToFriday) {
+        std::snprintf(out, static_cast<size_t>(size), "%s", m.WorkingDaysName);
+        return;
+    }
+    if (days == kEveryWeekday) {
+        std::snprintf(out, static_cast<size_t>(size), "%s", m.DayName[0]);
+        return;
+    }
+    out[0] = '\0';
+    for (int i = 1; i <= 7; ++i) {
+        const int day = i % 7;
+        if ((days & (1u << day)) == 0) continue;
+        const size_t used = std::strlen(out);
+        std::snprintf(out + used, static_cast<size_t>(size) - used, "%s", m.DayLetter[day]);
+    }
+}
+
 // The description of the current settings; false when the trigger, the kind or the day has no
 // row in the tables, so that nothing outside them is read.
 bool ComposeDescription(const ServiceModule& m, char* out, int size) {
     const Settings& s = m.settings;
     if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend) return false;
     if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff) return false;
-    char dayText[kDayTextSize];
-    if (!ComposeDayText(m, s.ShutdownDay, dayText, sizeof dayText)) return false;
+    char dayText[kDayListSize];  // room for all seven letters of a weekday set
+    if (s.ShutdownDays != 0)
+        ComposeDaysText(m, s.ShutdownDays, dayText, sizeof dayText);
+    else if (!ComposeDayText(m, s.ShutdownDay, dayText, sizeof dayText))
+        return false;
     std::snprintf(out, static_cast<size_t>(size), m.DescFormat[s.ShutdownTrigger - 1], dayText,
                   s.ShutdownTime / 100, s.ShutdownTime % 100, m.KindName[s.ShutdownKind - 1]);
     return true;

@@ -53,6 +53,7 @@ void ServiceModule::ReadSettings() {
 
     s.ShutdownDay = readInt("ShutdownDay", 0);
     VLOG(LOG, "     ShutdownDay=%d\n", s.ShutdownDay);
+    ReadShutdownDays();
 
     s.ShutdownTime = readInt("ShutdownTime", 0);
     s.ShudownRange = readInt("ShudownRange", 3);

@@ -3,16 +3,24 @@
 
 #include <cstdint>
 
+#include "settings/day_list.h"
+
 constexpr int kHostSlots = 50;
 constexpr int kProcSlots = 10;
 constexpr int kNameSize = 32;
 constexpr int kPathSize = 260;
+constexpr int kDayListSize = 96;
 
 struct Settings {
     int32_t Logging = 0;
     int32_t ShutdownTrigger = 1;
     int32_t ShutdownKind = 2;
     int32_t ShutdownDay = 0;
+    // ShutdownDays as written, and the weekdays it names; an empty set leaves ShutdownDay to rule.
+    // A list that cannot be read names no day and is marked unreadable.
+    char ShutdownDaysText[kDayListSize] = {};
+    WeekdaySet ShutdownDays = 0;
+    bool ShutdownDaysUnreadable = false;
     int32_t StartTime = 800;
     int32_t ShutdownTime = 0;
     int32_t ShutdownEndTime = 3;

@@ -1,4 +1,4 @@
-// Loading the schedule texts: rows 101 to 116 in order, each into its own entry, every text whole.
+// Loading the schedule texts: rows 101 to 116 and 500 to 507 in order, each into its own entry, every text whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,6 +31,14 @@ const Entry kEntries[] = {
     {114, [](const ServiceModule& m) -> const char* { return m.DayName[6]; }, kDayNameSize},
     {115, [](const ServiceModule& m) -> const char* { return m.DayName[7]; }, kDayNameSize},
     {116, [](const ServiceModule& m) -> const char* { return m.DayName[8]; }, kDayNameSize},
+    {500, [](const ServiceModule& m) -> const char* { return m.WorkingDaysName; }, kDayNameSize},
+    {501, [](const ServiceModule& m) -> const char* { return m.DayLetter[0]; }, kDayLetterSize},
+    {502, [](const ServiceModule& m) -> const char* { return m.DayLetter[1]; }, kDayLetterSize},
+    {503, [](const ServiceModule& m) -> const char* { return m.DayLetter[2]; }, kDayLetterSize},
+    {504, [](const ServiceModule& m) -> const char* { return m.DayLetter[3]; }, kDayLetterSize},
+    {505, [](const ServiceModule& m) -> const char* { return m.DayLetter[4]; }, kDayLetterSize},
+    {506, [](const ServiceModule& m) -> const char* { return m.DayLetter[5]; }, kDayLetterSize},
+    {507, [](const ServiceModule& m) -> const char* { return m.DayLetter[6]; }, kDayLetterSize},
 };
 
 }  // namespace

@@ -137,9 +137,9 @@ TEST_F(ReadSettingsTest, DefaultsAreLoggedWhenOnlyTheLogIsConfigured) {
 
 TEST_F(ReadSettingsTest, ReadsEveryKeyOfTheSectionInOrderFromTheIniPath) {
     module.ReadSettings();
-    std::vector<std::string> expected = {"Logging",      "ShutdownDay",     "ShutdownTime",
-                                         "ShudownRange", "ShutdownKind",    "ShutdownTrigger",
-                                         "StartTime"};
+    std::vector<std::string> expected = {"Logging",      "ShutdownDay",  "ShutdownDays",
+                                         "ShutdownTime", "ShudownRange", "ShutdownKind",
+                                         "ShutdownTrigger", "StartTime"};
     char key[16];
     for (int i = 0; i < kHostSlots; ++i) {
         std::snprintf(key, sizeof key, "HostName%02d", i);
