@@ -23,4 +23,27 @@ public:
     // The name of the request that ExitWindows makes for these flags, for its error line:
     // "ExitWindowsEx()" on Windows, the command line on Linux ("systemctl poweroff").
     virtual const char* RequestName(uint32_t flags) = 0;
+
+    // A shutdown of the kind the flags select that the system carries out itself `minutes` from
+    // now, after announcing `message` to the machine's users, who may cancel it. 0 when the system
+    // took it, else the error code. Linux: shutdown -P or -r +minutes with the message (-k is
+    // never used); Windows: InitiateSystemShutdownExA with the time-out in seconds.
+    virtual uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) = 0;
+    // Cancels a shutdown that ScheduleShutdown arranged: 0 when cancelled, else the error code.
+    // Linux: shutdown -c; Windows: AbortSystemShutdownA.
+    virtual uint32_t CancelShutdown() = 0;
+    // False once no scheduled shutdown is pending any more (a user cancelled it). Linux: logind's
+    // schedule file; Windows cannot be asked, and always answers true.
+    virtual bool ShutdownPending() = 0;
+    // The command that cancels a scheduled shutdown, as the notice tells the users.
+    virtual const char* CancelCommand() = 0;
+    // The name of the scheduling request, for its error line ("shutdown", "InitiateSystemShutdownExA()").
+    virtual const char* ScheduleName() = 0;
+
+    // Whether a program can have the machine woken from power off at a time of day.
+    virtual bool CanWakeFromPowerOff() = 0;
+    // Sets the machine's real-time clock to wake it at the local time `at`, clearing any earlier
+    // alarm first. 0 when set, else the error code. Linux: the RTC's wakealarm, in the time base
+    // the RTC keeps (UTC, or local time when /etc/adjtime says LOCAL).
+    virtual uint32_t SetWakeAlarm(const LocalTime& at) = 0;
 };

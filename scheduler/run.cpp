@@ -49,6 +49,7 @@ void ServiceModule::RunScheduler() {
 
     // Tear-down.
     VLOG(LOG, "   Message Loop --- End\n");
+    CancelNoticeAtStop();
     os.com.RevokeClassObjects(comModule);
     os.com.CoUninitialize();
     StopTick();

@@ -22,6 +22,11 @@ void ServiceModule::ShutdownProc(int32_t kind) {
     // The request goes out also when the privilege could not be enabled: the system then
     // refuses it, and that refusal is logged below.
     os.power.EnableShutdownPrivilege();
+    if (settings.NoticeMinutes > 0) {
+        AnnounceShutdown(kind);
+        return;
+    }
+    SetWakeAlarmFor(kind, 0);
     const uint32_t flags = ShutdownFlags(kind);
     const uint32_t error = os.power.ExitWindows(flags, 0);
     if (error != 0) {

@@ -63,9 +63,10 @@ void ServiceModule::SchedulerTick() {
     case ModeExtend: ExtendStep(*this); break;
     case ModeShutdown:
         stepCalls.shutdownProc(*this, settings.ShutdownKind);
-        Mode = ModeHold;
+        Mode = noticeRunning ? ModeNotice : ModeHold;
         break;
     case ModeHold: HoldStep(*this); break;
+    case ModeNotice: NoticeStep(); break;
     default: VLOG(ERR, "     Error --- Illegal value! Mode=[%d]\n", Mode); break;
     }
 

@@ -18,6 +18,7 @@ constexpr int32_t ModeStandby = 1;
 constexpr int32_t ModeExtend = 2;
 constexpr int32_t ModeShutdown = 9;
 constexpr int32_t ModeHold = 10;
+constexpr int32_t ModeNotice = 11;  // a shutdown announced, its notice running
 
 // Trigger modes of ShutdownTrigger.
 constexpr int32_t TriggerTime = 1;
@@ -53,6 +54,8 @@ constexpr int kDescriptionSize = 192;
 #endif
 
 constexpr int kDayLetterSize = 4;
+constexpr int kNoticeFormatSize = 192;
+constexpr int kNoticeSize = 256;
 constexpr int kServiceNameSize = 256;
 constexpr int kEchoBufferSize = 1024;
 constexpr int kEchoRequestLength = 44;
@@ -109,10 +112,20 @@ public:
     bool IsWorkingHours();
     bool IsShutdownWindow();
     void ShutdownProc(int32_t kind);
+    // The shutdown notice: announcing, one step of it, its end, and its cancel when the service
+    // stops. AnnounceShutdown is true when the system took the scheduled shutdown.
+    bool AnnounceShutdown(int32_t kind);
+    void ComposeNotice(int32_t kind, char* out, int size);
+    void NoticeStep();
+    void EndNotice(int32_t nextMode);
+    void CancelNoticeAtStop();
+    // Sets the wake alarm for a power off `minutesUntilDown` minutes from now (WakeTime).
+    void SetWakeAlarmFor(int32_t kind, uint32_t minutesUntilDown);
 
     // ---- Settings (settings/) ----
     void ReadSettings();
     void ReadShutdownDays();
+    void ReadNoticeAndWake();
     void LoadScheduleTexts(Handle instance);
     void WriteDescription();
 
@@ -152,6 +165,8 @@ public:
     uint32_t extendMinutes = 0;
     uint32_t idleMinutes = 0;
     uint32_t holdMinutes = 0;
+    bool noticeRunning = false;  // a scheduled shutdown of ours is pending
+    uint32_t noticeMinutes = 0;  // minutes since it was announced
     std::atomic<uintptr_t> tickTimerId{0};
     std::atomic<uint32_t> loopThreadId{0};
 
@@ -175,6 +190,9 @@ public:
     std::unique_ptr<LogFile> logFile;
     std::mutex logLock;
 };
+
+// The first instant after `downAt` whose time of day is `wakeTime` (HHMM), to the minute.
+LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime);
 
 // True when `now` lies in the range from `from` up to but excluding `to`; a range whose start is
 // not below its end wraps past midnight.

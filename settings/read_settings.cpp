@@ -98,4 +98,5 @@ void ServiceModule::ReadSettings() {
     const int32_t socketTimeout = readInt("SocketTimeout", 1000);
     s.SocketTimeout = socketTimeout <= 0 ? 1000 : socketTimeout;
     VLOG(LOG, "     SocketTimeout=%d\n", s.SocketTimeout);
+    ReadNoticeAndWake();
 }

@@ -10,6 +10,8 @@ constexpr int kProcSlots = 10;
 constexpr int kNameSize = 32;
 constexpr int kPathSize = 260;
 constexpr int kDayListSize = 96;
+constexpr int32_t kMaxNoticeMinutes = 60;
+constexpr int32_t kNoWakeTime = -1;
 
 struct Settings {
     int32_t Logging = 0;
@@ -32,6 +34,10 @@ struct Settings {
     char ProcName[kProcSlots][kNameSize] = {};
     int32_t ProcNameCount = 0;
     char IniPath[kPathSize] = {};
+    // Minutes of notice before a shutdown, 0 to kMaxNoticeMinutes; 0 shuts down at its step.
+    int32_t NoticeMinutes = 0;
+    // The time of day (HHMM) at which the machine is woken after a power off; kNoWakeTime: none.
+    int32_t WakeTime = -1;
 };
 
 // The end of the shutdown window: ShutdownTime plus ShudownRange minutes, on a 24-hour clock.

@@ -13,4 +13,18 @@ public:
     // or the errno of a systemctl that could not be started or waited for.
     uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
     const char* RequestName(uint32_t flags) override;
+
+    // `shutdown -P|-r +minutes message`: logind keeps the schedule, tells every terminal, and
+    // `shutdown -c` cancels it. The schedule file is /run/systemd/shutdown/scheduled, or the file
+    // that VESPERA_SHUTDOWN_SCHEDULE names (tests).
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override;
+    uint32_t CancelShutdown() override;
+    bool ShutdownPending() override;
+    const char* CancelCommand() override { return "shutdown -c"; }
+    const char* ScheduleName() override { return "shutdown"; }
+
+    // The RTC's wakealarm: /sys/class/rtc/rtc0/wakealarm, or the file that VESPERA_RTC_WAKEALARM
+    // names; its time base from /etc/adjtime, or the file that VESPERA_ADJTIME names.
+    bool CanWakeFromPowerOff() override { return true; }
+    uint32_t SetWakeAlarm(const LocalTime& at) override;
 };

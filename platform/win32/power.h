@@ -9,4 +9,19 @@ public:
     bool EnableShutdownPrivilege() override;
     uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
     const char* RequestName(uint32_t) override { return "ExitWindowsEx()"; }
+
+    // InitiateSystemShutdownExA on this machine: the users see the count-down and the message,
+    // and `shutdown /a` aborts it. Whether it is still pending cannot be asked.
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override;
+    uint32_t CancelShutdown() override;
+    bool ShutdownPending() override { return true; }
+    const char* CancelCommand() override { return "shutdown /a"; }
+    const char* ScheduleName() override { return "InitiateSystemShutdownExA()"; }
+
+    // A program can set a wake timer for sleep, but nothing wakes a machine from power off.
+    bool CanWakeFromPowerOff() override { return false; }
+    uint32_t SetWakeAlarm(const LocalTime&) override { return ERROR_NOT_SUPPORTED_CODE; }
+
+private:
+    static constexpr uint32_t ERROR_NOT_SUPPORTED_CODE = 50;
 };

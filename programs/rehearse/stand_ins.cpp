@@ -89,6 +89,31 @@ uint32_t NotingPower::ExitWindows(uint32_t flags, uint32_t reason) {
 
 const char* NotingPower::RequestName(uint32_t flags) { return native_.RequestName(flags); }
 
+uint32_t NotingPower::ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) {
+    std::fprintf(stderr,
+                 "vespera-rehearse: here the service would ask the system: %s in %u min (flags %u),"
+                 " announcing: %s; nothing was asked\n",
+                 native_.ScheduleName(), minutes, flags, message);
+    std::fflush(stderr);
+    return 0;
+}
+
+uint32_t NotingPower::CancelShutdown() {
+    std::fprintf(stderr, "vespera-rehearse: here the service would cancel its shutdown (%s)\n",
+                 native_.CancelCommand());
+    std::fflush(stderr);
+    return 0;
+}
+
+uint32_t NotingPower::SetWakeAlarm(const LocalTime& at) {
+    std::fprintf(stderr,
+                 "vespera-rehearse: here the service would set the wake alarm for"
+                 " %04d.%02d.%02d %02d:%02d; nothing was set\n",
+                 at.year, at.month, at.day, at.hour, at.minute);
+    std::fflush(stderr);
+    return 0;
+}
+
 // ---- NoDispatcher ----
 bool NoDispatcher::StartDispatcher(const char*, ServiceMainFunction) { return false; }
 Handle NoDispatcher::RegisterHandler(const char*, ServiceHandlerFunction) { return 0; }

@@ -71,6 +71,15 @@ public:
     bool EnableShutdownPrivilege() override;
     uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
     const char* RequestName(uint32_t flags) override;
+    // The notice and the wake alarm are noted the same way; the notice stays pending until its
+    // end, as nobody can cancel it.
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override;
+    uint32_t CancelShutdown() override;
+    bool ShutdownPending() override { return true; }
+    const char* CancelCommand() override { return native_.CancelCommand(); }
+    const char* ScheduleName() override { return native_.ScheduleName(); }
+    bool CanWakeFromPowerOff() override { return native_.CanWakeFromPowerOff(); }
+    uint32_t SetWakeAlarm(const LocalTime& at) override;
 
 private:
     Power& native_;

@@ -3,6 +3,7 @@
 // call, so a test can look at what was done before it.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +26,36 @@ public:
         return "ExitWindowsEx()";
     }
 
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override {
+        calls.push_back("ScheduleShutdown(" + std::to_string(flags) + "," +
+                        std::to_string(minutes) + ")");
+        notices.push_back(message);
+        pending = scheduleFailWith == 0;
+        return scheduleFailWith;
+    }
+    uint32_t CancelShutdown() override {
+        calls.push_back("CancelShutdown");
+        pending = false;
+        return 0;
+    }
+    bool ShutdownPending() override { return pending; }
+    const char* CancelCommand() override { return "shutdown -c"; }
+    const char* ScheduleName() override { return "shutdown"; }
+    bool CanWakeFromPowerOff() override { return canWake; }
+    uint32_t SetWakeAlarm(const LocalTime& at) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "SetWakeAlarm(%04d.%02d.%02d %02d:%02d)", at.year,
+                      at.month, at.day, at.hour, at.minute);
+        calls.push_back(text);
+        return wakeFailWith;
+    }
+
     bool privilegeResult = true;
+    bool pending = false;       // a scheduled shutdown is pending; a test clears it as a user would
+    bool canWake = true;
+    uint32_t scheduleFailWith = 0;
+    uint32_t wakeFailWith = 0;
+    std::vector<std::string> notices;
     uint32_t failWith = 0;  // nonzero: ExitWindows fails with this code
     std::function<void()> onPrivilege;
     std::vector<std::string> calls;

@@ -58,6 +58,16 @@ public:
         return 0;
     }
     const char* RequestName(uint32_t) override { return "recorded shutdown request"; }
+    uint32_t ScheduleShutdown(uint32_t, uint32_t, const char*) override {
+        ++requests;
+        return 0;
+    }
+    uint32_t CancelShutdown() override { return 0; }
+    bool ShutdownPending() override { return true; }
+    const char* CancelCommand() override { return "cancel"; }
+    const char* ScheduleName() override { return "recorded scheduled shutdown"; }
+    bool CanWakeFromPowerOff() override { return false; }
+    uint32_t SetWakeAlarm(const LocalTime&) override { return 0; }
     uint32_t requests = 0;
 };
 

@@ -149,7 +149,8 @@ TEST_F(ReadSettingsTest, ReadsEveryKeyOfTheSectionInOrderFromTheIniPath) {
         std::snprintf(key, sizeof key, "ProcName%02d", i);
         expected.push_back(key);
     }
-    for (const char* last : {"CheckCycle", "WaitTime", "SocketTimeout"}) expected.push_back(last);
+    for (const char* last : {"CheckCycle", "WaitTime", "SocketTimeout", "NoticeMinutes", "WakeTime"})
+        expected.push_back(last);
     EXPECT_EQ(fake.profile.keysRead, expected);
     EXPECT_EQ(fake.profile.lastSection, "Settings");
     EXPECT_EQ(fake.profile.lastPath, "/opt/vespera/vespera.ini");

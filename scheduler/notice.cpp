@@ -1,0 +1,86 @@
+// The shutdown notice: with NoticeMinutes above 0 the shutdown step asks the system for a
+// shutdown that many minutes ahead, announced to the machine's users, and the scheduler watches
+// the notice run out. Use seen during it cancels the shutdown and returns to the extension; a
+// user who cancels it sends the scheduler into the hold, as after a refused shutdown.
+#include <cstdio>
+
+#include "scheduler/step_calls.h"
+#include "service/service_module.h"
+
+namespace {
+
+constexpr uint32_t kNoticeRow = 508;
+
+uint32_t NoticeFlags(int32_t kind) {
+    const bool restart = kind == KindRestart || kind == KindForceRestart;
+    const bool forced = kind == KindForceRestart || kind == KindForcePowerOff;
+    return kEwxShutdown | (restart ? kEwxReboot : kEwxPowerOff) | (forced ? kEwxForce : 0u);
+}
+
+// Whether the machine is in use, by the same probes as an extension step of this trigger.
+bool InUse(ServiceModule& m) {
+    if (stepCalls.checkProcesses(m)) return true;
+    return m.settings.ShutdownTrigger != TriggerTime && stepCalls.checkHosts(m);
+}
+
+}  // namespace
+
+void ServiceModule::ComposeNotice(int32_t kind, char* out, int size) {
+    char format[kNoticeFormatSize];
+    os.strings.LoadString(os.instance, kNoticeRow, format, sizeof format);
+    LocalTime now;
+    os.clock.GetLocalTime(now);
+    const int32_t downAt = (now.hour * 60 + now.minute + settings.NoticeMinutes) % 1440;
+    const char* kindName = kind >= KindRestart && kind <= KindForcePowerOff
+                               ? KindName[kind - 1] : KindName[KindPowerOff - 1];
+    std::snprintf(out, static_cast<size_t>(size), format, downAt / 60, downAt % 60, kindName,
+                  os.power.CancelCommand());
+}
+
+bool ServiceModule::AnnounceShutdown(int32_t kind) {
+    char notice[kNoticeSize];
+    ComposeNotice(kind, notice, sizeof notice);
+    VLOG(LOG, "     Notice --- %d min: %s\n", settings.NoticeMinutes, notice);
+    SetWakeAlarmFor(kind, static_cast<uint32_t>(settings.NoticeMinutes));
+    const uint32_t error = os.power.ScheduleShutdown(
+        NoticeFlags(kind), static_cast<uint32_t>(settings.NoticeMinutes), notice);
+    if (error != 0) {
+        VLOG(ERR, "     Error --- %s; function error! [%d]\n", os.power.ScheduleName(), error);
+        return false;
+    }
+    noticeRunning = true;
+    noticeMinutes = 0;
+    return true;
+}
+
+void ServiceModule::NoticeStep() {
+    ++noticeMinutes;
+    if (!os.power.ShutdownPending()) {
+        VLOG(LOG, "     Notice --- cancelled by a user\n");
+        EndNotice(ModeHold);
+    } else if (noticeMinutes >= static_cast<uint32_t>(settings.NoticeMinutes)) {
+        VLOG(LOG, "     Notice --- end: the system shuts down\n");
+        EndNotice(ModeHold);
+    } else if (InUse(*this)) {
+        const uint32_t error = os.power.CancelShutdown();
+        if (error != 0) VLOG(ERR, "     Error --- CancelShutdown(); function error! [%d]\n", error);
+        VLOG(LOG, "     Notice --- cancelled: in use\n");
+        idleMinutes = 0;
+        EndNotice(ModeExtend);
+    }
+}
+
+void ServiceModule::EndNotice(int32_t nextMode) {
+    noticeRunning = false;
+    noticeMinutes = 0;
+    holdMinutes = 0;
+    Mode = nextMode;
+}
+
+void ServiceModule::CancelNoticeAtStop() {
+    if (!noticeRunning || !os.power.ShutdownPending()) return;
+    VLOG(LOG, "     Notice --- cancelled: the service stops\n");
+    const uint32_t error = os.power.CancelShutdown();
+    if (error != 0) VLOG(ERR, "     Error --- CancelShutdown(); function error! [%d]\n", error);
+    noticeRunning = false;
+}
