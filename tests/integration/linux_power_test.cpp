@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,19 +40,20 @@ private:
     std::string old_;
 };
 
-// A `systemctl` in its own directory that writes each argument in brackets, one call a line,
-// and exits with `status`. Only shell builtins, so it runs with PATH holding nothing else.
+// A `systemctl` (or another program) in its own directory that writes each argument in
+// brackets, one call a line, and exits with `status`. Only shell builtins, so it runs with PATH
+// holding nothing else.
 class StandIn {
 public:
-    explicit StandIn(int status) {
+    explicit StandIn(int status, const std::string& program = "systemctl") {
         if (!dir_.ok()) return;
-        std::ofstream script(dir_ / "systemctl");
+        std::ofstream script(dir_ / program);
         script << "#!/bin/sh\n"
                << "for a in \"$@\"; do printf '[%s]' \"$a\" >> '" << Record() << "'; done\n"
                << "printf '\\n' >> '" << Record() << "'\n"
                << "exit " << status << "\n";
         script.close();
-        ok_ = script.good() && chmod((dir_ / "systemctl").c_str(), 0755) == 0;
+        ok_ = script.good() && chmod((dir_ / program).c_str(), 0755) == 0;
     }
     bool ok() const { return ok_; }
     const std::string& dir() const { return dir_.path(); }
@@ -134,6 +136,96 @@ TEST(LinuxPower, ShutdownProcLogsTheRefusedCommand) {
                   {"LOG", "shutdown.cpp", "     LapTime=[  0,  0, 0] --- ShutdownProc(4)!!!"},
                   {"ERR", "shutdown.cpp",
                    "     Error --- systemctl poweroff --ignore-inhibitors; function error! [1]"}}));
+}
+
+// Sets an environment variable for the life of the object and removes it again.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvOverride() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+TEST(LinuxPower, TheNoticeRunsShutdownWithItsTimeAndMessageAndCancelsWithDashC) {
+    StandIn standIn(0, "shutdown");
+    ASSERT_TRUE(standIn.ok());
+    LinuxPower power;
+    {
+        PathOverride path(standIn.dir());
+        EXPECT_EQ(power.ScheduleShutdown(9, 5, "22:05 に電源OFF; $(touch x) `id`"), 0u);
+        EXPECT_EQ(power.ScheduleShutdown(3, 60, "restart"), 0u);
+        EXPECT_EQ(power.CancelShutdown(), 0u);
+    }
+    // The message is one argument, untouched by any shell.
+    EXPECT_EQ(standIn.Calls(), (std::vector<std::string>{
+                                   "[-P][+5][22:05 に電源OFF; $(touch x) `id`]",
+                                   "[-r][+60][restart]",
+                                   "[-c]"}));
+}
+
+TEST(LinuxPower, ThePendingNoticeIsLogindsScheduleFile) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    EnvOverride schedule("VESPERA_SHUTDOWN_SCHEDULE", dir / "scheduled");
+    LinuxPower power;
+    EXPECT_FALSE(power.ShutdownPending());
+    std::ofstream(dir / "scheduled") << "USEC=1\n";
+    EXPECT_TRUE(power.ShutdownPending());
+}
+
+// The wake alarm is written to a FIFO that a thread reads, so that each write is seen on its own:
+// the clearing "0" first, then the alarm's seconds.
+std::vector<std::string> AlarmWrites(const LocalTime& at, const char* adjtimeThirdLine) {
+    ScratchDirectory dir;
+    if (!dir.ok() || mkfifo((dir / "wakealarm").c_str(), 0600) != 0) return {};
+    std::ofstream(dir / "adjtime") << "0.0 0 0.0\n0\n" << adjtimeThirdLine << "\n";
+    EnvOverride device("VESPERA_RTC_WAKEALARM", dir / "wakealarm");
+    EnvOverride adjtime("VESPERA_ADJTIME", dir / "adjtime");
+    std::vector<std::string> writes;
+    std::thread reader([&] {
+        for (int i = 0; i < 2; ++i) {
+            std::ifstream in(dir / "wakealarm");
+            std::stringstream text;
+            text << in.rdbuf();
+            writes.push_back(text.str());
+        }
+    });
+    LinuxPower power;
+    const uint32_t result = power.SetWakeAlarm(at);
+    reader.join();
+    if (result != 0) writes.push_back("error " + std::to_string(result));
+    return writes;
+}
+
+TEST(LinuxPower, TheWakeAlarmIsClearedThenSetInTheRtcsTimeBase) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz != nullptr ? oldTz : "";
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    LocalTime at;
+    at.year = 2026;
+    at.month = 12;
+    at.day = 24;
+    at.hour = 7;
+    at.minute = 30;
+    // 07:30 in Tokyo on the 24th is 22:30 UTC on the 23rd; an RTC on local time counts the former.
+    EXPECT_EQ(AlarmWrites(at, "UTC"), (std::vector<std::string>{"0", "1798065000"}));
+    EXPECT_EQ(AlarmWrites(at, "LOCAL"), (std::vector<std::string>{"0", "1798097400"}));
+    if (oldTz != nullptr) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+TEST(LinuxPower, AWakeAlarmThatCannotBeWrittenReportsItsError) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    EnvOverride device("VESPERA_RTC_WAKEALARM", dir / "missing/wakealarm");
+    LinuxPower power;
+    EXPECT_EQ(power.SetWakeAlarm(LocalTime{}), static_cast<uint32_t>(ENOENT));
 }
 
 }  // namespace
