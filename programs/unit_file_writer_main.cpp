@@ -2,8 +2,10 @@
 // -Service writes, so that the unit a package installs comes from the one source.
 // Usage: vespera-unit-file EXECUTABLE_PATH OUTPUT_FILE
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/linux/registry.h"
 #include "platform/linux/strings.h"
 #include "platform/linux/unit_file.h"
 
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
     char serviceName[256];
     LinuxStrings strings;
     strings.LoadString(0, kServiceNameId, serviceName, sizeof serviceName);
-    const std::string text = UnitFileText(serviceName, argv[1]);
+    // The installed program's own registry directory, whatever this build's environment says.
+    unsetenv("VESPERA_REGISTRY_DIR");
+    const std::string text = UnitFileText(serviceName, argv[1], LinuxRegistryBase());
 
     std::FILE* out = std::fopen(argv[2], "w");
     if (out == nullptr) {

@@ -56,7 +56,9 @@ done
 
 # The packaged unit is the one -Service writes for an executable at /opt/vespera/vespera.
 "$APP" -Service > "$WORK/service.out" 2>&1 || fail "-Service ended with $?: $(cat "$WORK/service.out")"
-sed "s|\"/opt/vespera/vespera\"|\"$APP\"|" "$WORK/root/lib/systemd/system/vespera.service" \
+sed -e "s|\"/opt/vespera/vespera\"|\"$APP\"|" -e "s|\"/opt/vespera\"|\"$APP_DIR\"|" \
+    -e "s|\"-/var/lib/vespera/registry\"|\"-$VESPERA_REGISTRY_DIR\"|" \
+    "$WORK/root/lib/systemd/system/vespera.service" \
     > "$WORK/packaged.service"
 diff -u "$UNIT" "$WORK/packaged.service" || fail "the packaged unit differs from -Service's"
 grep -qxF 'ExecStart="/opt/vespera/vespera"' "$WORK/root/lib/systemd/system/vespera.service" \
