@@ -26,6 +26,7 @@ sort > "$WORK/expected" <<'FILES'
 -rw-r--r-- root/root ./usr/share/man/man5/vespera.ini.5.gz
 -rw-r--r-- root/root ./usr/share/doc/vespera/copyright
 -rw-r--r-- root/root ./usr/share/doc/vespera/changelog.gz
+-rw-r--r-- root/root ./usr/share/lintian/overrides/vespera
 FILES
 diff -u "$WORK/expected" "$WORK/files" || fail "the package's files"
 dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print }' > "$WORK/odd_dirs"
