@@ -53,6 +53,7 @@ constexpr int kDescriptionSize = 192;
 #endif
 
 constexpr int kServiceNameSize = 256;
+constexpr int kLivingStatusSize = 256;
 constexpr int kEchoBufferSize = 1024;
 constexpr int kEchoRequestLength = 44;
 
@@ -108,6 +109,16 @@ public:
     bool IsWorkingHours();
     bool IsShutdownWindow();
     void ShutdownProc(int32_t kind);
+    // The living status of the current mode into `text` (cut to `size`), and its report to the
+    // service manager when it differs from the last one sent.
+    void ComposeLivingStatus(char* text, size_t size);
+    void PublishLivingStatus();
+    // Tells the service manager that the loop is alive, promising the next report within one
+    // tick and the longest step.
+    void ReportAlive();
+    // Whether a program holds a shutdown lock; logs who and why, or, once a run, that locks
+    // cannot be asked for.
+    bool CheckShutdownLocks();
 
     // ---- Settings (settings/) ----
     void ReadSettings();
@@ -116,6 +127,7 @@ public:
 
     // ---- Probes (probes/) ----
     bool CheckProcesses();
+    bool CheckListedProcesses();
     bool OpenPingSocket();
     int ClosePingSocket();
     bool CheckHosts();
@@ -149,6 +161,9 @@ public:
     uint32_t idleMinutes = 0;
     uint32_t holdMinutes = 0;
     std::atomic<uintptr_t> tickTimerId{0};
+    // The living status last sent (loop thread), and whether the missing lock list was logged.
+    char livingStatus[kLivingStatusSize] = {};
+    bool lockQueryWarned = false;
     std::atomic<uint32_t> loopThreadId{0};
 
     // Process probe (probes/): the id list, kept between calls so that a scan allocates only
@@ -171,6 +186,11 @@ public:
     std::unique_ptr<LogFile> logFile;
     std::mutex logLock;
 };
+
+// The start of the next shutdown window after `now` (today's when it is still to come): the
+// first day that ShutdownDay matches, at ShutdownTime. False when there is none within a year.
+bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
+                        LocalTime& at);
 
 // True when `now` lies in the range from `from` up to but excluding `to`; a range whose start is
 // not below its end wraps past midnight.
