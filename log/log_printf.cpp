@@ -38,6 +38,9 @@ void ServiceModule::LogPrintf(int32_t level, const char* format, ...) {
         if (formatLength > 0 && format[formatLength - 1] == '\n') message[sizeof message - 2] = '\n';
     }
     logFile->Write(level, message);
+    // Under a service manager the lines that pass the threshold also go to its journal.
+    if (runningAsService && logFile->threshold != 0 && level >= logFile->threshold)
+        os.eventLog.WriteJournal(level, message);
 }
 
 void ServiceModule::CloseLog() {

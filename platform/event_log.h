@@ -15,4 +15,8 @@ public:
     virtual bool Report(Handle source, uint16_t type, const char* text) = 0;
     // DeregisterEventSource.
     virtual void Deregister(Handle source) = 0;
+    // One diagnostic log line with its level (1 debug, 2 information, 3 warning, 4 error), for a
+    // service manager that keeps a journal of its services (systemd: the journal, the level as
+    // the priority). Called only while the process runs as a service; nothing on Windows.
+    virtual void WriteJournal(int32_t /*level*/, const char* /*line*/) {}
 };

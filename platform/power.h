@@ -10,6 +10,15 @@ constexpr uint32_t kEwxReboot = 0x02;
 constexpr uint32_t kEwxForce = 0x04;
 constexpr uint32_t kEwxPowerOff = 0x08;
 
+// A shutdown lock that some program holds (systemd-logind's "shutdown" inhibitor in block mode).
+struct ShutdownLock {
+    char who[64] = {};    // the program that took it, as it named itself
+    char why[128] = {};   // the reason it gave
+    uint32_t pid = 0;
+};
+
+enum class LockQuery { None, Held, Unknown };
+
 class Power {
 public:
     virtual ~Power() = default;
@@ -46,4 +55,8 @@ public:
     // alarm first. 0 when set, else the error code. Linux: the RTC's wakealarm, in the time base
     // the RTC keeps (UTC, or local time when /etc/adjtime says LOCAL).
     virtual uint32_t SetWakeAlarm(const LocalTime& at) = 0;
+    // Whether a program holds a lock that blocks a shutdown: Held with the first such lock in
+    // `lock`, None, or Unknown when the system keeps no such locks or cannot be asked (Linux
+    // without systemd-logind). Windows has no public call that lists power requests: None.
+    virtual LockQuery QueryShutdownLock(ShutdownLock& /*lock*/) { return LockQuery::None; }
 };

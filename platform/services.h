@@ -65,4 +65,10 @@ public:
     // The schedule description, for platforms that show it beside the status (systemd STATUS=).
     // Nothing on Windows, where the description is the registry value.
     virtual void PublishDescription(const char* description) = 0;
+    // The service's state in a line for the administrator (systemd STATUS=), sent by the
+    // scheduler whenever it changes. Nothing on Windows, which has no such field.
+    virtual void PublishStatus(const char* /*status*/) {}
+    // The service is alive and promises to say so again within `nextWithinMs` (systemd
+    // WATCHDOG=1, the watchdog's time set to that promise). Nothing on Windows.
+    virtual void ReportAlive(uint32_t /*nextWithinMs*/) {}
 };

@@ -36,7 +36,30 @@ bool EnumerateAll(Processes& processes, std::vector<uint32_t>& ids, uint32_t& co
 
 }  // namespace
 
+bool ServiceModule::CheckShutdownLocks() {
+    ShutdownLock lock;
+    switch (os.power.QueryShutdownLock(lock)) {
+    case LockQuery::Held:
+        VLOG_STEP(LOG, "[%s] Shutdown locked! pid=%u why=[%s]\n", lock.who, lock.pid, lock.why);
+        return true;
+    case LockQuery::Unknown:
+        if (!lockQueryWarned) {
+            VLOG(WRN, "     Warning --- shutdown locks cannot be read; none assumed\n");
+            lockQueryWarned = true;
+        }
+        return false;
+    case LockQuery::None: break;
+    }
+    return false;
+}
+
+// A shutdown lock that a program holds counts as a listed program that runs.
 bool ServiceModule::CheckProcesses() {
+    if (CheckListedProcesses()) return true;
+    return CheckShutdownLocks();
+}
+
+bool ServiceModule::CheckListedProcesses() {
     if (settings.ProcNameCount == 0) return false;
 
     uint32_t count = 0;

@@ -1,5 +1,7 @@
-// The string table, in UTF-8. The one source of these texts: the Windows
-// resources (Japanese, 1041) and the Linux build's compiled table both take them from here.
+// The string table, in UTF-8. The one source of these texts: the Windows resources (Japanese,
+// 1041) and the Linux build's compiled table both take them from here. Rows 100 to 116 are the
+// service's name and the schedule texts, 300 to 304 the living status that systemd shows beside
+// the service, 500 to 508 the weekday texts and the shutdown notice.
 // Each row is VESPERA_STRING(id, text); the including file defines VESPERA_STRING.
 VESPERA_STRING(100, "Vespera")
 VESPERA_STRING(101, "再起動")
@@ -18,6 +20,11 @@ VESPERA_STRING(113, "水曜")
 VESPERA_STRING(114, "木曜")
 VESPERA_STRING(115, "金曜")
 VESPERA_STRING(116, "土曜")
+VESPERA_STRING(300, "待機中：次のシャットダウン（%s）は %04d/%02d/%02d（%s） %02d:%02d")
+VESPERA_STRING(301, "延長中：未使用 %u 分／待ち時間 %u 分")
+VESPERA_STRING(302, "シャットダウン（%s）を要求します")
+VESPERA_STRING(303, "シャットダウン要求後の保留中：%u／%u 分")
+VESPERA_STRING(304, "待機中：シャットダウンの予定なし")
 VESPERA_STRING(500, "平日")
 VESPERA_STRING(501, "日")
 VESPERA_STRING(502, "月")

@@ -6,6 +6,10 @@ namespace {
 
 constexpr uintptr_t kTickEventId = static_cast<uintptr_t>(-1);
 constexpr uint32_t kTickPeriodMs = 60000;
+// Beyond the tick, a step takes the probes' time: the process scan, a host pass bounded by one
+// SocketTimeout (counted twice, for the pass of a step that follows at once) and the shutdown
+// request; the margin covers a slow scan and a loaded machine.
+constexpr uint32_t kStepMarginMs = 30000;
 
 }  // namespace
 
@@ -28,7 +32,11 @@ void ServiceModule::RunScheduler() {
     os.com.RegisterClassObjects(comModule, kClsctxLocalServer | kClsctxRemoteServer,
                                 kRegclsMultipleUse);
     WriteEventLog("Service started");
-    if (runningAsService) ReportStatus(kServiceRunning);
+    if (runningAsService) {
+        ReportStatus(kServiceRunning);
+        ReportAlive();
+        PublishLivingStatus();
+    }
     VLOG(LOG, "   Message Loop --- Start\n");
 
     // The loop. A tick counts only while its id is the running timer's, so ticks queued before
@@ -43,7 +51,13 @@ void ServiceModule::RunScheduler() {
             break;
         }
         const uintptr_t tick = tickTimerId.load();
-        if (message.message == kWmTimer && tick != 0 && message.wParam == tick) SchedulerTick();
+        if (message.message == kWmTimer && tick != 0 && message.wParam == tick) {
+            SchedulerTick();
+            if (runningAsService) {
+                ReportAlive();
+                PublishLivingStatus();
+            }
+        }
         os.messages.DispatchMessage(message);
     }
 
@@ -71,4 +85,10 @@ void ServiceModule::StartTick() {
 void ServiceModule::StopTick() {
     const uintptr_t id = tickTimerId.exchange(0);
     if (id != 0) os.messages.KillTimer(id);
+}
+
+void ServiceModule::ReportAlive() {
+    const uint64_t pass = 2ull * static_cast<uint32_t>(settings.SocketTimeout);
+    const uint64_t within = kTickPeriodMs + kStepMarginMs + pass;
+    os.dispatcher.ReportAlive(within < UINT32_MAX ? static_cast<uint32_t>(within) : UINT32_MAX);
 }

@@ -57,6 +57,7 @@ constexpr int kDayLetterSize = 4;
 constexpr int kNoticeFormatSize = 192;
 constexpr int kNoticeSize = 256;
 constexpr int kServiceNameSize = 256;
+constexpr int kLivingStatusSize = 256;
 constexpr int kEchoBufferSize = 1024;
 constexpr int kEchoRequestLength = 44;
 
@@ -121,6 +122,16 @@ public:
     void CancelNoticeAtStop();
     // Sets the wake alarm for a power off `minutesUntilDown` minutes from now (WakeTime).
     void SetWakeAlarmFor(int32_t kind, uint32_t minutesUntilDown);
+    // The living status of the current mode into `text` (cut to `size`), and its report to the
+    // service manager when it differs from the last one sent.
+    void ComposeLivingStatus(char* text, size_t size);
+    void PublishLivingStatus();
+    // Tells the service manager that the loop is alive, promising the next report within one
+    // tick and the longest step.
+    void ReportAlive();
+    // Whether a program holds a shutdown lock; logs who and why, or, once a run, that locks
+    // cannot be asked for.
+    bool CheckShutdownLocks();
 
     // ---- Settings (settings/) ----
     void ReadSettings();
@@ -131,6 +142,7 @@ public:
 
     // ---- Probes (probes/) ----
     bool CheckProcesses();
+    bool CheckListedProcesses();
     bool OpenPingSocket();
     int ClosePingSocket();
     bool CheckHosts();
@@ -168,6 +180,9 @@ public:
     bool noticeRunning = false;  // a scheduled shutdown of ours is pending
     uint32_t noticeMinutes = 0;  // minutes since it was announced
     std::atomic<uintptr_t> tickTimerId{0};
+    // The living status last sent (loop thread), and whether the missing lock list was logged.
+    char livingStatus[kLivingStatusSize] = {};
+    bool lockQueryWarned = false;
     std::atomic<uint32_t> loopThreadId{0};
 
     // Process probe (probes/): the id list, kept between calls so that a scan allocates only
@@ -193,6 +208,10 @@ public:
 
 // The first instant after `downAt` whose time of day is `wakeTime` (HHMM), to the minute.
 LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime);
+// The start of the next shutdown window after `now` (today's when it is still to come): the
+// first day that ShutdownDay matches, at ShutdownTime. False when there is none within a year.
+bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
+                        LocalTime& at);
 
 // True when `now` lies in the range from `from` up to but excluding `to`; a range whose start is
 // not below its end wraps past midnight.

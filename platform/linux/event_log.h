@@ -14,6 +14,10 @@ public:
     // never as a format.
     bool Report(Handle source, uint16_t type, const char* text) override;
     void Deregister(Handle source) override;
+    // One datagram of the journal's native protocol to /run/systemd/journal/socket (or the
+    // socket named by $VESPERA_JOURNAL_SOCKET): PRIORITY= err, warning, info or debug for the
+    // levels 4 to 1, SYSLOG_IDENTIFIER=Vespera, MESSAGE= the line without its line end.
+    void WriteJournal(int32_t level, const char* line) override;
 
 private:
     static constexpr int kSlots = 4;

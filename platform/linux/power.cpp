@@ -12,20 +12,25 @@
 #include <fstream>
 #include <string>
 
+#include "platform/linux/inhibitors.h"
 #include "platform/linux/run_program.h"
 
 namespace {
 
 // One row per request: reboot or power off, forced or not. A request without the reboot flag
-// powers off.
+// powers off. The plain kinds make systemd refuse while a program holds a shutdown lock, also
+// when the service runs off a terminal (where systemctl would not look by itself); the forced
+// kinds override every lock.
 struct Request {
     const char* name;
     const char* argv[4];
 };
 
 const Request kRequests[] = {
-    {"systemctl poweroff", {"systemctl", "poweroff", nullptr, nullptr}},
-    {"systemctl reboot", {"systemctl", "reboot", nullptr, nullptr}},
+    {"systemctl poweroff --check-inhibitors=yes",
+     {"systemctl", "poweroff", "--check-inhibitors=yes", nullptr}},
+    {"systemctl reboot --check-inhibitors=yes",
+     {"systemctl", "reboot", "--check-inhibitors=yes", nullptr}},
     {"systemctl poweroff --ignore-inhibitors",
      {"systemctl", "poweroff", "--ignore-inhibitors", nullptr}},
     {"systemctl reboot --ignore-inhibitors",
@@ -114,3 +119,5 @@ uint32_t LinuxPower::SetWakeAlarm(const LocalTime& at) {
     if (cleared != 0) return static_cast<uint32_t>(cleared);
     return static_cast<uint32_t>(WriteAlarm(path, std::to_string(RtcSeconds(at))));
 }
+
+LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) { return QueryLogindShutdownLock(lock); }

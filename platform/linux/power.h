@@ -1,5 +1,5 @@
-// LinuxPower: the shutdown request as `systemctl reboot` or `systemctl poweroff`, the forced
-// kinds with --ignore-inhibitors. systemctl is found on PATH and run directly with an argument
+// LinuxPower: the shutdown request as `systemctl reboot` or `systemctl poweroff`, the plain
+// kinds with --check-inhibitors=yes, the forced kinds with --ignore-inhibitors. systemctl is found on PATH and run directly with an argument
 // vector, never through a shell; the call waits for its exit status. The service runs as root,
 // so there is no privilege to enable.
 #pragma once
@@ -27,4 +27,6 @@ public:
     // names; its time base from /etc/adjtime, or the file that VESPERA_ADJTIME names.
     bool CanWakeFromPowerOff() override { return true; }
     uint32_t SetWakeAlarm(const LocalTime& at) override;
+    // logind's inhibitor list, asked through busctl.
+    LockQuery QueryShutdownLock(ShutdownLock& lock) override;
 };

@@ -33,10 +33,14 @@ constexpr int kPathSize = 1024;
 constexpr const char kDefaultValueFile[] = "@";
 constexpr const char kDefaultBase[] = "/var/lib/vespera/registry";
 
-const char* RegistryBase() {
+}  // namespace
+
+const char* LinuxRegistryBase() {
     const char* base = std::getenv("VESPERA_REGISTRY_DIR");
     return base != nullptr && base[0] != '\0' ? base : kDefaultBase;
 }
+
+namespace {
 
 const char* RootName(RegRoot root) {
     return root == RegRoot::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE";
@@ -284,7 +288,7 @@ void LinuxRegistry::CloseKey(Handle handle) {
 
 uint32_t LinuxRegistry::OpenFromRoot(RegKey& out, RegRoot root, const char* subkey,
                                      uint32_t access, bool create) {
-    const char* base = RegistryBase();
+    const char* base = LinuxRegistryBase();
     if (create) MakeBase(base);
     const int baseFd = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (baseFd < 0) return CodeOf(errno, kErrorCantOpen);

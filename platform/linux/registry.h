@@ -10,6 +10,9 @@
 
 #include "platform/registry.h"
 
+// The tree's base directory: $VESPERA_REGISTRY_DIR, or /var/lib/vespera/registry.
+const char* LinuxRegistryBase();
+
 class LinuxRegistry : public Registry {
 public:
     ~LinuxRegistry() override;

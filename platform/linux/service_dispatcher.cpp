@@ -8,7 +8,11 @@
 #include "platform/linux/service_dispatcher.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
+
+#include <string>
 #include <thread>
 
 #include "platform/linux/sd_notify.h"
@@ -106,4 +110,40 @@ void LinuxServiceDispatcher::PublishDescription(const char* description) {
         description_ = text;
     }
     if (NotifySocketPresent()) SdNotify(("STATUS=" + text).c_str());
+}
+
+namespace {
+
+// The notify protocol is line-based: a status is one line.
+std::string OneLine(const char* text) {
+    std::string line = text != nullptr ? text : "";
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return line;
+}
+
+// True when systemd watches this process: $WATCHDOG_USEC set, and $WATCHDOG_PID, when set, ours.
+bool Watched() {
+    const char* usec = std::getenv("WATCHDOG_USEC");
+    if (usec == nullptr || *usec == '\0') return false;
+    const char* pid = std::getenv("WATCHDOG_PID");
+    return pid == nullptr || std::strtoll(pid, nullptr, 10) == static_cast<long long>(getpid());
+}
+
+}  // namespace
+
+void LinuxServiceDispatcher::PublishStatus(const char* status) {
+    if (NotifySocketPresent()) SdNotify(("STATUS=" + OneLine(status)).c_str());
+}
+
+void LinuxServiceDispatcher::ReportAlive(uint32_t nextWithinMs) {
+    if (!NotifySocketPresent() || !Watched()) return;
+    const uint64_t usec = static_cast<uint64_t>(nextWithinMs) * 1000u;
+    std::string message = "WATCHDOG=1";
+    if (usec != 0 && usec != watchdogUsec_) {
+        message += "\nWATCHDOG_USEC=" + std::to_string(usec);
+        watchdogUsec_ = usec;
+    }
+    SdNotify(message.c_str());
 }

@@ -19,6 +19,11 @@ public:
     Handle RegisterHandler(const char* serviceName, ServiceHandlerFunction handler) override;
     bool SetStatus(Handle statusHandle, const ServiceStatus& status) override;
     void PublishDescription(const char* description) override;
+    // STATUS= the text, as one line.
+    void PublishStatus(const char* status) override;
+    // WATCHDOG=1 when systemd watches the service ($WATCHDOG_USEC); the first report, and any
+    // that promises another time, also sets the watchdog's time to the promise (WATCHDOG_USEC=).
+    void ReportAlive(uint32_t nextWithinMs) override;
 
 private:
     void DeliverStop();
@@ -31,4 +36,5 @@ private:
     pthread_t dispatcherThread_{};
     std::mutex descriptionLock_;
     std::string description_;
+    uint64_t watchdogUsec_ = 0;  // the time last set; touched only by the scheduler's thread
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/registry.h"
 #include "platform/linux/run_program.h"
 #include "platform/linux/unit_file.h"
 
@@ -128,7 +129,8 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
     if (lstat(path.c_str(), &info) == 0) return Fail(kErrorServiceExists);
 
     const std::string displayName = entry.displayName != nullptr ? entry.displayName : entry.name;
-    const int error = WriteFileAtomically(path, UnitFileText(displayName, Unquoted(entry.binaryPath)));
+    const int error = WriteFileAtomically(path, UnitFileText(displayName, Unquoted(entry.binaryPath),
+                                                          LinuxRegistryBase()));
     if (error != 0) return Fail(ErrorOf(error));
 
     RegKey key;

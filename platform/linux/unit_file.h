@@ -8,6 +8,13 @@
 // exactly this path whatever blanks, quotes or other characters it holds.
 std::string ExecStartWord(const std::string& path);
 
-// The unit: Description= the display name, Type=notify, ExecStart= the quoted path. It has no
-// [Install] section: it is never enabled and starts only on demand.
-std::string UnitFileText(const std::string& displayName, const std::string& executablePath);
+// The watchdog time the unit starts with; the service sets its own once it knows its settings.
+constexpr int kUnitWatchdogSeconds = 180;
+
+// The unit: Description= the display name, Type=notify, ExecStart= the quoted path, restarted on
+// failure and by the watchdog, ordered after the network is up, and confined to what the job
+// needs: the file system read-only but for the executable's directory (its log) and the
+// registry directory `registryDirectory`. Its [Install] section lets an administrator enable it
+// (WantedBy=multi-user.target); writing the file enables nothing, so it starts on demand.
+std::string UnitFileText(const std::string& displayName, const std::string& executablePath,
+                         const std::string& registryDirectory);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# -Service writes the unit (demand start, Type=notify, the quoted path of a folder with a blank)
+# -Service writes the unit (demand start, enabled by nobody but ready to be, Type=notify, the quoted path of a folder with a blank)
 # and the AppID values; a second -Service asks the installed service to stop and replaces it.
 source "$(dirname "$0")/lib/service_env.bash"
 require_root
@@ -10,7 +10,11 @@ require_root
 grep -qx 'Type=notify' "$UNIT" || fail "unit without Type=notify: $(cat "$UNIT")"
 grep -qx 'Description=Vespera' "$UNIT" || fail "unit without the display name: $(cat "$UNIT")"
 grep -qxF "ExecStart=\"$APP\"" "$UNIT" || fail "unit without the quoted path: $(cat "$UNIT")"
-! grep -q '^\[Install\]' "$UNIT" || fail "the unit can be enabled: $(cat "$UNIT")"
+grep -qx 'WantedBy=multi-user.target' "$UNIT" || fail "the unit cannot be enabled: $(cat "$UNIT")"
+grep -qxF "ReadWritePaths=\"$APP_DIR\" \"-$VESPERA_REGISTRY_DIR\"" "$UNIT" \
+    || fail "unit without the writable paths: $(grep ReadWritePaths "$UNIT")"
+# Writing the unit enables nothing: it starts on demand.
+[ -z "$(find "$VESPERA_UNIT_DIR" -name '*.wants')" ] || fail "the unit was enabled"
 [ "$(value_of "$APPID_KEY/@")" = 'Vespera\0' ] || fail "AppID default value"
 [ "$(value_of "$APPID_KEY/LocalService")" = 'Vespera\0' ] || fail "LocalService: $(value_of "$APPID_KEY/LocalService")"
 [ "$(value_of "$APPID_KEY/ServiceParameters")" = '-Service\0' ] || fail "ServiceParameters"

@@ -2,6 +2,9 @@
 // recording systemctl first on PATH (nothing reaches the real service manager).
 #include <gtest/gtest.h>
 
+#include "platform/linux/registry.h"
+#include "platform/linux/unit_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,8 +74,7 @@ TEST_F(ServiceManagerFixture, CreateWritesTheUnitAndTheServiceKeyThenReloads) {
     ASSERT_NE(service, 0u);
     services.CloseServiceHandle(service);
     EXPECT_EQ(ReadFile(unitDir / "vespera.service"),
-              "[Unit]\nDescription=Vespera\n\n[Service]\nType=notify\n"
-              "ExecStart=\"/opt/my \\\"tools\\\"/vespera\"\n");
+              UnitFileText("Vespera", "/opt/my \"tools\"/vespera", LinuxRegistryBase()));
     EXPECT_TRUE(registry.HasKey(kServiceKey));
     EXPECT_EQ(ReadFile(record), "daemon-reload\n");
     EXPECT_FALSE(fs::exists(unitDir / "vespera.service.new"));

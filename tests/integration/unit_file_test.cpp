@@ -1,7 +1,10 @@
 // The unit file's text and the quoting of the executable path for ExecStart=.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/linux/unit_file.h"
 
@@ -23,11 +26,80 @@ TEST(UnitFile, ExecStartWordKeepsThePathExactlyThatPath) {
     for (const Case& c : cases) EXPECT_EQ(ExecStartWord(c.path), c.expected) << c.path;
 }
 
-TEST(UnitFile, IsANotifyServiceWithoutAnInstallSection) {
-    const std::string text = UnitFileText("Vespera", "/opt/my tools/vespera");
-    EXPECT_EQ(text,
-              "[Unit]\nDescription=Vespera\n\n[Service]\nType=notify\n"
-              "ExecStart=\"/opt/my tools/vespera\"\n");
-    EXPECT_EQ(text.find("[Install]"), std::string::npos);
-    EXPECT_EQ(UnitFileText("50% \nname", "/v").find("Description=50%% name\n"), 7u);
+namespace {
+
+// The lines of a unit that are settings (neither blank nor comments).
+std::vector<std::string> SettingLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+TEST(UnitFile, IsANotifyServiceThatCanBeEnabled) {
+    const std::string text = UnitFileText("Vespera", "/opt/my tools/vespera", "/var/lib/v/reg");
+    const std::vector<std::string> lines = SettingLines(text);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "[Unit]");
+    EXPECT_EQ(lines[1], "Description=Vespera");
+    for (const char* line : {"Type=notify", "ExecStart=\"/opt/my tools/vespera\"",
+                             "Restart=on-failure", "WatchdogSec=180",
+                             "Wants=network-online.target", "After=network-online.target",
+                             "[Install]", "WantedBy=multi-user.target"}) {
+        EXPECT_TRUE(Has(lines, line)) << line << "\n" << text;
+    }
+    // The install section comes last: every setting after it belongs to it.
+    EXPECT_EQ(lines[lines.size() - 2], "[Install]");
+    EXPECT_EQ(UnitFileText("50% \nname", "/v", "/r").find("Description=50%% name\n"), 7u);
+}
+
+TEST(UnitFile, WritesOnlyBesideTheExecutableAndInTheRegistry) {
+    struct Case {
+        std::string executable;
+        std::string registry;
+        std::string writable;
+        std::string home;
+    };
+    const Case cases[] = {
+        {"/opt/vespera/vespera", "/var/lib/vespera/registry",
+         "ReadWritePaths=\"/opt/vespera\" \"-/var/lib/vespera/registry\"", "ProtectHome=yes"},
+        {"/opt/my \"tools\"/v", "/srv/100%",
+         "ReadWritePaths=\"/opt/my \\\"tools\\\"\" \"-/srv/100%%\"", "ProtectHome=yes"},
+        {"/vespera", "/r", "ReadWritePaths=\"/\" \"-/r\"", "ProtectHome=yes"},
+        {"/home/ann/bin/vespera", "/r", "ReadWritePaths=\"/home/ann/bin\" \"-/r\"",
+         "ProtectHome=read-only"},
+        {"/root/vespera", "/r", "ReadWritePaths=\"/root\" \"-/r\"", "ProtectHome=read-only"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines =
+            SettingLines(UnitFileText("Vespera", c.executable, c.registry));
+        EXPECT_TRUE(Has(lines, c.writable)) << c.executable;
+        EXPECT_TRUE(Has(lines, c.home)) << c.executable;
+        EXPECT_TRUE(Has(lines, "ProtectSystem=strict")) << c.executable;
+    }
+}
+
+TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
+    const std::vector<std::string> lines = SettingLines(UnitFileText("V", "/opt/v/v", "/r"));
+    for (const char* line : {"CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE",
+                             "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6",
+                             "NoNewPrivileges=yes", "PrivateTmp=yes", "PrivateDevices=yes",
+                             "SystemCallFilter=@system-service"}) {
+        EXPECT_TRUE(Has(lines, line)) << line;
+    }
+    // Nothing that would hide processes, the network or root's rights from the job.
+    for (const std::string& line : lines) {
+        for (const char* absent : {"User=", "DynamicUser=", "PrivateUsers=", "ProtectProc=",
+                                   "PrivateNetwork=", "IPAddressDeny="}) {
+            EXPECT_NE(line.rfind(absent, 0), 0u) << line;
+        }
+    }
 }

@@ -1,0 +1,44 @@
+# What `cmake --install` puts on a Linux machine (DESTDIR stages it, as scripts/package does):
+# the programs in a folder of their own with the settings file beside them, the systemd unit,
+# the manual pages.
+set(VESPERA_INSTALL_DIR /opt/vespera CACHE PATH "Folder of the programs, their settings and log")
+set(VESPERA_SYSTEMD_UNIT_DIR /lib/systemd/system CACHE PATH "Folder of the packaged systemd unit")
+set(VESPERA_MAN_DIR /usr/share/man CACHE PATH "Root of the manual pages")
+set(VESPERA_DOC_DIR /usr/share/doc/vespera CACHE PATH "Folder of the package's documents")
+
+# The unit comes from the code that -Service writes it with, for the installed executable.
+add_executable(vespera-unit-file programs/unit_file_writer_main.cpp)
+target_link_libraries(vespera-unit-file PRIVATE vespera_linux)
+set(VESPERA_UNIT_FILE ${CMAKE_BINARY_DIR}/install/vespera.service)
+add_custom_command(OUTPUT ${VESPERA_UNIT_FILE}
+    COMMAND vespera-unit-file ${VESPERA_INSTALL_DIR}/vespera ${VESPERA_UNIT_FILE}
+    DEPENDS vespera-unit-file VERBATIM
+    COMMENT "Writing the systemd unit for ${VESPERA_INSTALL_DIR}/vespera")
+
+# Manual pages, compressed as Debian installs them (no name or time stamp in the gzip header,
+# so that the same page always gives the same bytes).
+set(VESPERA_MAN_PAGES vespera.8 vespera-rehearse.1 vespera.ini.5)
+set(VESPERA_MAN_OUTPUTS)
+foreach(page ${VESPERA_MAN_PAGES})
+    set(source ${CMAKE_SOURCE_DIR}/doc/man/${page})
+    set(output ${CMAKE_BINARY_DIR}/install/${page}.gz)
+    add_custom_command(OUTPUT ${output}
+        COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${source} ${output}
+        DEPENDS ${source} VERBATIM)
+    list(APPEND VESPERA_MAN_OUTPUTS ${output})
+    string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
+    install(FILES ${output} DESTINATION ${VESPERA_MAN_DIR}/man${section})
+endforeach()
+add_custom_target(vespera_install_files ALL DEPENDS ${VESPERA_UNIT_FILE} ${VESPERA_MAN_OUTPUTS})
+
+install(TARGETS vespera DESTINATION ${VESPERA_INSTALL_DIR})
+if(TARGET vespera-rehearse)
+    install(TARGETS vespera-rehearse DESTINATION ${VESPERA_INSTALL_DIR})
+endif()
+install(FILES packaging/vespera.ini DESTINATION ${VESPERA_INSTALL_DIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES ${VESPERA_UNIT_FILE} DESTINATION ${VESPERA_SYSTEMD_UNIT_DIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES packaging/copyright DESTINATION ${VESPERA_DOC_DIR})
+install(FILES packaging/lintian-overrides DESTINATION /usr/share/lintian/overrides RENAME vespera
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
