@@ -2,8 +2,8 @@
 // directory while a request runs, so the machine's own systemctl can never be reached.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,27 +177,23 @@ TEST(LinuxPower, ThePendingNoticeIsLogindsScheduleFile) {
     EXPECT_TRUE(power.ShutdownPending());
 }
 
-// The wake alarm is written to a FIFO that a thread reads, so that each write is seen on its own:
-// the clearing "0" first, then the alarm's seconds.
-std::vector<std::string> AlarmWrites(const LocalTime& at, const char* adjtimeThirdLine) {
+// The wake alarm is written to a FIFO whose reading end is held open, so that everything
+// written, in order, is read back afterwards: the clearing "0" first, then the alarm's seconds.
+std::string AlarmWrites(const LocalTime& at, const char* adjtimeThirdLine) {
     ScratchDirectory dir;
-    if (!dir.ok() || mkfifo((dir / "wakealarm").c_str(), 0600) != 0) return {};
+    if (!dir.ok() || mkfifo((dir / "wakealarm").c_str(), 0600) != 0) return "no fifo";
     std::ofstream(dir / "adjtime") << "0.0 0 0.0\n0\n" << adjtimeThirdLine << "\n";
     EnvOverride device("VESPERA_RTC_WAKEALARM", dir / "wakealarm");
     EnvOverride adjtime("VESPERA_ADJTIME", dir / "adjtime");
-    std::vector<std::string> writes;
-    std::thread reader([&] {
-        for (int i = 0; i < 2; ++i) {
-            std::ifstream in(dir / "wakealarm");
-            std::stringstream text;
-            text << in.rdbuf();
-            writes.push_back(text.str());
-        }
-    });
+    const int reader = open((dir / "wakealarm").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0) return "no reader";
     LinuxPower power;
     const uint32_t result = power.SetWakeAlarm(at);
-    reader.join();
-    if (result != 0) writes.push_back("error " + std::to_string(result));
+    std::string writes;
+    char buffer[256];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) writes.append(buffer, n);
+    close(reader);
+    if (result != 0) writes += " error " + std::to_string(result);
     return writes;
 }
 
@@ -213,8 +209,8 @@ TEST(LinuxPower, TheWakeAlarmIsClearedThenSetInTheRtcsTimeBase) {
     at.hour = 7;
     at.minute = 30;
     // 07:30 in Tokyo on the 24th is 22:30 UTC on the 23rd; an RTC on local time counts the former.
-    EXPECT_EQ(AlarmWrites(at, "UTC"), (std::vector<std::string>{"0", "1798065000"}));
-    EXPECT_EQ(AlarmWrites(at, "LOCAL"), (std::vector<std::string>{"0", "1798097400"}));
+    EXPECT_EQ(AlarmWrites(at, "UTC"), "0" "1798065000");
+    EXPECT_EQ(AlarmWrites(at, "LOCAL"), "0" "1798097400");
     if (oldTz != nullptr) setenv("TZ", savedTz.c_str(), 1);
     else unsetenv("TZ");
     tzset();
