@@ -1,5 +1,6 @@
 // The run routine: start-up, the thread message loop that runs one step per accepted tick, and
-// tear-down; and the one-minute tick timer.
+// tear-down; the one-minute tick timer; and the stop request and the tick test that the control
+// handler and the programs use from other threads.
 #include "service/service_module.h"
 
 namespace {
@@ -42,8 +43,7 @@ void ServiceModule::RunScheduler() {
             VLOG(ERR, "     Error --- GetMessage(); function error!\n");
             break;
         }
-        const uintptr_t tick = tickTimerId.load();
-        if (message.message == kWmTimer && tick != 0 && message.wParam == tick) SchedulerTick();
+        if (IsRunningTick(message)) SchedulerTick();
         os.messages.DispatchMessage(message);
     }
 
@@ -70,4 +70,14 @@ void ServiceModule::StartTick() {
 void ServiceModule::StopTick() {
     const uintptr_t id = tickTimerId.exchange(0);
     if (id != 0) os.messages.KillTimer(id);
+}
+
+bool ServiceModule::RequestStop() {
+    const uint32_t loopThread = loopThreadId.load();
+    return loopThread != 0 && os.messages.PostThreadMessage(loopThread, kWmQuit, 0, 0);
+}
+
+bool ServiceModule::IsRunningTick(const ThreadMessage& message) const {
+    const uintptr_t tick = tickTimerId.load();
+    return message.message == kWmTimer && tick != 0 && message.wParam == tick;
 }

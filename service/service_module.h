@@ -105,6 +105,12 @@ public:
     void SchedulerTick();
     void StartTick();
     void StopTick();
+    // Asks the loop thread to end the run: posts the quit, which the loop takes after the step in
+    // progress and the messages queued before it. Safe from any thread; false while no loop
+    // thread is recorded or when the post fails.
+    bool RequestStop();
+    // True when `message` is a tick of the running timer, one for which the loop runs a step.
+    bool IsRunningTick(const ThreadMessage& message) const;
     bool IsWorkingHours();
     bool IsShutdownWindow();
     void ShutdownProc(int32_t kind);
