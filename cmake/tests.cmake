@@ -23,6 +23,8 @@ foreach(script ${VESPERA_E2E_TESTS})
     set_tests_properties(e2e.${name} PROPERTIES LABELS e2e
         ENVIRONMENT "VESPERA_BUILD_DIR=${CMAKE_BINARY_DIR};VESPERA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endforeach()
+# It keeps every processor busy while it runs, so it runs alone.
+set_tests_properties(e2e.rehearse_same_every_time PROPERTIES RUN_SERIAL TRUE)
 
 # The layers hold by construction: each probe file is compiled with one layer's include view only,
 # and what lies outside the view must fail to compile.

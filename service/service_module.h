@@ -176,6 +176,9 @@ public:
     // serialised by logLock.
     std::unique_ptr<LogFile> logFile;
     std::mutex logLock;
+    // Set before a run by a program that shows every level whatever the threshold (the
+    // rehearsal); the settings still read and echo the configured Logging.
+    bool logsEveryLevel = false;
 };
 
 // True when `now` lies in the range from `from` up to but excluding `to`; a range whose start is
