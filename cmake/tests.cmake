@@ -5,6 +5,9 @@ include(GoogleTest)
 
 file(GLOB VESPERA_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(vespera_unit_tests ${VESPERA_UNIT_TESTS})
+# The rehearsal's clock and queue, which its unit tests drive over fakes.
+target_sources(vespera_unit_tests PRIVATE programs/rehearse/rehearsal_clock.cpp
+                                          programs/rehearse/stand_ins.cpp)
 target_link_libraries(vespera_unit_tests PRIVATE vespera_core GTest::gtest_main GTest::gmock Threads::Threads)
 gtest_discover_tests(vespera_unit_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 
