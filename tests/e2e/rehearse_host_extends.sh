@@ -16,17 +16,7 @@ else
     fi
 fi
 
-cat > "$WORK/vespera.ini" <<'INI'
-[Settings]
-ShutdownTrigger=2
-ShutdownTime=2300
-ShudownRange=3
-StartTime=2310
-CheckCycle=1
-WaitTime=2
-SocketTimeout=1000
-HostName00=127.0.0.1
-INI
+write_evening "$WORK/vespera.ini"
 rehearse --ini "$WORK/vespera.ini" --start "2026-12-22 22:55" --speed 3000 --steps 25
 
 expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302

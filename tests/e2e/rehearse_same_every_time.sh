@@ -33,18 +33,7 @@ ip -n "$hosts_ns" link set vh0 up
 ip netns exec "$hosts_ns" sysctl -qw net.ipv4.icmp_echo_ignore_all=1
 rehearse_prefix=(ip netns exec "$probe_ns")
 
-cat > "$WORK/evening.ini" <<'INI'
-[Settings]
-Logging=2
-ShutdownTrigger=2
-ShutdownTime=2300
-ShudownRange=3
-StartTime=2310
-CheckCycle=1
-WaitTime=2
-SocketTimeout=1000
-HostName00=127.0.0.1
-INI
+write_evening "$WORK/evening.ini" Logging=2
 cat > "$WORK/night.ini" <<INI
 [Settings]
 ShutdownTrigger=2

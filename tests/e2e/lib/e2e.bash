@@ -99,6 +99,15 @@ rehearse() {
         || fail "exit status $? for: $*"
 }
 
+# write_evening FILE [LINE...]: the trigger-2 evening, its window at 23:00 and working hours from
+# 23:10, a probe at every step and 127.0.0.1 its one client; further settings lines follow.
+write_evening() {
+    local file=$1
+    shift
+    printf '%s\n' '[Settings]' ShutdownTrigger=2 ShutdownTime=2300 ShudownRange=3 StartTime=2310 \
+        CheckCycle=1 WaitTime=2 SocketTimeout=1000 HostName00=127.0.0.1 "$@" > "$file"
+}
+
 # The HHMM of the first log line holding TEXT, or nothing.
 time_of() {
     grep -F -- "$1" "$WORK/out" | head -n 1 | awk '{ split($2, t, ":"); print t[1] t[2] }'
