@@ -6,7 +6,8 @@
 // The same settings and start thus give the same local times on every run, at every speed.
 // The milliseconds, the tick count and Sleep are the native clock's own real time, as the probes
 // measure and wait in real time against real processes and hosts. Local time is counted on the
-// calendar alone, with no daylight-saving shifts, so a rehearsed night has every minute exactly once.
+// calendar alone, with no daylight-saving shifts, so a rehearsed night has every minute exactly
+// once.
 #pragma once
 
 #include <chrono>

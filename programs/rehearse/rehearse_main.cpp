@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "vespera-rehearse: the settings say Logging=%d; the rehearsal prints every level"
                  " whatever it says\n",
-                 native.profile.GetInt("Settings", "Logging", 0, iniPath.c_str()));
+                 profile.GetInt("Settings", "Logging", 0, iniPath.c_str()));
     module.ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
     module.logsEveryLevel = true;
 

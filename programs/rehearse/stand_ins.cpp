@@ -116,9 +116,12 @@ int RehearsalMessages::GetMessage(ThreadMessage& message) {
     return result;
 }
 
-void RehearsalMessages::DispatchMessage(const ThreadMessage& message) { native_.DispatchMessage(message); }
+void RehearsalMessages::DispatchMessage(const ThreadMessage& message) {
+    native_.DispatchMessage(message);
+}
 
-bool RehearsalMessages::PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool RehearsalMessages::PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
+                                          intptr_t lParam) {
     if (message != kWmTimer) return native_.PostThreadMessage(threadId, message, wParam, lParam);
     ++postedTicks_;
     if (native_.PostThreadMessage(threadId, message, wParam, lParam)) return true;

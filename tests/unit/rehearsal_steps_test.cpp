@@ -70,7 +70,7 @@ TEST(RehearsalClock, LocalTimeMovesOnlyWithinStepsByTheRealTimeTheyTake) {
 }
 
 struct QueueRig {
-    explicit QueueRig(uint32_t speed, uint32_t steps) : messages(fake.messages, clock, speed, steps) {
+    QueueRig(uint32_t speed, uint32_t steps) : messages(fake.messages, clock, speed, steps) {
         module.tickTimerId = fake.messages.timerId;
         module.loopThreadId = 31;
         messages.Attach(module);

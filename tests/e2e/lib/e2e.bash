@@ -70,7 +70,8 @@ value_of() { [ -f "$1" ] && od -An -c "$1" | tr -d ' \n'; }
 
 # Settings that keep the scheduler far from its shutdown window during the test, and a log.
 write_settings() {
-    printf '[Settings]\nLogging=2\nShutdownDay=31\nShutdownTime=300\nShutdownTrigger=1\n' > "$APP_DIR/vespera.ini"
+    printf '%s\n' '[Settings]' Logging=2 ShutdownDay=31 ShutdownTime=300 ShutdownTrigger=1 \
+        > "$APP_DIR/vespera.ini"
 }
 
 # Waits up to $2 seconds for the file $1 to hold the text $3.
