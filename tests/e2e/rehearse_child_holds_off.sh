@@ -2,7 +2,7 @@
 # A listed program that runs holds the shutdown off; once it has ended, the extension ends in one.
 source "$(dirname "$0")/lib/e2e.bash"
 
-name=vesperaholdoff
+name=vhold$$  # its own name: the same test may run beside this one
 cp /bin/sleep "$WORK/$name"
 cat > "$WORK/vespera.ini" <<INI
 [Settings]
