@@ -5,6 +5,9 @@ include(GoogleTest)
 
 file(GLOB VESPERA_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp)
 add_executable(vespera_unit_tests ${VESPERA_UNIT_TESTS})
+# The rehearsal's clock and queue, which its unit tests drive over fakes.
+target_sources(vespera_unit_tests PRIVATE programs/rehearse/rehearsal_clock.cpp
+                                          programs/rehearse/stand_ins.cpp)
 target_link_libraries(vespera_unit_tests PRIVATE vespera_core GTest::gtest_main GTest::gmock Threads::Threads)
 gtest_discover_tests(vespera_unit_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 
@@ -23,6 +26,8 @@ foreach(script ${VESPERA_E2E_TESTS})
     set_tests_properties(e2e.${name} PROPERTIES LABELS e2e
         ENVIRONMENT "VESPERA_BUILD_DIR=${CMAKE_BINARY_DIR};VESPERA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endforeach()
+# It keeps every processor busy while it runs, so it runs alone.
+set_tests_properties(e2e.rehearse_same_every_time PROPERTIES RUN_SERIAL TRUE)
 
 # The layers hold by construction: each probe file is compiled with one layer's include view only,
 # and what lies outside the view must fail to compile.

@@ -20,6 +20,7 @@ void CloseLocked(std::unique_ptr<LogFile>& log) {
 void ServiceModule::OpenLog(int32_t threshold) {
     std::lock_guard<std::mutex> hold(logLock);
     CloseLocked(logFile);
+    if (logsEveryLevel) threshold = -1;  // below every level: nothing is filtered
     logFile.reset(new (std::nothrow) LogFile(os, threshold, 0, nullptr, kLogMaxSize));
 }
 

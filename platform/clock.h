@@ -1,5 +1,16 @@
-// Clock: local time, milliseconds since start, and sleeping (GetLocalTime, GetTickCount, Sleep).
-// A clock may run faster than real time (the rehearsal); everything that waits takes its time from here.
+// Clock: the local time, and the milliseconds that waits are measured in (GetLocalTime,
+// GetTickCount, Sleep). The backends' clocks, LinuxClock and Win32Clock, are the machine's own:
+// its local time, and real milliseconds one to one.
+//
+// Who takes which time from here: the log's stamps and the scheduler's window and working-hours
+// tests read GetLocalTime; the host probe measures its time-out on MonotonicMs, pauses with Sleep
+// and stamps its requests with GetTickCount; the Linux message queue (LinuxMessages) sets its
+// timers' deadlines on MonotonicMs and waits for them through RealInstant. The Windows queue's
+// timers are the system's own and run in real time whatever the clock.
+//
+// Another clock may keep a local time of its own (the rehearsal's is made of its steps) and may
+// run its milliseconds at another pace (the tests' fast clocks); RealInstant maps them back to
+// real time.
 #pragma once
 
 #include <chrono>

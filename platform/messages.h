@@ -1,6 +1,9 @@
 // Messages: a thread's message queue and its timers (GetMessageA, DispatchMessageA,
-// PostThreadMessageA, SetTimer and KillTimer with no window). On Linux a queue of our own per
-// thread; every call may be made from any thread. Timers take their time from the Clock.
+// PostThreadMessageA, SetTimer and KillTimer with no window). Every call may be made from any
+// thread. Win32Messages is the system's queue, and its timers are the system's, in real time.
+// LinuxMessages is a queue of our own per thread, whose timers run on the platform's Clock
+// (MonotonicMs), real time with LinuxClock. On both, the messages posted to a thread come
+// before its timers' ticks.
 #pragma once
 
 #include "platform/types.h"

@@ -1,5 +1,6 @@
 // The run routine: start-up, the thread message loop that runs one step per accepted tick, and
-// tear-down; and the one-minute tick timer.
+// tear-down; the one-minute tick timer; and the stop request and the tick test that the control
+// handler and the programs use from other threads.
 #include "service/service_module.h"
 
 namespace {
@@ -50,8 +51,7 @@ void ServiceModule::RunScheduler() {
             VLOG(ERR, "     Error --- GetMessage(); function error!\n");
             break;
         }
-        const uintptr_t tick = tickTimerId.load();
-        if (message.message == kWmTimer && tick != 0 && message.wParam == tick) {
+        if (IsRunningTick(message)) {
             SchedulerTick();
             if (runningAsService) {
                 ReportAlive();
@@ -91,4 +91,14 @@ void ServiceModule::ReportAlive() {
     const uint64_t pass = 2ull * static_cast<uint32_t>(settings.SocketTimeout);
     const uint64_t within = kTickPeriodMs + kStepMarginMs + pass;
     os.dispatcher.ReportAlive(within < UINT32_MAX ? static_cast<uint32_t>(within) : UINT32_MAX);
+}
+
+bool ServiceModule::RequestStop() {
+    const uint32_t loopThread = loopThreadId.load();
+    return loopThread != 0 && os.messages.PostThreadMessage(loopThread, kWmQuit, 0, 0);
+}
+
+bool ServiceModule::IsRunningTick(const ThreadMessage& message) const {
+    const uintptr_t tick = tickTimerId.load();
+    return message.message == kWmTimer && tick != 0 && message.wParam == tick;
 }

@@ -38,7 +38,7 @@ void ServiceModule::ControlHandler(uint32_t control) {
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_STOP\n");
         StopTick();  // a tick still queued no longer matches and runs no step
         ReportStatus(kServiceStopPending);
-        os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+        RequestStop();
         break;
     case kControlPause:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");

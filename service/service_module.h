@@ -110,6 +110,12 @@ public:
     void SchedulerTick();
     void StartTick();
     void StopTick();
+    // Asks the loop thread to end the run: posts the quit, which the loop takes after the step in
+    // progress and the messages queued before it. Safe from any thread; false while no loop
+    // thread is recorded or when the post fails.
+    bool RequestStop();
+    // True when `message` is a tick of the running timer, one for which the loop runs a step.
+    bool IsRunningTick(const ThreadMessage& message) const;
     bool IsWorkingHours();
     bool IsShutdownWindow();
     void ShutdownProc(int32_t kind);
@@ -204,6 +210,9 @@ public:
     // serialised by logLock.
     std::unique_ptr<LogFile> logFile;
     std::mutex logLock;
+    // Set before a run by a program that shows every level whatever the threshold (the
+    // rehearsal); the settings still read and echo the configured Logging.
+    bool logsEveryLevel = false;
 };
 
 // The first instant after `downAt` whose time of day is `wakeTime` (HHMM), to the minute.

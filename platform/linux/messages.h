@@ -1,7 +1,8 @@
 // LinuxMessages: a message queue per thread, keyed by the kernel's thread id (the id that
 // GetCurrentThreadId reports on Linux), with timers that post WM_TIMER to the thread that set
 // them. Every call may be made from any thread. Timer deadlines are points of the given Clock's
-// time, so a clock that runs faster runs the timers faster.
+// MonotonicMs, waited for at its RealInstant: real time with LinuxClock, faster with a clock
+// whose milliseconds run faster (the tests'). The shortest period is 10 ms.
 #pragma once
 
 #include <condition_variable>

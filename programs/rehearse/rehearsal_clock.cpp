@@ -1,41 +1,56 @@
-// RehearsalClock: local time = start + real time since construction x speed.
+// RehearsalClock: local time = the running step's instant + the real time the step has taken.
 #include "programs/rehearse/rehearsal_clock.h"
 
 #include <ctime>
-#include <mutex>
-#include <thread>
 
 #include "programs/rehearse/calendar_time.h"
 
 using namespace std::chrono;
 
-RehearsalClock::RehearsalClock(sys_seconds start, uint32_t speed)
-    : start_(start), speed_(speed == 0 ? 1 : speed), realStart_(steady_clock::now()) {}
-
-// The probes run for real: their time-outs and pauses are real milliseconds, so the monotonic
-// time, the tick count and Sleep stay on real time. Only the local time runs faster.
-uint64_t RehearsalClock::MonotonicMs() {
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - realStart_).count());
-}
-
-uint32_t RehearsalClock::GetTickCount() { return static_cast<uint32_t>(MonotonicMs()); }
-
-steady_clock::time_point RehearsalClock::RealInstant(uint64_t monotonicMs) {
-    return realStart_ + milliseconds(monotonicMs);
-}
-
-// Rehearsal milliseconds since the start: real time since construction times the speed.
-uint64_t RehearsalClock::RehearsedMs() {
-    const auto real = duration_cast<nanoseconds>(steady_clock::now() - realStart_).count();
-    return static_cast<uint64_t>(real) / 1000000u * speed_ +
-           static_cast<uint64_t>(real) % 1000000u * speed_ / 1000000u;
-}
+RehearsalClock::RehearsalClock(Clock& native, sys_seconds start)
+    : native_(native), start_(start), stepTime_(start) {}
 
 void RehearsalClock::GetLocalTime(LocalTime& now) {
-    ToLocalTime(start_ + milliseconds(RehearsedMs()), now);
+    Instant local;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        local = NowLocked();
+    }
+    ToLocalTime(local, now);
 }
 
-void RehearsalClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+// Real time: the probes' time-outs, pauses and request stamps.
+uint32_t RehearsalClock::GetTickCount() { return native_.GetTickCount(); }
+uint64_t RehearsalClock::MonotonicMs() { return native_.MonotonicMs(); }
+steady_clock::time_point RehearsalClock::RealInstant(uint64_t monotonicMs) {
+    return native_.RealInstant(monotonicMs);
+}
+void RehearsalClock::Sleep(uint32_t ms) { native_.Sleep(ms); }
+
+void RehearsalClock::BeginMinuteStep(uint64_t minute) {
+    std::lock_guard<std::mutex> hold(lock_);
+    stepTime_ = start_ + minutes(minute);
+    stepBeganMs_ = native_.MonotonicMs();
+    running_ = true;
+}
+
+void RehearsalClock::BeginFollowingStep() {
+    std::lock_guard<std::mutex> hold(lock_);
+    stepTime_ = NowLocked();
+    stepBeganMs_ = native_.MonotonicMs();
+    running_ = true;
+}
+
+void RehearsalClock::EndStep() {
+    std::lock_guard<std::mutex> hold(lock_);
+    stepTime_ = NowLocked();
+    running_ = false;
+}
+
+RehearsalClock::Instant RehearsalClock::NowLocked() {
+    if (!running_) return stepTime_;
+    return stepTime_ + milliseconds(native_.MonotonicMs() - stepBeganMs_);
+}
 
 sys_seconds LocalTimeNow() {
     static std::mutex lock;  // std::localtime shares one record

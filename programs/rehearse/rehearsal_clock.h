@@ -1,18 +1,25 @@
-// RehearsalClock: local time that starts at a chosen moment and runs a whole number of times
-// faster than real time. The probes keep real time (their time-outs, pauses and tick counts),
-// since they ask real processes and real hosts. Local time is counted on the calendar alone, with no daylight-saving
-// shifts, so a rehearsed night has every minute exactly once.
+// RehearsalClock: the local time of a rehearsal, made of its steps alone. Step k falls at the
+// start plus k minutes; while a step runs, its local time moves on by the real time the step
+// has taken, one to one, so a probe's real time-out shows as it would in the service's log;
+// between steps (and before the first, and after the last) the local time stands still, so the
+// start-up, the reading of the settings and the real wait between steps take no rehearsal time.
+// The same settings and start thus give the same local times on every run, at every speed.
+// The milliseconds, the tick count and Sleep are the native clock's own real time, as the probes
+// measure and wait in real time against real processes and hosts. Local time is counted on the
+// calendar alone, with no daylight-saving shifts, so a rehearsed night has every minute exactly
+// once.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/clock.h"
 
 class RehearsalClock : public Clock {
 public:
-    // `start` is the local calendar time at which the clock starts, as if it were UTC.
-    RehearsalClock(std::chrono::sys_seconds start, uint32_t speed);
+    // `start` is the local calendar time at which the rehearsal starts, as if it were UTC.
+    RehearsalClock(Clock& native, std::chrono::sys_seconds start);
 
     void GetLocalTime(LocalTime& now) override;
     uint32_t GetTickCount() override;
@@ -20,14 +27,23 @@ public:
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;
     void Sleep(uint32_t ms) override;
 
-    uint32_t speed() const { return speed_; }
+    // The step of minute `minute` (the start plus that many minutes) begins now.
+    void BeginMinuteStep(uint64_t minute);
+    // A step that follows the last one at once begins now, at the local time where it ended.
+    void BeginFollowingStep();
+    // The step in progress has ended: the local time stands still until the next one begins.
+    void EndStep();
 
 private:
-    uint64_t RehearsedMs();
+    using Instant = std::chrono::sys_time<std::chrono::milliseconds>;
+    Instant NowLocked();
 
-    std::chrono::sys_seconds start_;
-    uint32_t speed_;
-    std::chrono::steady_clock::time_point realStart_;
+    Clock& native_;
+    const std::chrono::sys_seconds start_;
+    std::mutex lock_;       // the log reads the time from any thread
+    Instant stepTime_;      // the local time at which the running step began, or where time stands
+    bool running_ = false;  // a step is in progress
+    uint64_t stepBeganMs_ = 0;  // the native milliseconds at which it began
 };
 
 // The local calendar time now, as RehearsalClock takes its start.

@@ -1,5 +1,6 @@
-// vespera-rehearse: the service's scheduler on a fast clock, with real probes, writing its log to
-// standard output and asking nothing of the system.
+// vespera-rehearse: the service's scheduler on rehearsal time, its steps a minute apart and run
+// faster than real time, with real probes, writing its log to standard output and asking nothing
+// of the system.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     const std::string servicePath = ServicePathBeside(OwnPath(native.runtime, argv[0]));
     const std::string iniPath = options.iniPath.empty() ? IniPathOf(servicePath) : options.iniPath;
 
-    static RehearsalClock clock(StartOf(options), options.speed);
+    static RehearsalClock clock(native.clock, StartOf(options));
     static ServiceRuntime runtime(native.runtime, servicePath);
     static RehearsalProfile profile(native.profile, iniPath);
     static StdoutFiles files;
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     static SilentEventLog eventLog;
     static StderrConsole console;
     static NotingPower power(native.power);
-    static RehearsalMessages messages(native.messages, options.speed, options.steps);
+    static RehearsalMessages messages(native.messages, clock, options.speed, options.steps);
     static Platform os{clock,    runtime,          profile,   files,   registry,   native.services,
                        dispatcher, eventLog,       console,   power,   native.processes,
                        native.icmp, messages,      native.strings, native.text, native.dialogs,
@@ -92,25 +93,32 @@ int main(int argc, char** argv) {
                  "vespera-rehearse: settings %s, %u steps at %u times real speed; nothing will be"
                  " powered off\n",
                  iniPath.c_str(), options.steps, options.speed);
+    std::fprintf(stderr,
+                 "vespera-rehearse: the settings say Logging=%d; the rehearsal prints every level"
+                 " whatever it says\n",
+                 profile.GetInt("Settings", "Logging", 0, iniPath.c_str()));
     module.ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
-    module.runningAsService = false;
+    module.logsEveryLevel = true;
 
-    // A stop signal ends the run as the stop control does: the quit message to the loop thread.
+    // A stop signal ends the run as the stop control does: no further step, and the quit to the
+    // loop thread. A signal that comes before the loop has started waits for it.
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
         while (!finished.load()) {
-            if (stopRequested.exchange(false)) {
-                std::fputs("vespera-rehearse: stopping\n", stderr);
+            if (stopRequested.load()) {
                 module.StopTick();
-                os.messages.PostThreadMessage(module.loopThreadId.load(), kWmQuit, 0, 0);
+                if (module.RequestStop()) {
+                    stopRequested = false;
+                    std::fputs("vespera-rehearse: stopping\n", stderr);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
 
-    module.RunScheduler();
+    module.StartDispatch();  // no service manager answers: the scheduler runs directly
     finished = true;
     watcher.join();
     return 0;

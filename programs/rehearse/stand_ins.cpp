@@ -1,7 +1,6 @@
 // The rehearsal's stand-ins.
 #include "programs/rehearse/stand_ins.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,13 +9,6 @@
 namespace {
 
 constexpr Handle kStdoutStream = 1;
-
-bool SameKey(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
     if (size == 0) return 0;
@@ -40,7 +32,6 @@ bool StdoutFiles::Rename(const char*, const char*) { return false; }
 
 // ---- RehearsalProfile ----
 int32_t RehearsalProfile::GetInt(const char* section, const char* key, int32_t defaultValue, const char*) {
-    if (SameKey(key, "Logging")) return -1;  // every level
     return native_.GetInt(section, key, defaultValue, iniPath_.c_str());
 }
 
@@ -132,23 +123,39 @@ uint32_t ServiceRuntime::GetCurrentThreadId() { return native_.GetCurrentThreadI
 char ServiceRuntime::PathSeparator() { return native_.PathSeparator(); }
 
 // ---- RehearsalMessages ----
+// Only the loop thread takes messages, so the step count and the clock's steps are its own.
 int RehearsalMessages::GetMessage(ThreadMessage& message) {
+    clock_.EndStep();
     const int result = native_.GetMessage(message);
-    if (result <= 0 || module_ == nullptr || message.message != kWmTimer) return result;
-    const uintptr_t tick = module_->tickTimerId.load();
-    if (tick == 0 || message.wParam != tick || stepsLeft_ == 0) return result;
-    if (--stepsLeft_ == 0) native_.PostThreadMessage(module_->loopThreadId.load(), kWmQuit, 0, 0);
+    if (result <= 0 || message.message != kWmTimer) return result;
+    // Posted messages come before the timers' own, so while a posted tick waits, this is it.
+    const bool posted = postedTicks_.load() > 0;
+    if (posted) --postedTicks_;
+    if (module_ == nullptr || !module_->IsRunningTick(message) || stepsLeft_ == 0) return result;
+    if (posted) {
+        clock_.BeginFollowingStep();
+    } else {
+        clock_.BeginMinuteStep(++minuteSteps_);
+    }
+    if (--stepsLeft_ == 0) module_->RequestStop();
     return result;
 }
 
-void RehearsalMessages::DispatchMessage(const ThreadMessage& message) { native_.DispatchMessage(message); }
+void RehearsalMessages::DispatchMessage(const ThreadMessage& message) {
+    native_.DispatchMessage(message);
+}
 
-bool RehearsalMessages::PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return native_.PostThreadMessage(threadId, message, wParam, lParam);
+bool RehearsalMessages::PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
+                                          intptr_t lParam) {
+    if (message != kWmTimer) return native_.PostThreadMessage(threadId, message, wParam, lParam);
+    ++postedTicks_;
+    if (native_.PostThreadMessage(threadId, message, wParam, lParam)) return true;
+    --postedTicks_;
+    return false;
 }
 
 uintptr_t RehearsalMessages::SetTimer(uintptr_t eventId, uint32_t periodMs) {
-    uint32_t real = (periodMs + speed_ / 2) / speed_;
+    const uint32_t real = (periodMs + speed_ / 2) / speed_;
     return native_.SetTimer(eventId, real == 0 ? 1 : real);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "programs/rehearse/rehearsal_clock.h"
 
 class ServiceModule;
 
@@ -23,7 +24,7 @@ public:
     bool Rename(const char* from, const char* to) override;
 };
 
-// Reads the chosen settings file whatever path is asked for, and lets every log level through.
+// Reads the chosen settings file whatever path is asked for.
 class RehearsalProfile : public Profile {
 public:
     RehearsalProfile(Profile& native, std::string iniPath) : native_(native), iniPath_(std::move(iniPath)) {}
@@ -110,24 +111,32 @@ private:
     std::string servicePath_;
 };
 
-// The native queue with timers sped up by the rehearsal clock's speed. It counts the scheduler's
-// steps (the ticks the loop accepts) and, once the last has been handed out, queues the quit
-// behind it so the run ends through its normal tear-down.
+// The native queue, with the rehearsal's steps on it: a timer's period is divided by the speed,
+// so that the steps follow each other that much faster in real time, and every step the loop is
+// handed is told to the rehearsal clock. A tick of the running timer is the next minute's step;
+// a tick that the scheduler posted to itself (the shutdown step that follows a decision at once)
+// goes on at the local time where the step before it ended. The clock's time stands still from
+// each return to the queue until the next step. Once the last of `steps` steps has been handed
+// out, the stop request follows it, so the run ends through its normal tear-down.
 class RehearsalMessages : public Messages {
 public:
-    RehearsalMessages(Messages& native, uint32_t speed, uint32_t steps)
-        : native_(native), speed_(speed), stepsLeft_(steps) {}
+    RehearsalMessages(Messages& native, RehearsalClock& clock, uint32_t speed, uint32_t steps)
+        : native_(native), clock_(clock), speed_(speed == 0 ? 1 : speed), stepsLeft_(steps) {}
     void Attach(ServiceModule& module) { module_ = &module; }
 
     int GetMessage(ThreadMessage& message) override;
     void DispatchMessage(const ThreadMessage& message) override;
-    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) override;
     uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) override;
     bool KillTimer(uintptr_t timerId) override;
 
 private:
     Messages& native_;
+    RehearsalClock& clock_;
     uint32_t speed_;
     uint32_t stepsLeft_;
+    uint64_t minuteSteps_ = 0;            // the running timer's ticks handed out so far
+    std::atomic<uint32_t> postedTicks_{0};  // timer messages posted and not yet taken
     ServiceModule* module_ = nullptr;
 };

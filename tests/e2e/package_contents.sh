@@ -2,13 +2,13 @@
 # The Debian package built from this build: its files, owners and modes, its metadata and
 # configuration file, maintainer scripts that parse, a unit identical to the one -Service writes,
 # a settings file that behaves as the defaults, and manual pages that render without warnings.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 require_root
 for tool in dpkg-deb dpkg-shlibdeps man gzip; do
     command -v "$tool" > /dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
-deb=$("$VESPERA_SOURCE_DIR/scripts/package" --no-build "$VESPERA_BUILD_DIR" "$WORK/out" | tail -n 1)
+deb=$("$VESPERA_SOURCE_DIR/scripts/package" --no-build "$VESPERA_BUILD_DIR" "$WORK/pkg" | tail -n 1)
 [ -f "$deb" ] || fail "no package: $deb"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$VESPERA_BUILD_DIR/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
@@ -73,12 +73,12 @@ for key in Logging ShutdownDay ShutdownTime ShudownRange ShutdownKind ShutdownTr
     grep -B1 "^$key=" "$ini" | head -n 1 | grep -q '^;' || fail "$key is missing or has no comment"
 done
 : > "$WORK/none.ini"
-rehearse() {
+rehearse_package() {
     "$WORK/root/opt/vespera/vespera-rehearse" --start "2027-01-05 23:58" --speed 6000 --steps 4 \
         --ini "$1" 2> /dev/null | cut -c21-
 }
-rehearse "$ini" > "$WORK/shipped.out"
-rehearse "$WORK/none.ini" > "$WORK/defaults.out"
+rehearse_package "$ini" > "$WORK/shipped.out"
+rehearse_package "$WORK/none.ini" > "$WORK/defaults.out"
 grep -q 'ShutdownProc(2)' "$WORK/defaults.out" || fail "the default schedule did not reach its shutdown"
 diff -u "$WORK/defaults.out" "$WORK/shipped.out" || fail "the shipped settings are not the defaults"
 

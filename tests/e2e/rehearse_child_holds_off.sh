@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A listed program that runs holds the shutdown off; once it has ended, the extension ends in one.
-source "$(dirname "$0")/rehearse_lib.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 
-name=vesperaholdoff
-cp /bin/sleep "$scratch/$name"
-cat > "$scratch/vespera.ini" <<INI
+name=vhold$$  # its own name: the same test may run beside this one
+cp /bin/sleep "$WORK/$name"
+cat > "$WORK/vespera.ini" <<INI
 [Settings]
 ShutdownTrigger=1
 ShutdownTime=2300
@@ -16,10 +16,10 @@ ProcName00=$name
 INI
 # At 600 times real speed a step is 100 ms: the program runs over the window's opening at 23:00
 # (0.5 s in) and ends about 2.5 s in, some twenty steps later.
-"$scratch/$name" 2.5 &
+"$WORK/$name" 2.5 &
 child=$!
-cleanup_hooks+=("kill $child 2>/dev/null")
-rehearse --ini "$scratch/vespera.ini" --start "2026-12-22 22:55" --speed 600 --steps 45
+BACKGROUND_PIDS+=("$child")
+rehearse --ini "$WORK/vespera.ini" --start "2026-12-22 22:55" --speed 600 --steps 45
 wait "$child" 2>/dev/null || true
 
 expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302
@@ -28,11 +28,11 @@ first_seen=$(time_of "[$name] Under execute!")
 expect_between "first seen" "$first_seen" 2300 2302
 decision=$(time_of 'Mode=[2→9]')
 expect_between "the shutdown after the program ended" "$decision" 2308 2338
-[ "$(awk -v d="$decision" '{ split($2, t, ":"); if (t[1] t[2] > d) print }' "$scratch/out" \
+[ "$(awk -v d="$decision" '{ split($2, t, ":"); if (t[1] t[2] > d) print }' "$WORK/out" \
       | grep -c -F "Under execute!" || true)" -eq 0 ] || fail "the program was seen after the shutdown"
-grep -q -F 'All process stopped!' "$scratch/out" || fail "no line for the program's absence"
+grep -q -F 'All process stopped!' "$WORK/out" || fail "no line for the program's absence"
 [ "$(count_of 'ShutdownProc(')" -eq 1 ] || fail "one shutdown"
-grep -q -F 'would ask the system:' "$scratch/err" || fail "no note of the request"
+grep -q -F 'would ask the system:' "$WORK/err" || fail "no note of the request"
 expect_no_power_call
 expect_clean_end
 echo "ok"

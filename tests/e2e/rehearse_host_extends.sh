@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Trigger 2: 127.0.0.1 answers, so the window starts an extension instead of a shutdown; the
 # extension is abandoned without a shutdown when working hours begin.
-source "$(dirname "$0")/rehearse_lib.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 
 if [ "$(id -u)" -eq 0 ]; then
     # A network of its own: a raw socket sees every ICMP message of its network, and other tests'
@@ -16,25 +16,15 @@ else
     fi
 fi
 
-cat > "$scratch/vespera.ini" <<'INI'
-[Settings]
-ShutdownTrigger=2
-ShutdownTime=2300
-ShudownRange=3
-StartTime=2310
-CheckCycle=1
-WaitTime=2
-SocketTimeout=1000
-HostName00=127.0.0.1
-INI
-rehearse --ini "$scratch/vespera.ini" --start "2026-12-22 22:55" --speed 3000 --steps 25
+write_evening "$WORK/vespera.ini"
+rehearse --ini "$WORK/vespera.ini" --start "2026-12-22 22:55" --speed 3000 --steps 25
 
 expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302
 [ "$(count_of '[127.0.0.1] Power ON!')" -ge 3 ] || fail "the host's answers were not seen"
 expect_between "the extension abandoned" "$(time_of 'Mode=[2→1]')" 2310 2312
 [ "$(count_of 'ShutdownProc(')" -eq 0 ] || fail "a shutdown under a live client"
 [ "$(count_of 'Mode=[2→9]')" -eq 0 ] || fail "the extension ended in a shutdown"
-if grep -q -F 'would ask the system' "$scratch/err"; then fail "a shutdown was noted"; fi
+if grep -q -F 'would ask the system' "$WORK/err"; then fail "a shutdown was noted"; fi
 expect_no_power_call
 expect_clean_end
 echo "ok"

@@ -2,7 +2,7 @@
 # -RegServer registers the AppID without LocalService; a start without switches then runs the
 # scheduler directly: "Service started" on standard output. Registered with -Service but started
 # from a shell (no notify socket), the program runs directly too.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 require_root
 write_settings
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # -Service writes the unit (demand start, enabled by nobody but ready to be, Type=notify, the quoted path of a folder with a blank)
 # and the AppID values; a second -Service asks the installed service to stop and replaces it.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 require_root
 
 "$APP" -Service > "$WORK/out" 2> "$WORK/err" || fail "-Service ended with $?"

@@ -2,7 +2,7 @@
 # Started as systemd starts it (NOTIFY_SOCKET set, here a socket of the test's own): READY=1 with
 # the schedule description as STATUS=; SIGTERM brings STOPPING=1, the handler's log line, the
 # tear-down lines and exit code 0.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 require_root
 command -v python3 > /dev/null || fail "python3 is missing"
 write_settings

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # As an unprivileged user, on root-owned registry and unit directories, both registration
 # switches end with 5 (access denied) and show no message; nothing changes.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 require_root
 command -v setpriv > /dev/null || fail "setpriv is missing (util-linux)"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # -UnregServer removes the unit, the service key and the AppID entries; AppID itself stays.
 # A second -UnregServer finds nothing to remove and still ends with 0, without a message.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 require_root
 
 "$APP" -Service > /dev/null 2>&1 || fail "-Service ended with $?"

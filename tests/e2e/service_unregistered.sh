@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Never registered: a start without switches ends with exit code 2 and runs nothing.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 write_settings
 
 set +e

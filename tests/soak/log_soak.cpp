@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
     const uint64_t endMs = uint64_t{options.steps} * 60000 + 30000;
     std::thread stopper([&] {
         std::this_thread::sleep_until(clock.RealInstant(endMs));
-        while (module.loopThreadId.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        messages.PostThreadMessage(module.loopThreadId.load(), kWmQuit, 0, 0);
+        while (!module.RequestStop()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     module.RunScheduler();
     stopper.join();

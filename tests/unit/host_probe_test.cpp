@@ -2,20 +2,15 @@
 // the pauses, the sequence numbers, the passing over of foreign datagrams and the log lines.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/unit/icmp_datagram.h"
+#include "tests/unit/log_lines.h"
 
 namespace {
-
-struct LogLine {
-    std::string tag;   // "LOG", "ERR", ...
-    std::string body;  // what follows "file(line):"
-};
 
 class HostProbe : public ::testing::Test {
 protected:
@@ -38,12 +33,9 @@ protected:
 
     std::vector<LogLine> Lines() {
         std::vector<LogLine> lines;
-        std::istringstream in(fake.files.Content(module.logFile->logPath));
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t tag = line.find(" -") + 2;
-            const size_t body = line.find("):");
-            lines.push_back({line.substr(tag, 3), line.substr(body + 2) + "\n"});
+        for (const std::string& line : SplitLines(fake.files.Content(module.logFile->logPath))) {
+            lines.push_back(ParseLogLine(line));
+            EXPECT_TRUE(lines.back().ok) << line;
         }
         return lines;
     }

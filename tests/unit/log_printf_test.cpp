@@ -35,6 +35,22 @@ TEST(LogPrintf, ThresholdZeroCreatesNoFile) {
     EXPECT_TRUE(fake.files.files.empty());
 }
 
+// A module told to log every level writes them all at any threshold, 0 (no log) included.
+TEST(LogPrintf, EveryLevelIsWrittenWhenTheModuleLogsEveryLevel) {
+    for (const int32_t threshold : {0, 2, 4}) {
+        FakePlatform fake;
+        ServiceModule module(fake.os);
+        module.logsEveryLevel = true;
+        module.OpenLog(threshold);
+        std::string tags;
+        for (const int32_t level : {DBG, LOG, ERR})
+            module.LogPrintf(level, "%-20s(%4d): x\n", "x.cpp", 1);
+        for (const std::string& line : SplitLines(fake.files.Content(kLog)))
+            tags += ParseLogLine(line).tag;
+        EXPECT_EQ(tags, "DBGLOGERR") << threshold;
+    }
+}
+
 TEST(LogPrintf, PrefixesTheSourceNameAndLineThroughVlog) {
     FakePlatform fake;
     ServiceModule module(fake.os);

@@ -8,7 +8,7 @@
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/unit/logged_messages.h"
+#include "tests/unit/log_lines.h"
 
 namespace {
 

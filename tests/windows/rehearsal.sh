@@ -21,29 +21,30 @@ LC_ALL=C grep -qaP 'Mode=\[-1\x81\xa81\]\r$' "$out" || fail "no first mode line 
 # The HHMM of the first line holding the Shift-JIS pattern.
 time_of() { LC_ALL=C grep -aP -- "$1" "$out" | head -n 1 | awk '{ split($2, t, ":"); print t[1] t[2] }'; }
 decided=$(time_of 'Mode=\[1\x81\xa89\]')
-[ -n "$decided" ] && [ "$((10#$decided))" -ge 2300 ] && [ "$((10#$decided))" -le 2302 ] \
-    || fail "the shutdown decision at \"$decided\", not between 2300 and 2302"
+[ "$decided" = 2300 ] || fail "the shutdown decision at \"$decided\", not at 2300"
 [ "$(LC_ALL=C grep -caF 'ShutdownProc(2)!!!' "$out")" = 1 ] || fail "not one shutdown in the night"
 grep -qF 'would ask the system: ExitWindowsEx()' "$TEST_ROOT/err" || fail "no note of the request"
 LC_ALL=C tail -n 2 "$out" | tr -d '\r' | grep -qE 'Vespera --- Terminate$' || fail "the run did not end through its tear-down"
 
-# The same night on Linux gives the same step lines (counters, modes and the shutdown step).
-steps() { tr -d '\r' | LC_ALL=C grep -aF 'LapTime=' | sed 's/^.*): *//'; }
-linux_rehearse=${VESPERA_LINUX_BUILD_DIR:-$VESPERA_SOURCE_DIR/build/release}/vespera-rehearse
-if [ -x "$linux_rehearse" ]; then
-    mkdir -p "$TEST_ROOT/linux/bin"
-    # Nothing reaches a power switch: a recording systemctl comes first on PATH.
-    printf '#!/bin/sh\necho "$*" >> "%s/linux/systemctl.calls"\n' "$TEST_ROOT" > "$TEST_ROOT/linux/bin/systemctl"
-    chmod +x "$TEST_ROOT/linux/bin/systemctl"
-    printf '[Settings]\n' > "$TEST_ROOT/linux/vespera.ini"
-    printf '%s\n' "${night[@]}" >> "$TEST_ROOT/linux/vespera.ini"
-    PATH=$TEST_ROOT/linux/bin:$PATH LC_ALL=C.UTF-8 timeout 60 "$linux_rehearse" \
-        --ini "$TEST_ROOT/linux/vespera.ini" "${args[@]}" > "$TEST_ROOT/linux/out" 2>/dev/null \
-        || fail "the Linux rehearsal failed"
-    [ ! -e "$TEST_ROOT/linux/systemctl.calls" ] || fail "the Linux rehearsal called systemctl"
-    diff <(iconv -f CP932 -t UTF-8 "$out" | steps) <(steps < "$TEST_ROOT/linux/out") \
+# The same night on Linux gives the same step lines, byte for byte once both are UTF-8 with LF:
+# stamps, levels, sources, counters, modes and the shutdown step. It runs through the end-to-end
+# tests' library, whose recording systemctl keeps every call from the power switch.
+steps() { tr -d '\r' | LC_ALL=C grep -aF 'LapTime='; }
+linux_build=${VESPERA_LINUX_BUILD_DIR:-$VESPERA_SOURCE_DIR/build/release}
+if [ -x "$linux_build/vespera-rehearse" ]; then
+    (
+        VESPERA_BUILD_DIR=$linux_build
+        source "$VESPERA_SOURCE_DIR/tests/e2e/lib/e2e.bash"
+        printf '[Settings]\n' > "$WORK/vespera.ini"
+        printf '%s\n' "${night[@]}" >> "$WORK/vespera.ini"
+        LC_ALL=C.UTF-8 rehearse --ini "$WORK/vespera.ini" "${args[@]}"
+        expect_no_power_call
+        cp "$WORK/out" "$TEST_ROOT/linux.out"
+    ) || fail "the Linux rehearsal failed"
+    [ "$(steps < "$TEST_ROOT/linux.out" | wc -l)" -gt 20 ] || fail "too few step lines on Linux"
+    diff <(iconv -f CP932 -t UTF-8 "$out" | steps) <(steps < "$TEST_ROOT/linux.out") \
         || fail "the step lines differ from the Linux rehearsal's"
 else
-    echo "note: no Linux rehearsal at $linux_rehearse; the step lines were not compared"
+    echo "note: no Linux rehearsal at $linux_build; the step lines were not compared"
 fi
 echo "rehearsal: ok"
