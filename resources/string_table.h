@@ -1,4 +1,4 @@
-// The string table, rows 100 to 116, in UTF-8. The one source of these texts: the Windows
+// The string table, rows 100 to 116 and 250 on, in UTF-8. The one source of these texts: the Windows
 // resources (Japanese, 1041) and the Linux build's compiled table both take them from here.
 // Each row is VESPERA_STRING(id, text); the including file defines VESPERA_STRING.
 VESPERA_STRING(100, "Vespera")
@@ -18,3 +18,5 @@ VESPERA_STRING(113, "水曜")
 VESPERA_STRING(114, "木曜")
 VESPERA_STRING(115, "金曜")
 VESPERA_STRING(116, "土曜")
+VESPERA_STRING(250, "サービス マネージャーはこのパスの実行ファイルを起動できません")
+VESPERA_STRING(251, "実行ファイルのパスが長すぎます")

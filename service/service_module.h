@@ -58,6 +58,8 @@ constexpr int kEchoRequestLength = 44;
 
 constexpr uint32_t kStringServiceName = 100;
 constexpr uint32_t kRegistrarScriptId = 100;
+constexpr uint32_t kStringPathNotStartable = 250;
+constexpr uint32_t kStringPathTooLong = 251;
 
 // The registration's identifiers, chosen once and kept.
 extern const Guid AppIdGuid;
@@ -84,6 +86,10 @@ public:
     // The position just past the next separator character of `text`, or nullptr.
     const char* FindNextSwitch(const char* text, const char* separators);
     void StartDispatch();
+    // True when the executable's path, and every name made from it, fits its buffer.
+    bool OwnPathFits();
+    // Says on standard error and in the event log that the path is too long.
+    void RefuseOwnPath();
 
     // ---- Service host: service control (service/) ----
     void ServiceMainEntry(uint32_t argc, char** argv);
@@ -95,6 +101,8 @@ public:
     bool InstallService();
     bool RemoveService();
     bool IsServiceInstalled();
+    // Shows the string table's row `id` in a message box with the service name as caption.
+    void ShowMessage(uint32_t id);
 
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);
@@ -133,6 +141,10 @@ public:
     bool runningAsService = true;
     Handle statusHandle = 0;
     ServiceStatus status;
+
+    // Installation (service/): the service manager's error of the last failed InstallService or
+    // RemoveService, taken before its message box was shown; the registration's exit code.
+    uint32_t serviceManagerError = 0;
 
     // Settings and the schedule texts (settings/).
     Settings settings;

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "platform/runtime.h"
+
 constexpr int kHostSlots = 50;
 constexpr int kProcSlots = 10;
 constexpr int kNameSize = 32;
-constexpr int kPathSize = 260;
+constexpr int kPathSize = static_cast<int>(kMaxPathSize);  // the system's own limit
 
 struct Settings {
     int32_t Logging = 0;

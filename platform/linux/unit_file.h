@@ -8,6 +8,11 @@
 // exactly this path whatever blanks, quotes or other characters it holds.
 std::string ExecStartWord(const std::string& path);
 
+// True when systemd runs the executable at `path`: an absolute path in UTF-8 without control
+// characters, quotes or backslashes (systemd refuses an executable name that holds any of them,
+// however it is escaped).
+bool ExecStartPathAccepted(const std::string& path);
+
 // The unit: Description= the display name, Type=notify, ExecStart= the quoted path. It has no
 // [Install] section: it is never enabled and starts only on demand.
 std::string UnitFileText(const std::string& displayName, const std::string& executablePath);

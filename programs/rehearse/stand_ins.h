@@ -95,6 +95,8 @@ public:
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
+    // A rehearsal touches neither the log nor the power: it runs beside the service.
+    bool HoldInstanceLock() override { return true; }
 
 private:
     Runtime& native_;

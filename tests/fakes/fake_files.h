@@ -44,8 +44,8 @@ public:
     bool Rename(const char* from, const char* to) override {
         if (failRename) return false;
         auto it = files.find(from);
-        if (it == files.end() || files.count(to) != 0) return false;
-        files[to] = it->second;
+        if (it == files.end()) return false;
+        files[to] = it->second;  // replaces any file of that name
         files.erase(from);
         return true;
     }
