@@ -1,6 +1,12 @@
 // The Linux file streams on real files, and the log rotating on them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "log/log_file.h"
@@ -57,6 +63,50 @@ TEST(LinuxFiles, RenameAndRemove) {
     EXPECT_TRUE(files.Rename(log.c_str(), bak.c_str()));
     EXPECT_EQ(ReadFileText(bak), "current");
     EXPECT_EQ(files.FileSize(log.c_str()), -1);
+}
+
+TEST(LinuxFiles, RenameReplacesTheTargetInOneStep) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    LinuxFiles files;
+    const std::string log = WriteFileText(dir / "vespera.log", "current");
+    const std::string bak = WriteFileText(dir / "vespera.bak", "older");
+    EXPECT_TRUE(files.Rename(log.c_str(), bak.c_str()));
+    EXPECT_EQ(ReadFileText(bak), "current");
+    EXPECT_EQ(files.FileSize(log.c_str()), -1);
+}
+
+// Only a regular file at the path itself is opened: a symbolic link (to a file, or dangling, which
+// would create its target), a FIFO (which would block) or a directory is refused, and the file
+// a link names stays as it was.
+TEST(LinuxFiles, OpenAppendRefusesWhatIsNotARegularFile) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    LinuxFiles files;
+    const std::string victim = WriteFileText(dir / "victim", "kept\n");
+    const std::string toFile = dir / "to-file.log";
+    const std::string dangling = dir / "dangling.log";
+    const std::string fifo = dir / "fifo.log";
+    const std::string directory = dir / "directory.log";
+    ASSERT_EQ(symlink(victim.c_str(), toFile.c_str()), 0);
+    ASSERT_EQ(symlink((dir / "created-through-link").c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    for (const std::string& path : {toFile, dangling, fifo, directory})
+        EXPECT_EQ(files.OpenAppend(path.c_str()), 0u) << path;
+    EXPECT_EQ(ReadFileText(victim), "kept\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "created-through-link"));
+
+    // The stream of a regular file appends in place, and its descriptor is not inherited.
+    const std::string plain = WriteFileText(dir / "plain.log", "a\n");
+    const Handle stream = files.OpenAppend(plain.c_str());
+    ASSERT_NE(stream, 0u);
+    const int fd = fileno(reinterpret_cast<FILE*>(stream));
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(files.Write(stream, "b\n", 2), 2u);
+    files.Close(stream);
+    EXPECT_EQ(ReadFileText(plain), "a\nb\n");
 }
 
 // The log on real streams: a file beyond the limit when opened is rotated by the first line,
