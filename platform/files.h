@@ -21,6 +21,9 @@ public:
     virtual void Close(Handle stream) = 0;
     // Delete a file; true on success.
     virtual bool Remove(const char* path) = 0;
+    // True when someone other than root (Windows: other than the administrators and the system)
+    // may write the file or directory at `path`; false when only they may, or it cannot be read.
+    virtual bool WritableByOthers(const char* path) = 0;
     // Move a file to another name, replacing any file of that name in one step (MoveFileEx with
     // MOVEFILE_REPLACE_EXISTING); true on success. On failure both files stay as they were.
     virtual bool Rename(const char* from, const char* to) = 0;

@@ -22,6 +22,7 @@ void ServiceModule::RunScheduler() {
     }
     os.com.CoInitialize();
     ReadSettings();
+    WarnWritableOwnFiles();
     WriteDescription();
     OpenPingSocket();
     StartTick();

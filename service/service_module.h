@@ -107,6 +107,8 @@ public:
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);
     void WriteEventLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // One warning entry (standard output in a direct run).
+    void WriteEventWarning(const char* text);
 
     // ---- Scheduler (scheduler/) ----
     void RunScheduler();
@@ -121,6 +123,9 @@ public:
     void ReadSettings();
     void LoadScheduleTexts(Handle instance);
     void WriteDescription();
+    // A WRN line and an event-log warning for the settings file and the executable's directory
+    // when others than the system's administrators may write them.
+    void WarnWritableOwnFiles();
 
     // ---- Probes (probes/) ----
     bool CheckProcesses();

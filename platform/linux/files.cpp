@@ -59,3 +59,10 @@ void LinuxFiles::Close(Handle stream) {
 bool LinuxFiles::Remove(const char* path) { return std::remove(path) == 0; }
 
 bool LinuxFiles::Rename(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool LinuxFiles::WritableByOthers(const char* path) {
+    struct stat info = {};
+    if (stat(path, &info) != 0) return false;
+    return (info.st_uid != 0 && (info.st_mode & S_IWUSR) != 0) ||
+           (info.st_gid != 0 && (info.st_mode & S_IWGRP) != 0) || (info.st_mode & S_IWOTH) != 0;
+}

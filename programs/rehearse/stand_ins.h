@@ -21,6 +21,7 @@ public:
     void Close(Handle stream) override;
     bool Remove(const char* path) override;
     bool Rename(const char* from, const char* to) override;
+    bool WritableByOthers(const char*) override { return false; }  // a rehearsal asks nothing
 };
 
 // Reads the chosen settings file whatever path is asked for, and lets every log level through.

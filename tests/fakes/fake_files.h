@@ -50,6 +50,8 @@ public:
         return true;
     }
 
+    bool WritableByOthers(const char* path) override { return writableByOthers.count(path) != 0; }
+
     bool Exists(const std::string& path) const { return files.count(path) != 0; }
     const std::string& Content(const std::string& path) { return files[path]; }
 
@@ -60,6 +62,7 @@ public:
     std::map<std::string, std::string> files;
     std::map<Handle, Stream> streams;
     std::set<std::string> failOpen;
+    std::set<std::string> writableByOthers;
     bool failAllOpens = false;
     bool failTell = false;
     bool failRemove = false;

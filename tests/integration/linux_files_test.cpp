@@ -109,6 +109,34 @@ TEST(LinuxFiles, OpenAppendRefusesWhatIsNotARegularFile) {
     EXPECT_EQ(ReadFileText(plain), "a\nb\n");
 }
 
+// Write permission for anyone but root, by owner, group and mode, on a real file (needs root to
+// give the file away).
+TEST(LinuxFiles, WritableByOthersReadsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to change a file's owner";
+    struct Case {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool writable;
+    };
+    const Case cases[] = {
+        {0, 0, 0644, false},     {0, 0, 0664, false},  {0, 0, 0646, true},
+        {1000, 0, 0644, true},   {1000, 0, 0444, false}, {0, 1000, 0664, true},
+        {0, 1000, 0644, false},
+    };
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    LinuxFiles files;
+    const std::string path = WriteFileText(dir / "vespera.ini", "[Settings]\n");
+    for (const Case& c : cases) {
+        ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(files.WritableByOthers(path.c_str()), c.writable)
+            << c.uid << ":" << c.gid << " " << std::oct << c.mode;
+    }
+    EXPECT_FALSE(files.WritableByOthers((dir / "missing").c_str()));
+}
+
 // The log on real streams: a file beyond the limit when opened is rotated by the first line,
 // replacing the older backup; a file within it is appended to.
 TEST(LinuxFiles, LogRotatesOnRealFiles) {
