@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# One scheduler per executable: while a direct run holds the executable's lock, a second start
-# says why, ends with ERROR_SERVICE_ALREADY_RUNNING (1056, exit status 32), and writes no log
-# line and calls no systemctl. Once the first has ended, a new start runs.
+# One scheduler per executable: while a direct run holds the executable's lock, a second start,
+# direct or as systemd starts a service, says why, ends with ERROR_SERVICE_ALREADY_RUNNING (1056,
+# exit status 32), writes no log line, reports no READY=1 and calls no systemctl. Once the first
+# has ended, a new start runs.
 source "$(dirname "$0")/lib/service_env.bash"
 require_root
 write_settings
 LOG="$APP_DIR/vespera.log"
 
-"$APP" -RegServer > /dev/null 2>&1 || fail "-RegServer ended with $?"
+command -v python3 > /dev/null || fail "python3 is missing"
+"$APP" -Service > /dev/null 2>&1 || fail "-Service ended with $?"
+calls_before=$(cat "$SYSTEMCTL_CALLS")
 timeout 60 "$APP" > "$WORK/first.out" 2> "$WORK/first.err" &
 first=$!
 BACKGROUND_PIDS+=($first)
@@ -25,9 +28,36 @@ for attempt in 1 2; do
         || fail "the second run did not say why: $(cat "$WORK/second.out")"
     ! grep -qF "Service started" "$WORK/second.out" || fail "the second run started"
 done
+
+SOCKET="$WORK/notify"
+DATAGRAMS="$WORK/datagrams"
+timeout 30 python3 - "$SOCKET" "$DATAGRAMS" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+s.settimeout(2)
+with open(sys.argv[2], "ab", buffering=0) as out:
+    while True:
+        try:
+            out.write(s.recv(4096) + b"\n")
+        except socket.timeout:
+            break
+PY
+listener=$!
+BACKGROUND_PIDS+=($listener)
+for ((i = 0; i < 100; i++)); do [ -S "$SOCKET" ] && break; sleep 0.1; done
+[ -S "$SOCKET" ] || fail "the test's notify socket did not appear"
+set +e
+NOTIFY_SOCKET="$SOCKET" timeout 20 "$APP" > "$WORK/service.out" 2> "$WORK/service.err"
+code=$?
+set -e
+[ "$code" -eq 32 ] || fail "the second run as a service ended with $code; err: $(cat "$WORK/service.err")"
+wait "$listener" 2>/dev/null || true
+! grep -qx "READY=1" "$DATAGRAMS" 2>/dev/null || fail "the second run reported READY=1"
+
 [ "$(cat "$LOG")" = "$before" ] || fail "the second run changed the log"
 [ "$(grep -c 'Vespera --- Start' "$LOG")" -eq 1 ] || fail "more than one start in the log"
-[ ! -e "$SYSTEMCTL_CALLS" ] || fail "systemctl was called: $(cat "$SYSTEMCTL_CALLS")"
+[ "$(cat "$SYSTEMCTL_CALLS")" = "$calls_before" ] || fail "systemctl was called: $(cat "$SYSTEMCTL_CALLS")"
 kill -0 "$first" 2>/dev/null || fail "the first run ended"
 
 kill "$first"
