@@ -168,4 +168,54 @@ TEST(LinuxFiles, LogRotatesOnRealFiles) {
     }
 }
 
+// The real streams, with the opens after the first refused while `refuseOpens` is set: the fault
+// of a reopen that fails after a rotation.
+class RefusingFiles : public LinuxFiles {
+public:
+    Handle OpenAppend(const char* path) override {
+        if (refuseOpens) return 0;
+        return LinuxFiles::OpenAppend(path);
+    }
+    bool refuseOpens = false;
+};
+
+// A rename that fails on real files (the backup's name is taken by a directory that is not
+// empty) keeps that backup whole and the lines in the log; once the name is free the next line
+// rotates. A reopen that fails loses only the lines of the fault, and the log goes on.
+TEST(LinuxFiles, LogKeepsTheBackupAndItsLinesThroughFailedRenamesAndReopens) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string existing(101, 'x');
+    const std::string logPath = WriteFileText(dir / "vespera.log", existing);
+    const std::string bakPath = dir / "vespera.bak";
+    ASSERT_EQ(mkdir(bakPath.c_str(), 0700), 0);
+    const std::string kept = WriteFileText(bakPath + "/kept", "older backup");
+    FakePlatform fake;
+    fake.runtime.modulePath = dir / "vespera";
+    RefusingFiles files;
+    Platform os{fake.clock,    fake.runtime,  fake.profile,  files,       fake.registry,
+                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
+                fake.processes, fake.icmp,   fake.messages, fake.strings, fake.text,
+                fake.dialogs,  fake.com,     1};
+    LogFile log(os, 2, 0, nullptr, 100);
+    const auto line = [](const char* text) { return std::string("2026.12.22 12:00:00 -LOG- ") + text; };
+
+    log.Write(LOG, "one\n");  // the rename fails: appended to the same file
+    log.Write(LOG, "two\n");
+    EXPECT_EQ(ReadFileText(kept), "older backup");
+    EXPECT_EQ(ReadFileText(logPath), existing + line("one\n") + line("two\n"));
+
+    std::filesystem::remove_all(bakPath);
+    files.refuseOpens = true;  // the rename succeeds, the reopen fails
+    log.Write(LOG, "lost\n");
+    log.Write(LOG, "lost too\n");
+    EXPECT_EQ(ReadFileText(bakPath), existing + line("one\n") + line("two\n"));
+    EXPECT_FALSE(std::filesystem::exists(logPath));
+
+    files.refuseOpens = false;
+    log.Write(LOG, "three\n");
+    log.Write(LOG, "four\n");
+    EXPECT_EQ(ReadFileText(logPath), line("three\n") + line("four\n"));
+}
+
 }  // namespace
