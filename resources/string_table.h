@@ -1,5 +1,6 @@
-// The string table, rows 100 to 116 and 250 on, in UTF-8. The one source of these texts: the Windows
-// resources (Japanese, 1041) and the Linux build's compiled table both take them from here.
+// The string table, rows 100 to 116 and 250 on, in UTF-8. The one source of these texts: the
+// Windows resources (Japanese, 1041) and the Linux build's compiled table both take them from
+// here.
 // Each row is VESPERA_STRING(id, text); the including file defines VESPERA_STRING.
 VESPERA_STRING(100, "Vespera")
 VESPERA_STRING(101, "再起動")

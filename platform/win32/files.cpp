@@ -35,7 +35,8 @@ Handle Win32Files::OpenAppend(const char* path) {
         ::CloseHandle(file);
         return 0;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_TEXT | _O_WRONLY);
+    const int fd =
+        _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_TEXT | _O_WRONLY);
     if (fd < 0) {
         ::CloseHandle(file);
         return 0;
@@ -89,12 +90,14 @@ bool IsOwnAdministrator(PSID sid) {
     unsigned char admins[SECURITY_MAX_SID_SIZE];
     DWORD adminsSize = sizeof admins;
     BOOL member = FALSE;
-    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &adminsSize)) return false;
+    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &adminsSize))
+        return false;
     return ::CheckTokenMembership(nullptr, admins, &member) && member;
 }
 
 bool IsTrustedSid(PSID sid) {
-    if (::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+    if (::IsWellKnownSid(sid, WinLocalSystemSid) ||
+        ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
         return true;
     if (IsOwnAdministrator(sid)) return true;
     char* text = nullptr;
@@ -117,8 +120,8 @@ bool Win32Files::WritableByOthers(const char* path) {
         void* ace = nullptr;
         if (!::GetAce(dacl, i, &ace)) continue;
         const auto* header = static_cast<const ACE_HEADER*>(ace);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
-            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;  // for what is made inside
         auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
         if ((allowed->Mask & kWriteRights) == 0) continue;
         if (!IsTrustedSid(reinterpret_cast<PSID>(&allowed->SidStart))) others = true;

@@ -198,7 +198,9 @@ TEST(LinuxFiles, LogKeepsTheBackupAndItsLinesThroughFailedRenamesAndReopens) {
                 fake.processes, fake.icmp,   fake.messages, fake.strings, fake.text,
                 fake.dialogs,  fake.com,     1};
     LogFile log(os, 2, 0, nullptr, 100);
-    const auto line = [](const char* text) { return std::string("2026.12.22 12:00:00 -LOG- ") + text; };
+    const auto line = [](const char* text) {
+        return std::string("2026.12.22 12:00:00 -LOG- ") + text;
+    };
 
     log.Write(LOG, "one\n");  // the rename fails: appended to the same file
     log.Write(LOG, "two\n");

@@ -195,8 +195,8 @@ TEST(Entry, AnOwnPathWithoutRoomForItsNamesRunsNothing) {
             continue;
         }
         EXPECT_EQ(code, static_cast<int>(kErrorFilenameExcedRange)) << c.length;
-        EXPECT_EQ(fake.console.err, std::string("Vespera: ") + FakeStrings::Row(kStringPathTooLong) + "\n")
-            << c.length;
+        const std::string text = FakeStrings::Row(kStringPathTooLong);
+        EXPECT_EQ(fake.console.err, "Vespera: " + text + "\n") << c.length;
         ASSERT_EQ(fake.eventLog.entries.size(), 1u) << c.length;
         EXPECT_EQ(fake.eventLog.entries[0].text, FakeStrings::Row(kStringPathTooLong)) << c.length;
         EXPECT_EQ(fake.com.calls, std::vector<std::string>{"ModuleInit"}) << c.length;

@@ -54,7 +54,8 @@ TEST(WritableWarning, NamesEachOwnFileOthersMayWrite) {
         }
         EXPECT_EQ(reported, c.expected) << c.name;
 
-        const std::vector<std::string> lines = WarningLines(fake.files.Content("/opt/vespera/vespera.log"));
+        const std::vector<std::string> lines =
+            WarningLines(fake.files.Content("/opt/vespera/vespera.log"));
         ASSERT_EQ(lines.size(), c.expected.size()) << c.name;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string path = c.expected[i].substr(c.expected[i].find(": ") + 2);
