@@ -23,7 +23,7 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
                  uint32_t maxSize_)
     : threshold(threshold_), maxSize(maxSize_), os_(os) {
     char exePath[kLogPathSize] = {};
-    os_.runtime.GetModuleFileName(exePath, sizeof exePath);
+    const bool pathKnown = os_.runtime.GetModuleFileName(exePath, sizeof exePath) != 0;
 
     // Split the executable's path into its directory (with its trailing separator) and base name.
     const char* nameStart = exePath;
@@ -46,15 +46,22 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
     size_t length = std::strlen(directory);
     if (length > 0 && IsSeparator(directory[length - 1])) directory[length - 1] = '\0';
 
+    // A path that does not fit its buffer is no path: a cut one would name another file. Without
+    // both paths the log stays closed.
     const char separator = os_.runtime.PathSeparator();
-    // Paths longer than the buffers are cut; the log then lands where the cut path points.
-    if (std::snprintf(logPath, sizeof logPath, "%s%c%s.log", directory, separator, baseName) < 0)
+    const int logLength =
+        std::snprintf(logPath, sizeof logPath, "%s%c%s.log", directory, separator, baseName);
+    const int bakLength =
+        std::snprintf(bakPath, sizeof bakPath, "%s%c%s.bak", directory, separator, baseName);
+    const bool fits = pathKnown && logLength > 0 && logLength < static_cast<int>(sizeof logPath) &&
+                      bakLength > 0 && bakLength < static_cast<int>(sizeof bakPath);
+    if (!fits) {
         logPath[0] = '\0';
-    if (std::snprintf(bakPath, sizeof bakPath, "%s%c%s.bak", directory, separator, baseName) < 0)
         bakPath[0] = '\0';
+    }
 
     isOpen = 0;
-    if (threshold != 0) {
+    if (threshold != 0 && fits) {
         stream = os_.files.OpenAppend(logPath);
         if (stream != 0) isOpen = 1;
     }
@@ -62,15 +69,26 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
 
 LogFile::~LogFile() { Close(); }
 
+void LogFile::Reopen() {
+    stream = os_.files.OpenAppend(logPath);
+    isOpen = stream != 0 ? 1 : 0;
+    reopenPending = stream == 0;
+}
+
 void LogFile::Close() {
     if (isOpen) os_.files.Close(stream);
     stream = 0;
     isOpen = 0;
+    reopenPending = false;
 }
 
 void LogFile::Write(int32_t level, const char* text) {
-    if (threshold == 0 || !isOpen || level < threshold) return;
+    if (threshold == 0 || level < threshold) return;
     if (level < NON || level > ERR) return;  // no tag for it
+    // A reopen that failed after a rotation is tried again at each later line, so a passing
+    // fault loses only the lines written while it lasts.
+    if (!isOpen && reopenPending) Reopen();
+    if (!isOpen) return;
 
     // A stream just opened for appending may report 0 before its first write; the file's true
     // size decides then, so a file already beyond the limit is rotated at once. A position that
@@ -78,12 +96,13 @@ void LogFile::Write(int32_t level, const char* text) {
     int64_t position = os_.files.Tell(stream);
     if (position == 0) position = os_.files.FileSize(logPath);
     if (position > static_cast<int64_t>(maxSize)) {
+        // The log replaces the backup in one rename: when it fails, the old backup stays and the
+        // reopen appends to the same file, to be rotated again before the next line.
         os_.files.Close(stream);
-        os_.files.Remove(bakPath);
-        os_.files.Rename(logPath, bakPath);
+        stream = 0;
         isOpen = 0;
-        stream = os_.files.OpenAppend(logPath);
-        if (stream != 0) isOpen = 1;
+        os_.files.Rename(logPath, bakPath);
+        Reopen();
     }
     if (!isOpen) return;
 

@@ -9,7 +9,7 @@ enum LogLevel : int32_t { NON = 0, DBG = 1, LOG = 2, WRN = 3, ERR = 4 };
 
 constexpr uint32_t kLogMaxSize = 1000000;
 constexpr int kLogBufferSize = 256;
-constexpr int kLogPathSize = 260;
+constexpr int kLogPathSize = static_cast<int>(kMaxPathSize);
 
 class LogFile {
 public:
@@ -29,8 +29,10 @@ public:
     char logPath[kLogPathSize] = {};
     char bakPath[kLogPathSize] = {};
     Handle stream = 0;
+    bool reopenPending = false;  // the reopen after a rotation failed: tried again at each line
 
 private:
+    void Reopen();
     Platform& os_;
 };
 

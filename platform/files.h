@@ -8,7 +8,8 @@ class Files {
 public:
     virtual ~Files() = default;
     // Open `path` for appending, creating it when missing; other processes may read and write it
-    // meanwhile. Returns a stream handle, 0 on failure.
+    // meanwhile. Only a regular file is opened, and never through a symbolic link (Windows: a
+    // reparse point) at `path`. Returns a stream handle, 0 on failure or refusal.
     virtual Handle OpenAppend(const char* path) = 0;
     // The stream's current position, -1 when it cannot be read.
     virtual int64_t Tell(Handle stream) = 0;
@@ -20,6 +21,10 @@ public:
     virtual void Close(Handle stream) = 0;
     // Delete a file; true on success.
     virtual bool Remove(const char* path) = 0;
-    // Move a file to another name; true on success.
+    // True when someone other than root (Windows: other than the administrators and the system)
+    // may write the file or directory at `path`; false when only they may, or it cannot be read.
+    virtual bool WritableByOthers(const char* path) = 0;
+    // Move a file to another name, replacing any file of that name in one step (MoveFileEx with
+    // MOVEFILE_REPLACE_EXISTING); true on success. On failure both files stay as they were.
     virtual bool Rename(const char* from, const char* to) = 0;
 };

@@ -4,11 +4,19 @@
 
 #include "platform/types.h"
 
+// The longest path the system takes, its NUL included: MAX_PATH on Windows, PATH_MAX on Linux.
+#if defined(_WIN32)
+constexpr uint32_t kMaxPathSize = 260;
+#else
+constexpr uint32_t kMaxPathSize = 4096;
+#endif
+
 class Runtime {
 public:
     virtual ~Runtime() = default;
-    // GetModuleFileNameA(NULL, buffer, size): the full path of the running executable, cut to
-    // size - 1 characters and NUL-terminated; returns the number of characters copied, 0 on failure.
+    // GetModuleFileNameA(NULL, buffer, size): the full path of the running executable,
+    // NUL-terminated; returns its length. A path is never cut: 0, with the empty text in the
+    // buffer, on failure and when the path does not fit in size - 1 characters.
     virtual uint32_t GetModuleFileName(char* buffer, uint32_t size) = 0;
     // GetCurrentDirectoryA(size, buffer): the current directory without a trailing separator
     // (except a root); returns its length, or 0 on failure or when it does not fit.
@@ -22,4 +30,9 @@ public:
     virtual uint32_t GetCurrentThreadId() = 0;
     // The directory separator of this platform's paths: '\\' on Windows, '/' on Linux.
     virtual char PathSeparator() = 0;
+    // The one-instance lock of this executable, held until the process ends: on Windows a named
+    // mutex made from the executable's path, on Linux flock on the executable file itself.
+    // True when this process holds it (a second call too); false when another process holds it
+    // or it cannot be taken.
+    virtual bool HoldInstanceLock() = 0;
 };

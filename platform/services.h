@@ -16,6 +16,8 @@ constexpr uint32_t kServiceWin32OwnProcess = 0x10;
 constexpr uint32_t kServiceDemandStart = 3;
 constexpr uint32_t kServiceErrorNormal = 1;
 constexpr uint32_t kServiceControlStop = 1;
+// ERROR_BAD_PATHNAME: the service manager cannot start the executable at the entry's path.
+constexpr uint32_t kErrorServicePathRefused = 161;
 
 // What CreateServiceA is given.
 struct ServiceEntry {
@@ -39,7 +41,8 @@ public:
     virtual Handle OpenManager(uint32_t access) = 0;
     // OpenServiceA: a service handle, 0 when there is no such service or access is refused.
     virtual Handle OpenService(Handle manager, const char* name, uint32_t access) = 0;
-    // CreateServiceA: a handle of the new service, 0 on failure.
+    // CreateServiceA: a handle of the new service, 0 on failure; the error is 161
+    // (ERROR_BAD_PATHNAME) when the service manager could not start the executable's path.
     virtual Handle CreateService(Handle manager, const ServiceEntry& entry) = 0;
     // ControlService(service, control, status): true when the control was sent; it does not wait.
     virtual bool ControlService(Handle service, uint32_t control, ServiceStatus& status) = 0;

@@ -1,7 +1,8 @@
 // The string table, in UTF-8. The one source of these texts: the Windows resources (Japanese,
 // 1041) and the Linux build's compiled table both take them from here. Rows 100 to 116 are the
-// service's name and the schedule texts, 300 to 304 the living status that systemd shows beside
-// the service, 500 to 508 the weekday texts and the shutdown notice.
+// service's name and the schedule texts; the rows from 200 on are the texts added since: the
+// settings check, the service's own files, the living status, the Windows messages, the weekday
+// texts and the shutdown notice, each group in its own hundred or fifty.
 // Each row is VESPERA_STRING(id, text); the including file defines VESPERA_STRING.
 VESPERA_STRING(100, "Vespera")
 VESPERA_STRING(101, "再起動")
@@ -20,6 +21,8 @@ VESPERA_STRING(113, "水曜")
 VESPERA_STRING(114, "木曜")
 VESPERA_STRING(115, "金曜")
 VESPERA_STRING(116, "土曜")
+VESPERA_STRING(250, "サービス マネージャーはこのパスの実行ファイルを起動できません")
+VESPERA_STRING(251, "実行ファイルのパスが長すぎます")
 VESPERA_STRING(300, "待機中：次のシャットダウン（%s）は %04d/%02d/%02d（%s） %02d:%02d")
 VESPERA_STRING(301, "延長中：未使用 %u 分／待ち時間 %u 分")
 VESPERA_STRING(302, "シャットダウン（%s）を要求します")

@@ -18,8 +18,16 @@ void ServiceModule::RunScheduler() {
     // Start-up. No result is examined: the called parts log their own failures and the loop
     // starts in every case.
     loopThreadId = os.runtime.GetCurrentThreadId();
+    // A second scheduler of the same executable would share the log and power off as well: it
+    // stops here, before it reads the settings, opens the log or starts the tick.
+    if (!os.runtime.HoldInstanceLock()) {
+        status.win32ExitCode = kErrorServiceAlreadyRunning;
+        WriteEventLog("Another instance of this executable is running: this one does not start");
+        return;
+    }
     os.com.CoInitialize();
     ReadSettings();
+    WarnWritableOwnFiles();
     WriteDescription();
     OpenPingSocket();
     StartTick();
@@ -77,7 +85,11 @@ void ServiceModule::RunScheduler() {
 void ServiceModule::StartTick() {
     if (tickTimerId.load() != 0) return;
     const uintptr_t id = os.messages.SetTimer(kTickEventId, kTickPeriodMs);
-    if (id == 0) return;  // no timer: no step runs; the loop still ends on the quit message
+    if (id == 0) {
+        // No timer: no step runs; the loop still ends on the quit message.
+        VLOG(ERR, "     Error --- SetTimer(); function error!\n");
+        return;
+    }
     uintptr_t none = 0;
     if (!tickTimerId.compare_exchange_strong(none, id)) os.messages.KillTimer(id);
 }

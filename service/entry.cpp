@@ -1,5 +1,7 @@
 // The process entry: the module's initialisation, the registration switches of the command line,
 // and the choice between a service run and a direct run from the AppID registration.
+#include <cstdio>
+
 #include "service/service_module.h"
 
 namespace {
@@ -8,6 +10,9 @@ constexpr char kSwitchSeparators[] = "-/";
 constexpr char kAppIdRoot[] = "AppID";
 constexpr char kLocalServiceValue[] = "LocalService";
 constexpr uint32_t kLocalServiceSize = 260;
+// The longest name made from the executable's path: ".ini", ".log" or ".bak" in place of its
+// extension, or after a file name that has none.
+constexpr size_t kLongestSuffix = 4;
 
 }  // namespace
 
@@ -49,10 +54,32 @@ void ServiceModule::StartDispatch() {
     if (!runningAsService) RunScheduler();
 }
 
+// The settings file, the log and the service entry are all named from the executable's path. A
+// path that does not fit its buffer, or leaves no room for the names made from it, would be cut
+// and name another file: it is refused before anything reads, writes or registers.
+bool ServiceModule::OwnPathFits() {
+    char path[kPathSize];
+    const uint32_t length = os.runtime.GetModuleFileName(path, sizeof path);
+    return length != 0 && length + kLongestSuffix < sizeof path;
+}
+
+void ServiceModule::RefuseOwnPath() {
+    char text[kServiceNameSize];
+    os.strings.LoadString(os.instance, kStringPathTooLong, text, sizeof text);
+    char line[kServiceNameSize * 2 + 4];
+    std::snprintf(line, sizeof line, "%s: %s\n", serviceName, text);
+    os.console.WriteErr(line);
+    WriteEventLog("%s", text);
+}
+
 int ServiceModule::ProcessEntry() {
     theModule = this;
     const char* commandLine = os.runtime.GetCommandLine();
     ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
+    if (!OwnPathFits()) {
+        RefuseOwnPath();
+        return static_cast<int>(kErrorFilenameExcedRange);
+    }
 
     // A switch counts only as the whole rest of the line: the last thing on it, in any case.
     for (const char* candidate = FindNextSwitch(commandLine, kSwitchSeparators); candidate != nullptr;

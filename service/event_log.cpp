@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kEventTextSize = 256;  // at most 255 characters of text and its NUL
+constexpr uint16_t kEventLogWarning = 2;  // EVENTLOG_WARNING_TYPE
 
 }  // namespace
 
@@ -30,5 +31,16 @@ void ServiceModule::WriteEventLog(const char* format, ...) {
     const Handle source = os.eventLog.RegisterSource(serviceName);
     if (source == 0) return;
     os.eventLog.Report(source, kEventLogInformationType, text);
+    os.eventLog.Deregister(source);
+}
+
+void ServiceModule::WriteEventWarning(const char* text) {
+    if (!runningAsService) {
+        WriteEventLog("%s", text);
+        return;
+    }
+    const Handle source = os.eventLog.RegisterSource(serviceName);
+    if (source == 0) return;
+    os.eventLog.Report(source, kEventLogWarning, text);
     os.eventLog.Deregister(source);
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int kModulePathSize = 260;
+constexpr int kModulePathSize = static_cast<int>(kMaxPathSize);
+constexpr int kMessageSize = 256;
 constexpr unsigned kMessageBoxOk = 0;
 constexpr char kDependencies[] = "RPCSS\0";  // a list of one name, ended by a second NUL
 
@@ -26,15 +27,28 @@ bool ServiceModule::IsServiceInstalled() {
     return installed;
 }
 
+void ServiceModule::ShowMessage(uint32_t id) {
+    char text[kMessageSize];
+    os.strings.LoadString(os.instance, id, text, sizeof text);
+    os.dialogs.MessageBox(text, serviceName, kMessageBoxOk);
+}
+
 bool ServiceModule::InstallService() {
     if (IsServiceInstalled()) return true;  // an existing entry stays as it is
     Handle manager = os.services.OpenManager(kScManagerAllAccess);
     if (manager == 0) {
+        serviceManagerError = os.services.LastError();
         os.dialogs.MessageBox(VESPERA_TEXT_MANAGER_NOT_OPENED, serviceName, kMessageBoxOk);
         return false;
     }
+    // An entry for a cut path would start another program, or none.
     char modulePath[kModulePathSize] = {};
-    os.runtime.GetModuleFileName(modulePath, sizeof modulePath);
+    if (os.runtime.GetModuleFileName(modulePath, sizeof modulePath) == 0) {
+        os.services.CloseServiceHandle(manager);
+        serviceManagerError = kErrorFilenameExcedRange;
+        ShowMessage(kStringPathTooLong);
+        return false;
+    }
     // The path in double quotes, so that a path with blanks names exactly this executable.
     char quotedPath[kModulePathSize + 3];
     std::snprintf(quotedPath, sizeof quotedPath, "\"%s\"", modulePath);
@@ -46,8 +60,10 @@ bool ServiceModule::InstallService() {
     entry.dependencies = kDependencies;
     Handle service = os.services.CreateService(manager, entry);
     if (service == 0) {
+        serviceManagerError = os.services.LastError();
         os.services.CloseServiceHandle(manager);
-        os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
+        if (serviceManagerError == kErrorServicePathRefused) ShowMessage(kStringPathNotStartable);
+        else os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
         return false;
     }
     os.services.CloseServiceHandle(service);
@@ -59,11 +75,13 @@ bool ServiceModule::RemoveService() {
     if (!IsServiceInstalled()) return true;
     Handle manager = os.services.OpenManager(kScManagerAllAccess);
     if (manager == 0) {
+        serviceManagerError = os.services.LastError();
         os.dialogs.MessageBox(VESPERA_TEXT_MANAGER_NOT_OPENED, serviceName, kMessageBoxOk);
         return false;
     }
     Handle service = os.services.OpenService(manager, serviceName, kDelete | kServiceStop);
     if (service == 0) {
+        serviceManagerError = os.services.LastError();
         os.services.CloseServiceHandle(manager);
         os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_OPENED, serviceName, kMessageBoxOk);
         return false;
@@ -72,6 +90,7 @@ bool ServiceModule::RemoveService() {
     ServiceStatus stopStatus;
     os.services.ControlService(service, kServiceControlStop, stopStatus);
     const bool deleted = os.services.DeleteService(service);
+    if (!deleted) serviceManagerError = os.services.LastError();
     os.services.CloseServiceHandle(service);
     os.services.CloseServiceHandle(manager);
     if (deleted) return true;

@@ -14,13 +14,19 @@ constexpr char kServiceParameters[] = "-Service";
 
 uint32_t TextLength(const char* text) { return static_cast<uint32_t>(std::strlen(text)) + 1; }
 
+// A failure of the service manager as an exit code: its error, or 1 when it gave none.
+int32_t ManagerFailure(uint32_t error) { return error != 0 ? static_cast<int32_t>(error) : 1; }
+
 }  // namespace
 
 int32_t ServiceModule::RegisterModule(bool regTypeLib, bool asService) {
     const int32_t initialised = os.com.CoInitialize();
     if (initialised < 0) return initialised;
 
-    RemoveService();  // a new registration starts from no service entry
+    // A new registration starts from no service entry. An entry that stays (its message shown)
+    // would still start whatever it named before, so the registration reports the failure.
+    serviceManagerError = 0;
+    int32_t failure = RemoveService() ? 0 : ManagerFailure(serviceManagerError);
     os.com.UpdateRegistryFromResource(comModule, kRegistrarScriptId, true);
 
     RegKey appIds, appId;  // closed on every return, the AppID key first
@@ -37,12 +43,17 @@ int32_t ServiceModule::RegisterModule(bool regTypeLib, bool asService) {
 
     os.registry.DeleteValue(appId, kLocalServiceValue);
     if (asService) {
-        os.registry.SetString(appId, kLocalServiceValue, serviceName, TextLength(serviceName));
-        os.registry.SetString(appId, kServiceParametersValue, kServiceParameters,
-                              TextLength(kServiceParameters));
-        InstallService();
+        const uint32_t written =
+            os.registry.SetString(appId, kLocalServiceValue, serviceName, TextLength(serviceName));
+        const uint32_t parameters = os.registry.SetString(
+            appId, kServiceParametersValue, kServiceParameters, TextLength(kServiceParameters));
+        if (failure == 0 && written != kErrorSuccess) failure = static_cast<int32_t>(written);
+        if (failure == 0 && parameters != kErrorSuccess) failure = static_cast<int32_t>(parameters);
+        if (!InstallService() && failure == 0) failure = ManagerFailure(serviceManagerError);
     }
-    const int32_t result = os.com.RegisterServer(comModule, regTypeLib);
+    // The first failure of the service entry or its values is the result; else the server's.
+    int32_t result = os.com.RegisterServer(comModule, regTypeLib);
+    if (failure != 0) result = failure;
     os.com.CoUninitialize();
     appId.Close();
     appIds.Close();

@@ -63,6 +63,8 @@ constexpr int kEchoRequestLength = 44;
 
 constexpr uint32_t kStringServiceName = 100;
 constexpr uint32_t kRegistrarScriptId = 100;
+constexpr uint32_t kStringPathNotStartable = 250;
+constexpr uint32_t kStringPathTooLong = 251;
 
 // The registration's identifiers, chosen once and kept.
 extern const Guid AppIdGuid;
@@ -89,6 +91,10 @@ public:
     // The position just past the next separator character of `text`, or nullptr.
     const char* FindNextSwitch(const char* text, const char* separators);
     void StartDispatch();
+    // True when the executable's path, and every name made from it, fits its buffer.
+    bool OwnPathFits();
+    // Says on standard error and in the event log that the path is too long.
+    void RefuseOwnPath();
 
     // ---- Service host: service control (service/) ----
     void ServiceMainEntry(uint32_t argc, char** argv);
@@ -100,10 +106,14 @@ public:
     bool InstallService();
     bool RemoveService();
     bool IsServiceInstalled();
+    // Shows the string table's row `id` in a message box with the service name as caption.
+    void ShowMessage(uint32_t id);
 
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);
     void WriteEventLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // One warning entry (standard output in a direct run).
+    void WriteEventWarning(const char* text);
 
     // ---- Scheduler (scheduler/) ----
     void RunScheduler();
@@ -145,6 +155,9 @@ public:
     void ReadNoticeAndWake();
     void LoadScheduleTexts(Handle instance);
     void WriteDescription();
+    // A WRN line and an event-log warning for the settings file and the executable's directory
+    // when others than the system's administrators may write them.
+    void WarnWritableOwnFiles();
 
     // ---- Probes (probes/) ----
     bool CheckProcesses();
@@ -166,6 +179,10 @@ public:
     bool runningAsService = true;
     Handle statusHandle = 0;
     ServiceStatus status;
+
+    // Installation (service/): the service manager's error of the last failed InstallService or
+    // RemoveService, taken before its message box was shown; the registration's exit code.
+    uint32_t serviceManagerError = 0;
 
     // Settings and the schedule texts (settings/).
     Settings settings;

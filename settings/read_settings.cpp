@@ -14,7 +14,8 @@ const char kSection[] = "Settings";
 bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 // Replaces everything from the last '.' of the path's file name on with ".ini"; a file name
-// without a '.' gets ".ini" appended. A result longer than the buffer is cut.
+// without a '.' gets ".ini" appended. A result longer than the buffer is no path at all (the
+// empty text, so no file is read): a cut one would name another file.
 void MakeIniPath(char* path, size_t size) {
     char* nameStart = path;
     for (char* p = path; *p != '\0'; ++p) {
@@ -23,6 +24,10 @@ void MakeIniPath(char* path, size_t size) {
     char* dot = std::strrchr(nameStart, '.');
     char* end = dot != nullptr ? dot : nameStart + std::strlen(nameStart);
     const size_t used = static_cast<size_t>(end - path);
+    if (used + sizeof ".ini" > size) {
+        path[0] = '\0';
+        return;
+    }
     std::snprintf(end, size - used, "%s", ".ini");
 }
 
@@ -41,8 +46,9 @@ void ServiceModule::ReadSettings() {
         return os.profile.GetInt(kSection, key, defaultValue, s.IniPath);
     };
 
+    // Without its own path the program has no settings file: nothing is read.
     if (os.runtime.GetModuleFileName(s.IniPath, sizeof s.IniPath) == 0) s.IniPath[0] = '\0';
-    MakeIniPath(s.IniPath, sizeof s.IniPath);
+    else MakeIniPath(s.IniPath, sizeof s.IniPath);
 
     s.Logging = readInt("Logging", 0);
     OpenLog(s.Logging);

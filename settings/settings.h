@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "platform/runtime.h"
 #include "settings/day_list.h"
 
 constexpr int kHostSlots = 50;
 constexpr int kProcSlots = 10;
 constexpr int kNameSize = 32;
-constexpr int kPathSize = 260;
+constexpr int kPathSize = static_cast<int>(kMaxPathSize);  // the system's own limit
 constexpr int kDayListSize = 96;
 constexpr int32_t kMaxNoticeMinutes = 60;
 constexpr int32_t kNoWakeTime = -1;

@@ -14,4 +14,7 @@ public:
     void Close(Handle stream) override;
     bool Remove(const char* path) override;
     bool Rename(const char* from, const char* to) override;
+    // The owner when it is not root, the group when it is not root's, or anyone, with write
+    // permission.
+    bool WritableByOthers(const char* path) override;
 };

@@ -16,7 +16,9 @@ public:
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
+    bool HoldInstanceLock() override;
 
 private:
     std::string commandLine_;
+    int instanceLock_ = -1;  // the executable, opened and locked; never closed
 };

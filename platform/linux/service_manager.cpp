@@ -128,9 +128,13 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) return Fail(kErrorServiceExists);
 
+    // A unit that systemd refuses to start is no entry: nothing is written for it.
+    const std::string executable = Unquoted(entry.binaryPath);
+    if (!ExecStartPathAccepted(executable)) return Fail(kErrorServicePathRefused);
+
     const std::string displayName = entry.displayName != nullptr ? entry.displayName : entry.name;
-    const int error = WriteFileAtomically(path, UnitFileText(displayName, Unquoted(entry.binaryPath),
-                                                          LinuxRegistryBase()));
+    const int error = WriteFileAtomically(path, UnitFileText(displayName, executable,
+                                                           LinuxRegistryBase()));
     if (error != 0) return Fail(ErrorOf(error));
 
     RegKey key;

@@ -18,8 +18,9 @@ public:
     Handle OpenManager(uint32_t access) override;
     // 0 with error 1060 when the unit file does not exist.
     Handle OpenService(Handle manager, const char* name, uint32_t access) override;
-    // Writes the unit (0 with error 1073 when it exists) and the registry key; the unit is not
-    // enabled and not started. entry.binaryPath is the executable path in double quotes.
+    // Writes the unit (0 with error 1073 when it exists, 161 when systemd would refuse to start
+    // the path) and the registry key; the unit is not enabled and not started. entry.binaryPath
+    // is the executable path in double quotes.
     Handle CreateService(Handle manager, const ServiceEntry& entry) override;
     // Stop only: systemctl stop --no-block; true when systemctl accepted it.
     bool ControlService(Handle service, uint32_t control, ServiceStatus& status) override;

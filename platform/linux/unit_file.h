@@ -8,6 +8,11 @@
 // exactly this path whatever blanks, quotes or other characters it holds.
 std::string ExecStartWord(const std::string& path);
 
+// True when systemd runs the executable at `path`: an absolute path in UTF-8 without control
+// characters, quotes or backslashes (systemd refuses an executable name that holds any of them,
+// however it is escaped).
+bool ExecStartPathAccepted(const std::string& path);
+
 // The watchdog time the unit starts with; the service sets its own once it knows its settings.
 constexpr int kUnitWatchdogSeconds = 180;
 

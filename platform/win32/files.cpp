@@ -1,17 +1,49 @@
 // Win32Files: the C runtime's streams; the log is opened "at" with reading and writing shared.
 #include "platform/win32/files.h"
 
-#include <share.h>
+#include "platform/win32/windows_api.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <fcntl.h>
+#include <io.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 FILE* Stream(Handle stream) { return reinterpret_cast<FILE*>(stream); }
 }  // namespace
 
+// The file is opened with FILE_FLAG_OPEN_REPARSE_POINT, so a symbolic link or junction at the
+// path is opened itself rather than followed; it, a directory or a device is then refused, and
+// only a plain disk file becomes the text-mode append stream. Reading, writing and deleting stay
+// shared with other processes.
 Handle Win32Files::OpenAppend(const char* path) {
-    return reinterpret_cast<Handle>(_fsopen(path, "at", _SH_DENYNO));
+    HANDLE file = ::CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const DWORD refused = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
+                          FILE_ATTRIBUTE_DEVICE;
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & refused) != 0) {
+        ::CloseHandle(file);
+        return 0;
+    }
+    const int fd =
+        _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_TEXT | _O_WRONLY);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        return 0;
+    }
+    FILE* stream = _fdopen(fd, "at");
+    if (stream == nullptr) _close(fd);  // closes the file handle too
+    return reinterpret_cast<Handle>(stream);
 }
 
 int64_t Win32Files::Tell(Handle stream) { return _ftelli64(Stream(stream)); }
@@ -32,4 +64,68 @@ void Win32Files::Close(Handle stream) { std::fclose(Stream(stream)); }
 
 bool Win32Files::Remove(const char* path) { return std::remove(path) == 0; }
 
-bool Win32Files::Rename(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool Win32Files::Rename(const char* from, const char* to) {
+    return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+namespace {
+
+// The rights that let a holder change what the file says or what the directory holds.
+constexpr DWORD kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                               FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                               WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr char kTrustedInstaller[] =
+    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+// The user of this process, when that user is an administrator: an installation by an
+// administrator gives that account an entry of its own, which is no one else's.
+bool IsOwnAdministrator(PSID sid) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    alignas(TOKEN_USER) unsigned char buffer[256];
+    DWORD length = 0;
+    const bool known = ::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length) != 0;
+    ::CloseHandle(token);
+    if (!known || !::EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid)) return false;
+    unsigned char admins[SECURITY_MAX_SID_SIZE];
+    DWORD adminsSize = sizeof admins;
+    BOOL member = FALSE;
+    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &adminsSize))
+        return false;
+    return ::CheckTokenMembership(nullptr, admins, &member) && member;
+}
+
+bool IsTrustedSid(PSID sid) {
+    if (::IsWellKnownSid(sid, WinLocalSystemSid) ||
+        ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+        return true;
+    if (IsOwnAdministrator(sid)) return true;
+    char* text = nullptr;
+    if (!::ConvertSidToStringSidA(sid, &text)) return false;
+    const bool installer = std::strcmp(text, kTrustedInstaller) == 0;
+    ::LocalFree(text);
+    return installer;
+}
+
+}  // namespace
+
+bool Win32Files::WritableByOthers(const char* path) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoA(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool others = dacl == nullptr;  // no DACL: full access for everyone
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount && !others; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;  // for what is made inside
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if ((allowed->Mask & kWriteRights) == 0) continue;
+        if (!IsTrustedSid(reinterpret_cast<PSID>(&allowed->SidStart))) others = true;
+    }
+    ::LocalFree(descriptor);
+    return others;
+}

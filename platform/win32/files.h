@@ -13,4 +13,8 @@ public:
     void Close(Handle stream) override;
     bool Remove(const char* path) override;
     bool Rename(const char* from, const char* to) override;
+    // An allow entry of the file's DACL that grants writing (or a DACL that lets everyone in) to
+    // anyone but the system, the administrators, the installer service, or this process's own
+    // user when that user is an administrator.
+    bool WritableByOthers(const char* path) override;
 };

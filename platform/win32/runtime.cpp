@@ -3,10 +3,17 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <cstdio>
+
 uint32_t Win32Runtime::GetModuleFileName(char* buffer, uint32_t size) {
     if (size == 0) return 0;
+    // The call returns `size` for a path it had to cut (older systems leave it unterminated):
+    // a cut path names another file, so it counts as no path.
     DWORD length = ::GetModuleFileNameA(nullptr, buffer, size);
-    if (length >= size) length = size - 1;  // older systems leave a cut path unterminated
+    if (length == 0 || length >= size) {
+        buffer[0] = '\0';
+        return 0;
+    }
     buffer[length] = '\0';
     return length;
 }
@@ -24,3 +31,40 @@ uint32_t Win32Runtime::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 uint32_t Win32Runtime::GetCurrentThreadId() { return ::GetCurrentThreadId(); }
 
 Handle ExecutableInstance() { return reinterpret_cast<Handle>(::GetModuleHandleA(nullptr)); }
+
+namespace {
+
+// FNV-1a over the path with ASCII letters upper-cased: one name for one executable, however its
+// path is spelt, since the file system ignores case. A mutex name may not hold a backslash.
+uint64_t PathHash(const char* path) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char* p = path; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        if (c == '/') c = '\\';
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+// The mutex lives in the global namespace, so a direct run in a user's session and the service in
+// session 0 see the same one. A mutex that a service made refuses a user's open (access denied):
+// that too means another instance.
+bool Win32Runtime::HoldInstanceLock() {
+    if (instanceMutex_ != 0) return true;
+    char path[kMaxPathSize];
+    if (GetModuleFileName(path, sizeof path) == 0) return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "Global\\Vespera-%016llx",
+                  static_cast<unsigned long long>(PathHash(path)));
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) return false;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return false;
+    }
+    instanceMutex_ = reinterpret_cast<Handle>(mutex);
+    return true;
+}

@@ -15,6 +15,10 @@ public:
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override { return '\\'; }
+    bool HoldInstanceLock() override;
+
+private:
+    Handle instanceMutex_ = 0;  // held, never closed: the system releases it with the process
 };
 
 // GetModuleHandleA(NULL): the executable's own module, whose resources the service reads.

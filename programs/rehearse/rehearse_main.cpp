@@ -23,7 +23,7 @@ extern "C" void OnStopSignal(int) { stopRequested = true; }
 
 // The path of this program, from the platform or else from argv[0].
 std::string OwnPath(Runtime& runtime, const char* argv0) {
-    char path[1024];
+    char path[kMaxPathSize];
     if (runtime.GetModuleFileName(path, sizeof path) > 0) return path;
     return argv0 != nullptr ? argv0 : "vespera-rehearse";
 }

@@ -115,7 +115,12 @@ void NoDispatcher::PublishDescription(const char* description) {
 }
 
 // ---- ServiceRuntime ----
-uint32_t ServiceRuntime::GetModuleFileName(char* buffer, uint32_t size) { return CopyCut(servicePath_, buffer, size); }
+uint32_t ServiceRuntime::GetModuleFileName(char* buffer, uint32_t size) {
+    if (size == 0) return 0;
+    buffer[0] = '\0';
+    if (servicePath_.size() + 1 > size) return 0;  // never a cut path
+    return CopyCut(servicePath_, buffer, size);
+}
 uint32_t ServiceRuntime::GetCurrentDirectory(char* buffer, uint32_t size) { return native_.GetCurrentDirectory(buffer, size); }
 const char* ServiceRuntime::GetCommandLine() { return native_.GetCommandLine(); }
 uint32_t ServiceRuntime::GetCurrentProcessId() { return native_.GetCurrentProcessId(); }

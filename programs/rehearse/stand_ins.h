@@ -22,6 +22,7 @@ public:
     void Close(Handle stream) override;
     bool Remove(const char* path) override;
     bool Rename(const char* from, const char* to) override;
+    bool WritableByOthers(const char*) override { return false; }  // a rehearsal asks nothing
 };
 
 // Reads the chosen settings file whatever path is asked for.
@@ -105,6 +106,8 @@ public:
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
+    // A rehearsal touches neither the log nor the power: it runs beside the service.
+    bool HoldInstanceLock() override { return true; }
 
 private:
     Runtime& native_;

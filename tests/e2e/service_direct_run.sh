@@ -17,6 +17,7 @@ wait_for_text "$WORK/out" 15 "Service started" || fail "no 'Service started'; ou
 kill -0 "${BACKGROUND_PIDS[0]}" 2>/dev/null || fail "the direct run ended by itself"
 [ "$(head -n 1 "$WORK/out")" = "Service started" ] || fail "standard output: $(cat "$WORK/out")"
 kill "${BACKGROUND_PIDS[0]}"
+wait "${BACKGROUND_PIDS[0]}" 2>/dev/null || true  # one scheduler per executable: let it end
 
 "$APP" -Service > /dev/null 2>&1 || fail "-Service ended with $?"
 [ -f "$APPID_KEY/LocalService" ] || fail "no LocalService after -Service"

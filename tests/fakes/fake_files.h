@@ -44,11 +44,13 @@ public:
     bool Rename(const char* from, const char* to) override {
         if (failRename) return false;
         auto it = files.find(from);
-        if (it == files.end() || files.count(to) != 0) return false;
-        files[to] = it->second;
+        if (it == files.end()) return false;
+        files[to] = it->second;  // replaces any file of that name
         files.erase(from);
         return true;
     }
+
+    bool WritableByOthers(const char* path) override { return writableByOthers.count(path) != 0; }
 
     bool Exists(const std::string& path) const { return files.count(path) != 0; }
     const std::string& Content(const std::string& path) { return files[path]; }
@@ -60,6 +62,7 @@ public:
     std::map<std::string, std::string> files;
     std::map<Handle, Stream> streams;
     std::set<std::string> failOpen;
+    std::set<std::string> writableByOthers;
     bool failAllOpens = false;
     bool failTell = false;
     bool failRemove = false;

@@ -8,7 +8,13 @@
 
 class FakeRuntime : public Runtime {
 public:
+    // Refuses a path that does not fit, as the platforms do.
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override {
+        if (size == 0) return 0;
+        if (modulePath.size() + 1 > size) {
+            buffer[0] = '\0';
+            return 0;
+        }
         return CopyCut(modulePath, buffer, size);
     }
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override {
@@ -19,6 +25,10 @@ public:
     uint32_t GetCurrentProcessId() override { return processId; }
     uint32_t GetCurrentThreadId() override { return threadId; }
     char PathSeparator() override { return separator; }
+    bool HoldInstanceLock() override {
+        ++instanceLockCalls;
+        return instanceLockFree;
+    }
 
     std::string modulePath = "/opt/vespera/vespera";
     std::string currentDirectory = "/home/user";
@@ -26,6 +36,8 @@ public:
     uint32_t processId = 700;
     uint32_t threadId = 42;
     char separator = '/';
+    bool instanceLockFree = true;  // false: another process holds the lock
+    int instanceLockCalls = 0;
 
 private:
     static uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {

@@ -34,7 +34,7 @@ public:
     Handle CreateService(Handle manager, const ServiceEntry& entry) override {
         Record("CreateService " + std::string(entry.name));
         if (handles.count(manager) == 0) return Fail(6);
-        if (failCreate) return Fail(5);
+        if (failCreate) return Fail(createError);
         if (installed.count(entry.name) != 0) return Fail(1073);  // ERROR_SERVICE_EXISTS
         std::string dependencies;
         for (const char* d = entry.dependencies; d != nullptr && *d != '\0'; d += std::string(d).size() + 1)
@@ -74,6 +74,7 @@ public:
     uint32_t managerError = 5;
     bool failOpenForChange = false;
     bool failCreate = false;
+    uint32_t createError = 5;
     bool failDelete = false;
     bool keepAfterDelete = false;
     std::set<std::string> installed;

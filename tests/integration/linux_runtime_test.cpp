@@ -16,16 +16,20 @@ namespace {
 
 TEST(LinuxRuntime, KnowsItsExecutableDirectoryAndIds) {
     LinuxRuntime runtime;
-    char path[260];
+    char path[kMaxPathSize];
     const uint32_t length = runtime.GetModuleFileName(path, sizeof path);
     ASSERT_GT(length, 0u);
     EXPECT_EQ(length, std::strlen(path));
     EXPECT_EQ(path[0], '/');
     EXPECT_NE(std::strstr(path, "vespera_integration_tests"), nullptr);
 
-    char cut[5];
-    EXPECT_EQ(runtime.GetModuleFileName(cut, sizeof cut), 4u);
-    EXPECT_EQ(std::string(cut), std::string(path, 4));
+    // A buffer one byte short of the path and its NUL gets no path at all, never a cut one.
+    std::vector<char> exact(length + 1), short_(length);
+    EXPECT_EQ(runtime.GetModuleFileName(exact.data(), length + 1), length);
+    EXPECT_STREQ(exact.data(), path);
+    short_[0] = 'x';
+    EXPECT_EQ(runtime.GetModuleFileName(short_.data(), length), 0u);
+    EXPECT_EQ(short_[0], '\0');
 
     char directory[4096];
     ASSERT_NE(getcwd(directory, sizeof directory), nullptr);

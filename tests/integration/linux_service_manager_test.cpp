@@ -70,15 +70,29 @@ struct ServiceManagerFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ServiceManagerFixture, CreateWritesTheUnitAndTheServiceKeyThenReloads) {
-    const Handle service = Create("\"/opt/my \"tools\"/vespera\"");
+    const Handle service = Create("\"/opt/my tools/100%/vespera\"");
     ASSERT_NE(service, 0u);
     services.CloseServiceHandle(service);
     EXPECT_EQ(ReadFile(unitDir / "vespera.service"),
-              UnitFileText("Vespera", "/opt/my \"tools\"/vespera", LinuxRegistryBase()));
+              UnitFileText("Vespera", "/opt/my tools/100%/vespera", LinuxRegistryBase()));
     EXPECT_TRUE(registry.HasKey(kServiceKey));
     EXPECT_EQ(ReadFile(record), "daemon-reload\n");
     EXPECT_FALSE(fs::exists(unitDir / "vespera.service.new"));
     EXPECT_EQ(registry.OpenHandles(), 0u);
+}
+
+// A path that systemd would refuse to start writes nothing: no unit, no key, no reload.
+TEST_F(ServiceManagerFixture, APathSystemdCannotStartIsRefusedWithBadPathname) {
+    const char* const paths[] = {"\"/opt/a\"b/vespera\"", "\"/opt/new\nline/vespera\"",
+                                 "\"/opt/back\\slash/vespera\"", "\"/opt/\xff/vespera\""};
+    for (const char* path : paths) {
+        EXPECT_EQ(Create(path), 0u) << path;
+        EXPECT_EQ(services.LastError(), kErrorServicePathRefused) << path;
+        EXPECT_FALSE(fs::exists(unitDir / "vespera.service")) << path;
+        EXPECT_FALSE(fs::exists(unitDir / "vespera.service.new")) << path;
+        EXPECT_FALSE(registry.HasKey(kServiceKey)) << path;
+        EXPECT_FALSE(fs::exists(record)) << path;
+    }
 }
 
 TEST_F(ServiceManagerFixture, AnExistingEntryIsNotOverwritten) {

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/integration/scratch_directory.h"
 
 #include "platform/linux/unit_file.h"
 
@@ -101,5 +106,38 @@ TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
                                    "PrivateNetwork=", "IPAddressDeny="}) {
             EXPECT_NE(line.rfind(absent, 0), 0u) << line;
         }
+    }
+}
+
+// What the check says of a path, and what systemd itself makes of a unit that starts a real
+// executable at that path (`systemd-analyze verify`, when it is installed).
+TEST(UnitFile, ExecStartPathAcceptedAgreesWithSystemd) {
+    struct Case {
+        std::string name;  // the directory's name in the scratch directory
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"plain", true},          {"my tools", true},      {"100%", true},
+        {"a;b $x*", true},        {"\xE3\x82\xB5", true},  {"a\"b", false},
+        {"a'b", false},           {"a\\b", false},         {"new\nline", false},
+        {"tab\tx", false},        {"del\x7f", false},      {"bad\xff\xfe", false},
+        {"long\xC0\xAF", false},  {"cut\xE3\x82", false},
+    };
+    EXPECT_FALSE(ExecStartPathAccepted("relative/vespera"));
+    EXPECT_FALSE(ExecStartPathAccepted(""));
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const bool haveSystemd = std::system("command -v systemd-analyze > /dev/null 2>&1") == 0;
+    const std::string unit = scratch / "check.service";
+    const std::string verify = "systemd-analyze verify '" + unit + "' > /dev/null 2>&1";
+    for (const Case& c : cases) {
+        const std::string directory = scratch / c.name;
+        const std::string path = directory + "/vespera";
+        EXPECT_EQ(ExecStartPathAccepted(path), c.accepted) << c.name;
+        if (!haveSystemd) continue;
+        std::filesystem::create_directory(directory);
+        std::filesystem::copy_file("/bin/true", path);
+        std::ofstream(unit, std::ios::trunc) << UnitFileText("Vespera", path, scratch.path());
+        EXPECT_EQ(std::system(verify.c_str()) == 0, c.accepted) << "systemd on " << c.name;
     }
 }

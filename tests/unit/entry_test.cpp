@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
@@ -160,5 +161,48 @@ TEST(Entry, ExitCodesAndRunsOfAStartWithoutSwitch) {
         EXPECT_EQ(fake.dispatcher.dispatcherCalls, c.expectedDispatcherCalls) << c.name;
         EXPECT_EQ(module.runningAsService, c.expectedService) << c.name;
         EXPECT_EQ(fake.registry.OpenHandles(), 0u) << c.name;
+    }
+}
+
+// Every file of the program is named from its path: a path without room for those names is
+// refused before any switch or run, with a message and ERROR_FILENAME_EXCED_RANGE.
+TEST(Entry, AnOwnPathWithoutRoomForItsNamesRunsNothing) {
+    struct Case {
+        size_t length;  // of the executable's path
+        const char* commandTail;
+        bool refused;
+    };
+    const size_t size = static_cast<size_t>(kPathSize);
+    const Case cases[] = {
+        {size - 5, "", false},        // with ".ini" and the NUL it just fits
+        {size - 4, "", true},         // no room for ".ini"
+        {size - 1, " -Service", true},
+        {size + 100, " -UnregServer", true},  // the platform gives no path at all
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        fake.registry.AddKey("HKCR\\AppID");
+        fake.registry.AddKey(kAppIdKey);
+        fake.runtime.modulePath = "/" + std::string(c.length - 1, 'v');
+        fake.runtime.commandLine = std::string("vespera") + c.commandTail;
+        fake.dispatcher.startedByServiceManager = false;
+        fake.messages.timerId = 0;  // a run that starts ends at once: no tick, the queue is empty
+        ServiceModule module(fake.os);
+        const int code = module.ProcessEntry();
+        if (!c.refused) {
+            EXPECT_EQ(code, 0) << c.length;
+            EXPECT_TRUE(fake.console.err.empty()) << c.length;
+            continue;
+        }
+        EXPECT_EQ(code, static_cast<int>(kErrorFilenameExcedRange)) << c.length;
+        const std::string text = FakeStrings::Row(kStringPathTooLong);
+        EXPECT_EQ(fake.console.err, "Vespera: " + text + "\n") << c.length;
+        ASSERT_EQ(fake.eventLog.entries.size(), 1u) << c.length;
+        EXPECT_EQ(fake.eventLog.entries[0].text, FakeStrings::Row(kStringPathTooLong)) << c.length;
+        EXPECT_EQ(fake.com.calls, std::vector<std::string>{"ModuleInit"}) << c.length;
+        EXPECT_EQ(fake.dispatcher.dispatcherCalls, 0) << c.length;
+        EXPECT_EQ(fake.runtime.instanceLockCalls, 0) << c.length;
+        EXPECT_EQ(fake.files.opens, 0) << c.length;
+        EXPECT_TRUE(fake.services.calls.empty()) << c.length;
     }
 }

@@ -168,10 +168,12 @@ TEST(LogFileRotation, UnreadablePositionWritesWithoutRotating) {
     EXPECT_EQ(fake.files.Content(kLog), existing + "2026.12.22 12:00:00 -LOG- line\n");
 }
 
-TEST(LogFileRotation, FailedMoveAppendsToTheSameFileAndTriesAgain) {
+// The backup is replaced by the one rename: when it fails, the old backup stays whole.
+TEST(LogFileRotation, FailedMoveKeepsTheBackupAppendsToTheSameFileAndTriesAgain) {
     FakePlatform fake;
     const std::string existing(kLogMaxSize + 10, 'x');
     fake.files.files[kLog] = existing;
+    fake.files.files[kBak] = "older backup";
     fake.files.failRename = true;
     LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
     log.Write(LOG, "one\n");
@@ -180,21 +182,66 @@ TEST(LogFileRotation, FailedMoveAppendsToTheSameFileAndTriesAgain) {
     EXPECT_EQ(fake.files.opens, opensAfterFirst + 1);  // rotation tried again, reopened again
     EXPECT_EQ(fake.files.Content(kLog), existing + "2026.12.22 12:00:00 -LOG- one\n" +
                                             "2026.12.22 12:00:00 -LOG- two\n");
+    EXPECT_EQ(fake.files.Content(kBak), "older backup");
     EXPECT_EQ(log.isOpen, 1u);
+
+    fake.files.failRename = false;  // the fault passes: the next line rotates
+    log.Write(LOG, "three\n");
+    EXPECT_EQ(fake.files.Content(kBak).substr(0, existing.size()), existing);
+    EXPECT_EQ(fake.files.Content(kLog), "2026.12.22 12:00:00 -LOG- three\n");
 }
 
-TEST(LogFileRotation, FailedReopenDropsThisAndEveryLaterLine) {
+// A reopen that fails after a rotation loses only the lines written while the fault lasts: each
+// later line tries the open again, and the first that succeeds is kept with all after it.
+TEST(LogFileRotation, FailedReopenIsRetriedAtEachLaterLine) {
     FakePlatform fake;
     const std::string existing(kLogMaxSize + 1, 'x');
     fake.files.files[kLog] = existing;
     LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
     fake.files.failAllOpens = true;
+    const int opensBefore = fake.files.opens;
     log.Write(LOG, "lost\n");
     log.Write(ERR, "lost too\n");
+    EXPECT_EQ(fake.files.opens, opensBefore + 2);
     EXPECT_EQ(log.isOpen, 0u);
     EXPECT_EQ(fake.files.Content(kBak), existing);
     EXPECT_FALSE(fake.files.Exists(kLog));
     EXPECT_TRUE(fake.files.streams.empty());
+
+    log.Write(DBG, "below the threshold\n");  // filtered before any open is tried
+    EXPECT_EQ(fake.files.opens, opensBefore + 2);
+    fake.files.failAllOpens = false;
+    log.Write(LOG, "kept\n");
+    log.Write(LOG, "kept too\n");
+    EXPECT_EQ(log.isOpen, 1u);
+    EXPECT_EQ(fake.files.Content(kLog),
+              "2026.12.22 12:00:00 -LOG- kept\n2026.12.22 12:00:00 -LOG- kept too\n");
+    EXPECT_EQ(fake.files.Content(kBak), existing);
+
+    log.Close();  // a closed log is not reopened by a later line
+    log.Write(LOG, "after close\n");
+    EXPECT_EQ(log.isOpen, 0u);
+}
+
+// A path beyond the buffer gives no log at all: never one whose cut name points elsewhere.
+TEST(LogFilePaths, APathThatDoesNotFitOpensNothing) {
+    struct Case {
+        size_t directoryLength;
+        bool opens;
+    };
+    // The log's path is the directory and "/vespera.log", 12 bytes, then its NUL.
+    const Case cases[] = {{kLogPathSize - 13, true}, {kLogPathSize - 12, false},
+                          {kLogPathSize + 10, false}};
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        const std::string directory = "/" + std::string(c.directoryLength - 1, 'd');
+        fake.runtime.modulePath = directory + "/vespera";
+        LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+        log.Write(LOG, "line\n");
+        EXPECT_EQ(log.isOpen, c.opens ? 1u : 0u) << c.directoryLength;
+        EXPECT_EQ(fake.files.opens, c.opens ? 1 : 0) << c.directoryLength;
+        EXPECT_EQ(std::string(log.logPath), c.opens ? directory + "/vespera.log" : "");
+    }
 }
 
 TEST(LogFileOpen, FailedOpenDropsEveryLine) {

@@ -2,10 +2,12 @@
 // service manager, their results, and COM released on every return after it was initialised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "service/install_messages.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
 
@@ -111,13 +113,66 @@ TEST_F(RegistrationFixture, RegServerRemovesTheServiceAndLocalServiceButKeepsSer
     EXPECT_EQ(Between("RegDelete", "~"), tail);
 }
 
-TEST_F(RegistrationFixture, ResultIsTheServerRegistrationsWhateverElseFailed) {
+TEST_F(RegistrationFixture, ResultIsTheServerRegistrationsWhenTheServiceEntryIsAsAsked) {
     fake.com.updateResult = static_cast<int32_t>(0x80004005);
     fake.com.registerServerResult = static_cast<int32_t>(0x8002801C);  // TYPE_E_REGISTRYACCESS
-    fake.services.failCreate = true;
     EXPECT_EQ(module.RegisterModule(true, true), static_cast<int32_t>(0x8002801C));
-    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);  // the failed creation is shown, not returned
+    EXPECT_TRUE(fake.dialogs.boxes.empty());
     EXPECT_EQ(fake.com.initialised, 0);
+}
+
+// A service entry that was not written, or an old one that could not be removed, ends the
+// registration with the service manager's error and its message; the other steps still run.
+TEST_F(RegistrationFixture, AServiceEntryNotWrittenOrNotRemovedIsTheResult) {
+    struct Case {
+        const char* name;
+        bool asService;
+        bool installed, managerRefused, failCreate, failDelete;
+        uint32_t createError;
+        std::string modulePath;
+        int32_t expected;
+        uint32_t messageRow;  // 0: the install text for a refused manager, 1: for a failed create
+    };
+    const std::string tooLong = "/" + std::string(kPathSize, 'v');
+    const Case cases[] = {
+        {"manager refused", true, false, true, false, false, 5, "/opt/vespera", 5, 0},
+        {"create refused", true, false, false, true, false, 5, "/opt/vespera", 5, 1},
+        {"path not startable", true, false, false, true, false, kErrorServicePathRefused,
+         "/opt/a\"b/vespera", static_cast<int32_t>(kErrorServicePathRefused),
+         kStringPathNotStartable},
+        {"path too long", true, false, false, false, false, 5, tooLong,
+         static_cast<int32_t>(kErrorFilenameExcedRange), kStringPathTooLong},
+        {"old entry stays, -Service", true, true, false, false, true, 5, "/opt/vespera", 5, 2},
+        {"old entry stays, -RegServer", false, true, false, false, true, 5, "/opt/vespera", 5, 2},
+    };
+    for (const Case& c : cases) {
+        FakePlatform local;
+        ServiceModule m(local.os);
+        std::strcpy(m.serviceName, "Vespera");
+        local.com.onUpdateRegistry = [&local](bool doRegister) {
+            if (doRegister) local.registry.AddKey(kAppIdKey);
+        };
+        if (c.installed) local.services.installed.insert("Vespera");
+        local.services.managerOpens = !c.managerRefused;
+        local.services.failCreate = c.failCreate;
+        local.services.createError = c.createError;
+        local.services.failDelete = c.failDelete;
+        local.runtime.modulePath = c.modulePath;
+        EXPECT_EQ(m.RegisterModule(true, c.asService), c.expected) << c.name;
+        ASSERT_EQ(local.dialogs.boxes.size(), 1u) << c.name;
+        const std::string expectedText =
+            c.messageRow == 0   ? VESPERA_TEXT_MANAGER_NOT_OPENED
+            : c.messageRow == 1 ? VESPERA_TEXT_SERVICE_NOT_CREATED
+            : c.messageRow == 2 ? VESPERA_TEXT_SERVICE_NOT_DELETED
+                                : FakeStrings::Row(c.messageRow);
+        EXPECT_EQ(local.dialogs.boxes[0].text, expectedText) << c.name;
+        EXPECT_TRUE(local.services.created.empty()) << c.name;
+        const auto& calls = local.com.calls;  // the server is registered all the same
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "RegisterServer typelib"), calls.end())
+            << c.name;
+        EXPECT_EQ(local.com.initialised, 0) << c.name;
+        EXPECT_EQ(local.services.OpenHandles(), 0u) << c.name;
+    }
 }
 
 TEST_F(RegistrationFixture, FailureReturnsReleaseComAndTheKeys) {

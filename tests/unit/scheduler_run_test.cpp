@@ -84,6 +84,40 @@ TEST_F(RunScheduler, WithoutATimerNoStepRuns) {
     EXPECT_EQ(fake.messages.dispatched.size(), 2u);
     EXPECT_NE(IndexOf("   Message Loop --- End"), LogLines().size());
     EXPECT_TRUE(fake.messages.timersKilled.empty());
+    // The failure is logged after the settings and before the loop starts.
+    const size_t error = IndexOf("-ERR- run.cpp");
+    ASSERT_LT(error, LogLines().size());
+    EXPECT_NE(LogLines()[error].find("     Error --- SetTimer(); function error!"),
+              std::string::npos);
+    EXPECT_LT(IndexOf("SocketTimeout="), error);
+    EXPECT_LT(error, IndexOf("   Message Loop --- Start"));
+}
+
+// A second scheduler of the same executable runs nothing: no settings, no log, no timer, no
+// probe, no power; it says why and ends with ERROR_SERVICE_ALREADY_RUNNING.
+TEST_F(RunScheduler, ASecondInstanceTouchesNothingAndSaysWhy) {
+    for (const bool asService : {false, true}) {
+        FakePlatform local;
+        local.profile.Set("Logging", "-1");
+        local.runtime.instanceLockFree = false;
+        ServiceModule m(local.os);
+        m.runningAsService = asService;
+        local.messages.EnqueueTick(3);
+        m.RunScheduler();
+        EXPECT_EQ(m.status.win32ExitCode, kErrorServiceAlreadyRunning) << asService;
+        EXPECT_EQ(local.files.opens, 0) << asService;
+        EXPECT_TRUE(local.files.files.empty()) << asService;
+        EXPECT_TRUE(local.messages.timersSet.empty()) << asService;
+        EXPECT_EQ(local.messages.gets, 0) << asService;
+        EXPECT_TRUE(local.power.calls.empty()) << asService;
+        EXPECT_TRUE(local.dispatcher.reports.empty()) << asService;
+        const std::string said = asService ? (local.eventLog.entries.empty()
+                                                  ? std::string()
+                                                  : local.eventLog.entries[0].text)
+                                           : local.console.out;
+        EXPECT_NE(said.find("Another instance of this executable is running"), std::string::npos)
+            << asService;
+    }
 }
 
 TEST_F(RunScheduler, AnErrorResultEndsTheLoopAfterAnErrLine) {

@@ -178,11 +178,26 @@ TEST_F(ReadSettingsTest, IniPathReplacesOnlyTheFileNamesExtension) {
     }
 }
 
-TEST_F(ReadSettingsTest, IniPathThatDoesNotFitIsCut) {
-    fake.runtime.modulePath = "/" + std::string(kPathSize - 2, 'v');  // 259 characters, no '.'
-    module.ReadSettings();
-    EXPECT_EQ(std::strlen(module.settings.IniPath), static_cast<size_t>(kPathSize - 1));
-    EXPECT_EQ(std::string(module.settings.IniPath), fake.runtime.modulePath);
+// A path whose ini name does not fit is no path: nothing is read, never a cut name.
+TEST_F(ReadSettingsTest, IniPathThatDoesNotFitIsNoPath) {
+    struct Case {
+        std::string modulePath;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"/" + std::string(kPathSize - 6, 'v'), true},    // ".ini" and the NUL just fit
+        {"/" + std::string(kPathSize - 5, 'v'), false},   // one byte short
+        {"/" + std::string(kPathSize - 2, 'v'), false},   // the longest path the buffer takes
+        {"/" + std::string(kPathSize, 'v'), false},       // beyond the buffer
+    };
+    for (const Case& c : cases) {
+        FakePlatform local;
+        local.runtime.modulePath = c.modulePath;
+        ServiceModule m(local.os);
+        m.ReadSettings();
+        const std::string expected = c.fits ? c.modulePath + ".ini" : "";
+        EXPECT_EQ(std::string(m.settings.IniPath), expected) << c.modulePath.size();
+    }
 }
 
 TEST_F(ReadSettingsTest, ProgramNamesAreLowerCasedByteWiseAndCounted) {
