@@ -68,8 +68,8 @@ void LogFile::Close() {
     isOpen = 0;
 }
 
-void LogFile::Write(int32_t level, const char* text) {
-    if (threshold == 0 || !isOpen || level < threshold) return;
+void LogFile::Write(int32_t level, const char* text, bool always) {
+    if (threshold == 0 || !isOpen || (level < threshold && !always)) return;
     if (level < NON || level > ERR) return;  // no tag for it
 
     // A stream just opened for appending may report 0 before its first write; the file's true

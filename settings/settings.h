@@ -26,5 +26,28 @@ struct Settings {
     char IniPath[kPathSize] = {};
 };
 
+// Where a routine hands its lines of text, one at a time, without the line end.
+class TextSink {
+public:
+    virtual void Put(const char* text) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+// A TextSink that calls `put(text)`.
+template <typename Function>
+class TextSinkOf final : public TextSink {
+public:
+    explicit TextSinkOf(Function put) : put_(put) {}
+    void Put(const char* text) override { put_(text); }
+
+private:
+    Function put_;
+};
+
+// The section that holds the settings.
+extern const char kSettingsSection[];
+
 // The end of the shutdown window: ShutdownTime plus ShudownRange minutes, on a 24-hour clock.
 int32_t DeriveShutdownEndTime(int32_t shutdownTime, int32_t shudownRange);

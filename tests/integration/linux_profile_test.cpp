@@ -58,7 +58,7 @@ TEST(LinuxProfile, ReadsIntegersByTheRulesOfTheFormat) {
         {"Settings", "Letters", 5, 5},
         {"Settings", "Empty", 5, 5},
         {"Settings", "Blank", 5, 5},
-        {"Settings", "Wide", 5, 1},           // 32 bits wide
+        {"Settings", "Wide", 5, 5},           // beyond 32 bits: the default
         {"Settings", "Commented", 5, 5},
         {"Settings", "Missing", 800, 800},
         {"Settings", "StartTime", 800, 800},  // only in a later section of the same name
