@@ -89,9 +89,8 @@ inline uint32_t OpenError(int error) {
 }  // namespace profile_format
 
 // Scans the file at `path` and calls onEntry(const ProfileEntry&) for each section line and key
-// line in order, until it returns false. Returns 0, or the error of opening the file: 2 when it is
-// missing, 5 when access is refused, 30 for any other failure (a read error ends the scan as the
-// end of the file does).
+// line in order, until it returns false. Returns 0, or the error of opening or reading the file:
+// 2 when it is missing, 5 when access is refused or it is a directory, 30 for any other failure.
 template <typename OnEntry>
 uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
     using namespace profile_format;
@@ -180,9 +179,11 @@ uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
             }
         }
     }
-    if (!stopped) finishLine(false);  // a last line without its LF
+    // A file that cannot be read (a directory, for one) is as one that cannot be opened.
+    const uint32_t readError = std::ferror(file) ? OpenError(errno) : 0;
+    if (!stopped && readError == 0) finishLine(false);  // a last line without its LF
     std::fclose(file);
-    return 0;
+    return readError;
 }
 
 // The Profile facility on top of the scanner: every call reads the file anew. Both platforms'
