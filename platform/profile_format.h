@@ -72,6 +72,16 @@ struct Field {
             last = static_cast<char>(c);
         }
     }
+    // Takes `count` bytes of which none is kept any more.
+    void Pass(const unsigned char* bytes, size_t count) {
+        for (size_t back = count; back > 0; --back) {
+            if (IsBlank(bytes[back - 1])) continue;
+            trimmedLength = length + back;
+            last = static_cast<char>(bytes[back - 1]);
+            break;
+        }
+        length += count;
+    }
     void Hand(const char*& text, size_t& kept_, bool& cut) const {
         text = kept;
         kept_ = trimmedLength < kProfileKeep - 1 ? trimmedLength : kProfileKeep - 1;
@@ -137,6 +147,18 @@ uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
             if (got >= 3 && chunk[0] == 0xEF && chunk[1] == 0xBB && chunk[2] == 0xBF) i = 3;
         }
         for (; i < got && !stopped; ++i) {
+            // The rest of a comment, or of a value beyond what is kept, is passed over at the
+            // speed of memchr: of such a value only its trimmed length and last byte count.
+            const bool valueFull = state == State::Value && value.length >= kProfileKeep - 1;
+            if (state == State::Skip || valueFull) {
+                const void* lineEnd = std::memchr(chunk + i, '\n', got - i);
+                const size_t end = lineEnd != nullptr
+                                       ? static_cast<size_t>(static_cast<const unsigned char*>(lineEnd) - chunk)
+                                       : got;
+                if (valueFull) value.Pass(chunk + i, end - i);
+                i = end;
+                if (i == got) break;
+            }
             const unsigned char c = chunk[i];
             if (c == '\n') {
                 finishLine(false);

@@ -38,7 +38,7 @@ std::vector<std::string> CheckKeys(const Keys& keys) {
 const Keys kSoundFile = {
     {"Logging", "2"},          {"ShutdownDay", "0"},      {"ShutdownTime", "2200"},
     {"ShudownRange", "3"},     {"ShutdownKind", "2"},     {"ShutdownTrigger", "2"},
-    {"StartTime", "800"},      {"HostName00", "office-pc"}, {"HostName07", "192.168.1.20"},
+    {"StartTime", "800"},      {"HostName00", "192.168.1.10"}, {"HostName07", "192.168.1.20"},
     {"ProcName00", "backup.exe"}, {"CheckCycle", "5"},    {"WaitTime", "20"},
     {"SocketTimeout", "1000"},
 };
