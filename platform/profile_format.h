@@ -41,7 +41,9 @@ inline bool IsBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // True when the kept name equals `text` ignoring ASCII case; a cut name equals nothing.
 inline bool NameIs(const ProfileEntry& entry, const char* text) {
@@ -124,8 +126,9 @@ uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
             name.Hand(entry.name, entry.nameLength, entry.nameCut);
             value.Hand(entry.value, entry.valueLength, entry.valueCut);
             const char first = value.kept[0];
-            if (value.trimmedLength >= 2 && (first == '"' || first == '\'') && value.last == first) {
-                // The quotes go: the text between them, of which the kept part loses its first byte.
+            const bool quote = first == '"' || first == '\'';
+            if (value.trimmedLength >= 2 && quote && value.last == first) {
+                // The quotes go: the text between them; the kept part loses its first byte.
                 const size_t inner = value.trimmedLength - 2;
                 entry.value = value.kept + 1;
                 entry.valueLength = inner < kProfileKeep - 2 ? inner : kProfileKeep - 2;
@@ -152,9 +155,8 @@ uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
             const bool valueFull = state == State::Value && value.length >= kProfileKeep - 1;
             if (state == State::Skip || valueFull) {
                 const void* lineEnd = std::memchr(chunk + i, '\n', got - i);
-                const size_t end = lineEnd != nullptr
-                                       ? static_cast<size_t>(static_cast<const unsigned char*>(lineEnd) - chunk)
-                                       : got;
+                const auto* endByte = static_cast<const unsigned char*>(lineEnd);
+                const size_t end = endByte != nullptr ? static_cast<size_t>(endByte - chunk) : got;
                 if (valueFull) value.Pass(chunk + i, end - i);
                 i = end;
                 if (i == got) break;

@@ -20,32 +20,38 @@ bool DaySelected(int32_t shutdownDay, unsigned dayOfMonth, unsigned weekday) {
     return static_cast<int64_t>(weekday) == -static_cast<int64_t>(shutdownDay) - 1;
 }
 
+// Formats one text and writes it to standard output.
+__attribute__((format(printf, 2, 3))) void Say(Console& console, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    console.WriteOut(text);
+}
+
 }  // namespace
 
 int ServiceModule::RunCheckCommand() {
-    char line[512];
-    const auto say = [&](const char* format, auto... values) {
-        std::snprintf(line, sizeof line, format, values...);
-        os.console.WriteOut(line);
-    };
+    Console& out = os.console;
 
     ReadSettingsValues();
     const Settings& s = settings;
     const uint32_t status = os.profile.FileStatus(s.IniPath);
-    say("Settings file %s\n", s.IniPath);
-    TextSinkOf settingLine([&](const char* text) { say("  %s\n", text); });
+    Say(out, "Settings file %s\n", s.IniPath);
+    TextSinkOf settingLine([&](const char* text) { Say(out, "  %s\n", text); });
     ListSettings(settingLine);
 
-    say("Problems:\n");
-    TextSinkOf problemLine([&](const char* text) { say("  %s\n", text); });
+    Say(out, "Problems:\n");
+    TextSinkOf problemLine([&](const char* text) { Say(out, "  %s\n", text); });
     const int problems = CheckSettings(true, problemLine);
-    if (problems == 0) say("  none\n");
+    if (problems == 0) Say(out, "  none\n");
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))
-        say("Schedule: %s\n", description);
+        Say(out, "Schedule: %s\n", description);
     else
-        say("Schedule: none (the trigger, the kind or the day is outside its table)\n");
+        Say(out, "Schedule: none (the trigger, the kind or the day is outside its table)\n");
 
     // The next windows in local time, the one open now included.
     using namespace std::chrono;
@@ -55,7 +61,7 @@ int ServiceModule::RunCheckCommand() {
     const int32_t timeNow = now.hour * 100 + now.minute;
     const int32_t start = s.ShutdownTime;
     const int32_t end = s.ShutdownEndTime;
-    say("Next shutdown windows (local time):\n");
+    Say(out, "Next shutdown windows (local time):\n");
     int shown = 0;
     for (int offset = 0; offset < kDaysSearched && shown < kWindowsShown; ++offset) {
         const sys_days date = today + days{offset};
@@ -65,14 +71,15 @@ int ServiceModule::RunCheckCommand() {
         const bool openNow = offset == 0 && DaySelected(s.ShutdownDay, now.day, now.dayOfWeek) &&
                              InTimeRange(timeNow, start, end) && timeNow >= start;
         if (offset == 0 && timeNow >= start && !openNow) continue;  // today's has passed
-        say("  %04d-%02u-%02u %s %02d:%02d-%02d:%02d%s%s\n", static_cast<int>(ymd.year()),
-            static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+        Say(out, "  %04d-%02u-%02u %s %02d:%02d-%02d:%02d%s%s\n",
+            static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+            static_cast<unsigned>(ymd.day()),
             kWeekdayNames[dayOfWeek], start / 100, start % 100, end / 100, end % 100,
             end < start ? " (ends the next day)" : end == start ? " (all day)" : "",
             openNow ? " (open now)" : "");
         ++shown;
     }
-    if (shown == 0) say("  none: no day matches ShutdownDay=%d\n", s.ShutdownDay);
+    if (shown == 0) Say(out, "  none: no day matches ShutdownDay=%d\n", s.ShutdownDay);
 
     if (status != kErrorSuccess) return 2;
     return problems > 0 ? 1 : 0;

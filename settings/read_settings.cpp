@@ -1,5 +1,6 @@
 // ReadSettings: the ini file beside the executable, read once per run into Settings, with the log
 // opened at the configured threshold, every value echoed into it and every problem named.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,16 @@ void LowerAsciiInPlace(char* text) {
 }
 
 constexpr int kSettingsLineSize = 64;
+
+// Formats one settings line and hands it to the sink.
+__attribute__((format(printf, 2, 3))) void PutLine(TextSink& sink, const char* format, ...) {
+    char line[kSettingsLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    sink.Put(line);
+}
 
 }  // namespace
 
@@ -86,26 +97,23 @@ void ServiceModule::ReadSettingsValues() {
 
 void ServiceModule::ListSettings(TextSink& sink) const {
     const Settings& s = settings;
-    char line[kSettingsLineSize];
-    const auto put = [&](const char* format, auto... values) {
-        std::snprintf(line, sizeof line, format, values...);
-        sink.Put(line);
-    };
-    put("Logging=%d", s.Logging);
-    put("ShutdownDay=%d", s.ShutdownDay);
-    put("ShutdownTime=%04d" VESPERA_TILDE "%04d", s.ShutdownTime, s.ShutdownEndTime);
-    put("ShutdownKind=%d", s.ShutdownKind);
-    put("ShutdownTrigger=%d", s.ShutdownTrigger);
-    put("StartTime=%04d", s.StartTime);
+    PutLine(sink, "Logging=%d", s.Logging);
+    PutLine(sink, "ShutdownDay=%d", s.ShutdownDay);
+    PutLine(sink, "ShutdownTime=%04d" VESPERA_TILDE "%04d", s.ShutdownTime, s.ShutdownEndTime);
+    PutLine(sink, "ShutdownKind=%d", s.ShutdownKind);
+    PutLine(sink, "ShutdownTrigger=%d", s.ShutdownTrigger);
+    PutLine(sink, "StartTime=%04d", s.StartTime);
     for (int index = 0; index < kHostSlots; ++index) {
-        if (s.HostName[index][0] != '\0') put("HostName%02d=[%s]", index, s.HostName[index]);
+        if (s.HostName[index][0] != '\0')
+            PutLine(sink, "HostName%02d=[%s]", index, s.HostName[index]);
     }
     for (int index = 0; index < kProcSlots; ++index) {
-        if (s.ProcName[index][0] != '\0') put("ProcName%02d=[%s]", index, s.ProcName[index]);
+        if (s.ProcName[index][0] != '\0')
+            PutLine(sink, "ProcName%02d=[%s]", index, s.ProcName[index]);
     }
-    put("CheckCycle=%d", static_cast<int32_t>(s.CheckCycle));
-    put("WaitTime=%d", static_cast<int32_t>(s.WaitTime));
-    put("SocketTimeout=%d", s.SocketTimeout);
+    PutLine(sink, "CheckCycle=%d", static_cast<int32_t>(s.CheckCycle));
+    PutLine(sink, "WaitTime=%d", static_cast<int32_t>(s.WaitTime));
+    PutLine(sink, "SocketTimeout=%d", s.SocketTimeout);
 }
 
 void ServiceModule::ReadSettings() {

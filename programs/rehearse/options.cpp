@@ -1,5 +1,5 @@
-// The rehearsal's command line: --start, --speed, --steps, --ini, --help and --version, each option either
-// as "--name value" or "--name=value".
+// The rehearsal's command line: --start, --speed, --steps, --ini, --help and --version, each
+// option either as "--name value" or "--name=value".
 #include "programs/rehearse/options.h"
 
 #include <chrono>
@@ -80,8 +80,8 @@ bool ParseRehearsalOptions(int argc, char** argv, RehearsalOptions& options, std
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
             std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "/?") == 0) {
             options.help = true;
-        } else if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-Version") == 0 ||
-                   std::strcmp(argument, "-version") == 0) {
+        } else if (std::strcmp(argument, "--version") == 0 ||
+                   std::strcmp(argument, "-Version") == 0 || std::strcmp(argument, "-version") == 0) {
             options.version = true;
         } else if ((value = ValueOf(argument, "--start", i, argc, argv)) != nullptr) {
             if (!ParseStart(value, options)) {
