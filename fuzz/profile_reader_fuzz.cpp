@@ -1,5 +1,6 @@
 // Fuzzes the settings-file reader: any file content gives, for every key, an integer and a text
-// that is cut to its buffer and terminated, as the reader promises.
+// that is cut to its buffer and terminated, and a key list that stays within its buffer, as the
+// reader promises.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -39,7 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
 
     LinuxProfile profile;
+    // The key list: whole names only, each terminated, the list ended by one more NUL, within
+    // the buffer given.
+    char names[80];
+    std::memset(names, 0x5A, sizeof names);
+    const uint32_t used = profile.GetKeyNames("Settings", names, 64, path);
+    if (used >= 64 || names[used] != '\0' || (used > 0 && names[used - 1] != '\0')) std::abort();
+    for (uint32_t i = 64; i < sizeof names; ++i) {
+        if (names[i] != 0x5A) std::abort();
+    }
+    if (profile.FileStatus(path) != 0) std::abort();
+    profile.HasSection("Settings", path);
     for (const char* key : kKeys) {
+        profile.HasKey("Settings", key, path);
         profile.GetInt("Settings", key, -7, path);
         CheckText(profile, "Settings", key, 32, path);
         CheckText(profile, "settings", key, 1, path);

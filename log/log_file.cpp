@@ -82,8 +82,8 @@ void LogFile::Close() {
     reopenPending = false;
 }
 
-void LogFile::Write(int32_t level, const char* text) {
-    if (threshold == 0 || level < threshold) return;
+void LogFile::Write(int32_t level, const char* text, bool always) {
+    if (threshold == 0 || (level < threshold && !always)) return;
     if (level < NON || level > ERR) return;  // no tag for it
     // A reopen that failed after a rotation is tried again at each later line, so a passing
     // fault loses only the lines written while it lasts.

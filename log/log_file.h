@@ -20,8 +20,9 @@ public:
     LogFile& operator=(const LogFile&) = delete;
 
     void Close();
-    // Filters by the threshold, rotates when due, stamps and writes one line.
-    void Write(int32_t level, const char* text);
+    // Filters by the threshold, rotates when due, stamps and writes one line. With `always` the
+    // line passes whatever the threshold, as long as the log is on (threshold not 0) and open.
+    void Write(int32_t level, const char* text, bool always = false);
 
     int32_t threshold;
     uint32_t maxSize;
@@ -44,6 +45,12 @@ const char* SourceBaseName(const char* path);
 #define VLOG(level, format, ...)                                                   \
     LogPrintf((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), __LINE__ \
               __VA_OPT__(, ) __VA_ARGS__)
+
+// A line written whatever the log's threshold lets through (the log must be on): for warnings
+// that the user must see even where only errors are logged.
+#define VLOG_ALWAYS(level, format, ...)                                                   \
+    LogPrintfAlways((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), __LINE__ \
+                    __VA_OPT__(, ) __VA_ARGS__)
 
 // A step report: the item line that carries the step counters of the scheduler in front of its
 // message. Used inside the module's members, where the counters are in scope.

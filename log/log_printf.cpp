@@ -24,24 +24,35 @@ void ServiceModule::OpenLog(int32_t threshold) {
     logFile.reset(new (std::nothrow) LogFile(os, threshold, 0, nullptr, kLogMaxSize));
 }
 
-void ServiceModule::LogPrintf(int32_t level, const char* format, ...) {
+void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, va_list args) {
     std::lock_guard<std::mutex> hold(logLock);
     if (!logFile) return;
     char message[kLogBufferSize];
-    va_list args;
-    va_start(args, format);
     int length = std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof message)) {
         // Cut to the buffer, but keep the line ending of a message that had one.
         size_t formatLength = std::strlen(format);
         if (formatLength > 0 && format[formatLength - 1] == '\n') message[sizeof message - 2] = '\n';
     }
-    logFile->Write(level, message);
-    // Under a service manager the lines that pass the threshold also go to its journal.
-    if (runningAsService && logFile->threshold != 0 && level >= logFile->threshold)
+    logFile->Write(level, message, always);
+    // Under a service manager the lines that reach the log also go to its journal.
+    if (runningAsService && logFile->threshold != 0 && (always || level >= logFile->threshold))
         os.eventLog.WriteJournal(level, message);
+}
+
+void ServiceModule::LogPrintf(int32_t level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogPrintfV(level, false, format, args);
+    va_end(args);
+}
+
+void ServiceModule::LogPrintfAlways(int32_t level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogPrintfV(level, true, format, args);
+    va_end(args);
 }
 
 void ServiceModule::CloseLog() {

@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 
+constexpr uint16_t kEventLogWarningType = 2;
 constexpr uint16_t kEventLogInformationType = 4;
 
 class EventLog {

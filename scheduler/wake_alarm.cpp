@@ -52,7 +52,7 @@ LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime) {
 }
 
 void ServiceModule::SetWakeAlarmFor(int32_t kind, uint32_t minutesUntilDown) {
-    if (settings.WakeTime == kNoWakeTime || !PowersOff(kind)) return;
+    if (!IsClockTime(settings.WakeTime) || !PowersOff(kind)) return;
     if (!os.power.CanWakeFromPowerOff()) return;  // said once at start-up
     LocalTime now;
     os.clock.GetLocalTime(now);

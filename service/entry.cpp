@@ -1,6 +1,7 @@
 // The process entry: the module's initialisation, the registration switches of the command line,
 // and the choice between a service run and a direct run from the AppID registration.
 #include <cstdio>
+#include <cstring>
 
 #include "service/service_module.h"
 
@@ -13,6 +14,12 @@ constexpr uint32_t kLocalServiceSize = 260;
 // The longest name made from the executable's path: ".ini", ".log" or ".bak" in place of its
 // extension, or after a file name that has none.
 constexpr size_t kLongestSuffix = 4;
+
+// "help" after one or two dashes or a slash, "h" and "?".
+bool IsHelpSwitch(Text& text, const char* candidate) {
+    return text.CompareIgnoreCase(candidate, "Help") == 0 ||
+           text.CompareIgnoreCase(candidate, "h") == 0 || std::strcmp(candidate, "?") == 0;
+}
 
 }  // namespace
 
@@ -87,6 +94,15 @@ int ServiceModule::ProcessEntry() {
         if (os.text.CompareIgnoreCase(candidate, "UnregServer") == 0) return UnregisterModule();
         if (os.text.CompareIgnoreCase(candidate, "RegServer") == 0) return RegisterModule(true, false);
         if (os.text.CompareIgnoreCase(candidate, "Service") == 0) return RegisterModule(true, true);
+        if (os.text.CompareIgnoreCase(candidate, "Check") == 0) return RunCheckCommand();
+        if (IsHelpSwitch(os.text, candidate)) {
+            PrintUsage();
+            return 0;
+        }
+        if (os.text.CompareIgnoreCase(candidate, "Version") == 0) {
+            PrintVersion();
+            return 0;
+        }
     }
 
     // Both keys stay open for the whole run and are closed by the holders, innermost first.

@@ -9,16 +9,26 @@
 namespace {
 
 constexpr int kEventTextSize = 256;  // at most 255 characters of text and its NUL
-constexpr uint16_t kEventLogWarning = 2;  // EVENTLOG_WARNING_TYPE
 
 }  // namespace
 
 void ServiceModule::WriteEventLog(const char* format, ...) {
-    char text[kEventTextSize + 1];  // one byte more for the newline of a direct run
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, kEventTextSize, format, args);
+    WriteEventLogV(kEventLogInformationType, format, args);
     va_end(args);
+}
+
+void ServiceModule::WriteEventWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteEventLogV(kEventLogWarningType, format, args);
+    va_end(args);
+}
+
+void ServiceModule::WriteEventLogV(uint16_t type, const char* format, va_list args) {
+    char text[kEventTextSize + 1];  // one byte more for the newline of a direct run
+    std::vsnprintf(text, kEventTextSize, format, args);
 
     if (!runningAsService) {
         const size_t length = std::strlen(text);
@@ -30,17 +40,6 @@ void ServiceModule::WriteEventLog(const char* format, ...) {
     // A source lives for one message only; without one the message is dropped unreported.
     const Handle source = os.eventLog.RegisterSource(serviceName);
     if (source == 0) return;
-    os.eventLog.Report(source, kEventLogInformationType, text);
-    os.eventLog.Deregister(source);
-}
-
-void ServiceModule::WriteEventWarning(const char* text) {
-    if (!runningAsService) {
-        WriteEventLog("%s", text);
-        return;
-    }
-    const Handle source = os.eventLog.RegisterSource(serviceName);
-    if (source == 0) return;
-    os.eventLog.Report(source, kEventLogWarning, text);
+    os.eventLog.Report(source, type, text);
     os.eventLog.Deregister(source);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -95,6 +96,9 @@ public:
     bool OwnPathFits();
     // Says on standard error and in the event log that the path is too long.
     void RefuseOwnPath();
+    // The usage of every switch, and the version, on standard output.
+    void PrintUsage();
+    void PrintVersion();
 
     // ---- Service host: service control (service/) ----
     void ServiceMainEntry(uint32_t argc, char** argv);
@@ -112,8 +116,9 @@ public:
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);
     void WriteEventLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // One warning entry (standard output in a direct run).
-    void WriteEventWarning(const char* text);
+    // As WriteEventLog, as a warning entry.
+    void WriteEventWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void WriteEventLogV(uint16_t type, const char* format, va_list args);
 
     // ---- Scheduler (scheduler/) ----
     void RunScheduler();
@@ -153,6 +158,18 @@ public:
     void ReadSettings();
     void ReadShutdownDays();
     void ReadNoticeAndWake();
+    // Reads the settings file into `settings`; no log is opened and nothing is written.
+    void ReadSettingsValues();
+    // The settings lines as the log shows them ("Logging=2", ...), in their order.
+    void ListSettings(TextSink& sink) const;
+    // Names each problem of the settings file as read; returns how many. Host names are looked
+    // up only when `resolveHosts`, since a name server may keep the caller waiting.
+    int CheckSettings(bool resolveHosts, TextSink& sink);
+    // The schedule description of the settings; false when one has no row in its tables.
+    bool ComposeDescription(char* out, int size) const;
+    // The check command: the settings, their problems, the schedule and its next windows on
+    // standard output. Returns 0 with no problem, 1 with problems, 2 when the file cannot be read.
+    int RunCheckCommand();
     void LoadScheduleTexts(Handle instance);
     void WriteDescription();
     // A WRN line and an event-log warning for the settings file and the executable's directory
@@ -170,6 +187,10 @@ public:
     // ---- Diagnostic log (log/) ----
     void OpenLog(int32_t threshold);
     void LogPrintf(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // As LogPrintf, but the line is written whatever the threshold (the log must be on).
+    void LogPrintfAlways(int32_t level, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void LogPrintfV(int32_t level, bool always, const char* format, va_list args);
     void CloseLog();
 
     // ==== Fields ====

@@ -45,22 +45,6 @@ void ComposeDaysText(const ServiceModule& m, WeekdaySet days, char* out, int siz
     }
 }
 
-// The description of the current settings; false when the trigger, the kind or the day has no
-// row in the tables, so that nothing outside them is read.
-bool ComposeDescription(const ServiceModule& m, char* out, int size) {
-    const Settings& s = m.settings;
-    if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend) return false;
-    if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff) return false;
-    char dayText[kDayListSize];  // room for all seven letters of a weekday set
-    if (s.ShutdownDays != 0)
-        ComposeDaysText(m, s.ShutdownDays, dayText, sizeof dayText);
-    else if (!ComposeDayText(m, s.ShutdownDay, dayText, sizeof dayText))
-        return false;
-    std::snprintf(out, static_cast<size_t>(size), m.DescFormat[s.ShutdownTrigger - 1], dayText,
-                  s.ShutdownTime / 100, s.ShutdownTime % 100, m.KindName[s.ShutdownKind - 1]);
-    return true;
-}
-
 // Stores the description under SYSTEM\CurrentControlSet\Services\Vespera, opened one key at a
 // time; the first key that cannot be opened ends it. The holders close innermost first.
 void StoreDescription(Registry& registry, const char* description) {
@@ -75,9 +59,25 @@ void StoreDescription(Registry& registry, const char* description) {
 
 }  // namespace
 
+// False when the trigger, the kind or the day has no row in the tables, so that nothing outside
+// them is read.
+bool ServiceModule::ComposeDescription(char* out, int size) const {
+    const Settings& s = settings;
+    if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend) return false;
+    if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff) return false;
+    char dayText[kDayListSize];  // room for all seven letters of a weekday set
+    if (s.ShutdownDays != 0)
+        ComposeDaysText(*this, s.ShutdownDays, dayText, sizeof dayText);
+    else if (!ComposeDayText(*this, s.ShutdownDay, dayText, sizeof dayText))
+        return false;
+    std::snprintf(out, static_cast<size_t>(size), DescFormat[s.ShutdownTrigger - 1], dayText,
+                  s.ShutdownTime / 100, s.ShutdownTime % 100, KindName[s.ShutdownKind - 1]);
+    return true;
+}
+
 void ServiceModule::WriteDescription() {
     char description[kDescriptionSize];
-    if (!ComposeDescription(*this, description, sizeof description))
+    if (!ComposeDescription(description, sizeof description))
         return;  // no row for these settings: nothing is stored or shown
     StoreDescription(os.registry, description);
     os.dispatcher.PublishDescription(description);

@@ -1,14 +1,15 @@
 // ReadSettings: the ini file beside the executable, read once per run into Settings, with the log
-// opened at the configured threshold and every value echoed into it.
+// opened at the configured threshold, every value echoed into it and every problem named.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/narrow_text.h"
 #include "service/service_module.h"
 
-namespace {
+const char kSettingsSection[] = "Settings";
 
-const char kSection[] = "Settings";
+namespace {
 
 // A directory separator of either platform, or the colon after a drive letter.
 bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -38,12 +39,24 @@ void LowerAsciiInPlace(char* text) {
     }
 }
 
+constexpr int kSettingsLineSize = 128;
+
+// Formats one settings line and hands it to the sink.
+__attribute__((format(printf, 2, 3))) void PutLine(TextSink& sink, const char* format, ...) {
+    char line[kSettingsLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    sink.Put(line);
+}
+
 }  // namespace
 
-void ServiceModule::ReadSettings() {
+void ServiceModule::ReadSettingsValues() {
     Settings& s = settings;
     const auto readInt = [&](const char* key, int32_t defaultValue) {
-        return os.profile.GetInt(kSection, key, defaultValue, s.IniPath);
+        return os.profile.GetInt(kSettingsSection, key, defaultValue, s.IniPath);
     };
 
     // Without its own path the program has no settings file: nothing is read.
@@ -51,58 +64,88 @@ void ServiceModule::ReadSettings() {
     else MakeIniPath(s.IniPath, sizeof s.IniPath);
 
     s.Logging = readInt("Logging", 0);
-    OpenLog(s.Logging);
-    VLOG(LOG, " \n");
-    VLOG(LOG, " Vespera --- Start (v%s)\n", kVersionText);
-    VLOG(LOG, "   Settings ---\n");
-    VLOG(LOG, "     Logging=%d\n", s.Logging);
-
     s.ShutdownDay = readInt("ShutdownDay", 0);
-    VLOG(LOG, "     ShutdownDay=%d\n", s.ShutdownDay);
     ReadShutdownDays();
-
     s.ShutdownTime = readInt("ShutdownTime", 0);
-    s.ShudownRange = readInt("ShudownRange", 3);
+    // The range's key is often written the way the word is spelled: that spelling counts
+    // when the key's own is absent.
+    const bool wordSpelling =
+        !os.profile.HasKey(kSettingsSection, "ShudownRange", s.IniPath) &&
+        os.profile.HasKey(kSettingsSection, "ShutdownRange", s.IniPath);
+    s.ShudownRange = readInt(wordSpelling ? "ShutdownRange" : "ShudownRange", 3);
     s.ShutdownEndTime = DeriveShutdownEndTime(s.ShutdownTime, s.ShudownRange);
-    VLOG(LOG, "     ShutdownTime=%04d" VESPERA_TILDE "%04d\n", s.ShutdownTime,
-         s.ShutdownEndTime);
-
     s.ShutdownKind = readInt("ShutdownKind", 2);
-    VLOG(LOG, "     ShutdownKind=%d\n", s.ShutdownKind);
     s.ShutdownTrigger = readInt("ShutdownTrigger", 1);
-    VLOG(LOG, "     ShutdownTrigger=%d\n", s.ShutdownTrigger);
     s.StartTime = readInt("StartTime", 800);
-    VLOG(LOG, "     StartTime=%04d\n", s.StartTime);
 
     // Every slot is read; an empty one stays a free slot in its place.
     for (int index = 0; index < kHostSlots; ++index) {
         char key[16];
         std::snprintf(key, sizeof key, "HostName%02d", index);
-        os.profile.GetString(kSection, key, "", s.HostName[index], kNameSize, s.IniPath);
-        if (s.HostName[index][0] != '\0')
-            VLOG(LOG, "     HostName%02d=[%s]\n", index, s.HostName[index]);
+        os.profile.GetString(kSettingsSection, key, "", s.HostName[index], kNameSize, s.IniPath);
     }
-
     s.ProcNameCount = 0;
     for (int index = 0; index < kProcSlots; ++index) {
         char key[16];
         std::snprintf(key, sizeof key, "ProcName%02d", index);
-        os.profile.GetString(kSection, key, "", s.ProcName[index], kNameSize, s.IniPath);
+        os.profile.GetString(kSettingsSection, key, "", s.ProcName[index], kNameSize, s.IniPath);
         LowerAsciiInPlace(s.ProcName[index]);
-        if (s.ProcName[index][0] == '\0') continue;
-        ++s.ProcNameCount;
-        VLOG(LOG, "     ProcName%02d=[%s]\n", index, s.ProcName[index]);
+        if (s.ProcName[index][0] != '\0') ++s.ProcNameCount;
     }
 
-    // The scheduler divides by CheckCycle: a 0 is stored as 1, and the stored value is logged.
+    // The scheduler divides by CheckCycle: a 0 is stored as 1.
     const int32_t checkCycle = readInt("CheckCycle", 5);
     s.CheckCycle = static_cast<uint32_t>(checkCycle == 0 ? 1 : checkCycle);
-    VLOG(LOG, "     CheckCycle=%d\n", static_cast<int32_t>(s.CheckCycle));
     s.WaitTime = static_cast<uint32_t>(readInt("WaitTime", 20));
-    VLOG(LOG, "     WaitTime=%d\n", static_cast<int32_t>(s.WaitTime));
     // A time-out of 0 or below would let a silent host block the probe for ever.
     const int32_t socketTimeout = readInt("SocketTimeout", 1000);
     s.SocketTimeout = socketTimeout <= 0 ? 1000 : socketTimeout;
-    VLOG(LOG, "     SocketTimeout=%d\n", s.SocketTimeout);
     ReadNoticeAndWake();
+}
+
+void ServiceModule::ListSettings(TextSink& sink) const {
+    const Settings& s = settings;
+    PutLine(sink, "Logging=%d", s.Logging);
+    PutLine(sink, "ShutdownDay=%d", s.ShutdownDay);
+    // The keys added since the first release show only when the file gives them.
+    if (s.ShutdownDaysText[0] != '\0') PutLine(sink, "ShutdownDays=[%s]", s.ShutdownDaysText);
+    PutLine(sink, "ShutdownTime=%04d" VESPERA_TILDE "%04d", s.ShutdownTime, s.ShutdownEndTime);
+    PutLine(sink, "ShutdownKind=%d", s.ShutdownKind);
+    PutLine(sink, "ShutdownTrigger=%d", s.ShutdownTrigger);
+    PutLine(sink, "StartTime=%04d", s.StartTime);
+    for (int index = 0; index < kHostSlots; ++index) {
+        if (s.HostName[index][0] != '\0')
+            PutLine(sink, "HostName%02d=[%s]", index, s.HostName[index]);
+    }
+    for (int index = 0; index < kProcSlots; ++index) {
+        if (s.ProcName[index][0] != '\0')
+            PutLine(sink, "ProcName%02d=[%s]", index, s.ProcName[index]);
+    }
+    PutLine(sink, "CheckCycle=%d", static_cast<int32_t>(s.CheckCycle));
+    PutLine(sink, "WaitTime=%d", static_cast<int32_t>(s.WaitTime));
+    PutLine(sink, "SocketTimeout=%d", s.SocketTimeout);
+    if (s.NoticeMinutes != 0) PutLine(sink, "NoticeMinutes=%d", s.NoticeMinutes);
+    if (s.WakeTime != kNoWakeTime) PutLine(sink, "WakeTime=%04d", s.WakeTime);
+}
+
+void ServiceModule::ReadSettings() {
+    ReadSettingsValues();
+    OpenLog(settings.Logging);
+    VLOG(LOG, " \n");
+    VLOG(LOG, " Vespera --- Start (v%s)\n", kVersionText);
+    VLOG(LOG, "   Settings ---\n");
+    TextSinkOf logLine([this](const char* line) { VLOG(LOG, "     %s\n", line); });
+    ListSettings(logLine);
+
+    // Each problem is one warning line, written whatever the threshold lets through, and the
+    // first of them goes to the event log, so that a file that is not read as meant is seen.
+    char first[kLogBufferSize] = {};
+    TextSinkOf warning([&](const char* problem) {
+        if (first[0] == '\0') std::snprintf(first, sizeof first, "%s", problem);
+        VLOG_ALWAYS(WRN, "     %s\n", problem);
+    });
+    const int problems = CheckSettings(false, warning);
+    if (problems > 0)
+        WriteEventWarning("Settings: %d problem%s, the first: %s (file %s)", problems,
+                          problems == 1 ? "" : "s", first, settings.IniPath);
 }

@@ -37,9 +37,36 @@ struct Settings {
     char IniPath[kPathSize] = {};
     // Minutes of notice before a shutdown, 0 to kMaxNoticeMinutes; 0 shuts down at its step.
     int32_t NoticeMinutes = 0;
-    // The time of day (HHMM) at which the machine is woken after a power off; kNoWakeTime: none.
+    // The time of day (HHMM) at which the machine is woken after a power off, as written;
+    // kNoWakeTime: none. A value that is no time of day sets no alarm.
     int32_t WakeTime = -1;
 };
+
+// Where a routine hands its lines of text, one at a time, without the line end.
+class TextSink {
+public:
+    virtual void Put(const char* text) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+// A TextSink that calls `put(text)`.
+template <typename Function>
+class TextSinkOf final : public TextSink {
+public:
+    explicit TextSinkOf(Function put) : put_(put) {}
+    void Put(const char* text) override { put_(text); }
+
+private:
+    Function put_;
+};
+
+// The section that holds the settings.
+extern const char kSettingsSection[];
+
+// True for a time of day written HHMM: hours 0 to 23, minutes 0 to 59.
+bool IsClockTime(int32_t hhmm);
 
 // The end of the shutdown window: ShutdownTime plus ShudownRange minutes, on a 24-hour clock.
 int32_t DeriveShutdownEndTime(int32_t shutdownTime, int32_t shudownRange);

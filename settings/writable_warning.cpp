@@ -27,16 +27,16 @@ bool DirectoryOf(const char* path, char* directory, size_t size) {
 void ServiceModule::WarnWritableOwnFiles() {
     char text[kPathSize + 64];
     if (settings.IniPath[0] != '\0' && os.files.WritableByOthers(settings.IniPath)) {
-        VLOG(WRN, "     Warning --- settings file writable by others [%s]\n", settings.IniPath);
+        VLOG_ALWAYS(WRN, "     Warning --- settings file writable by others [%s]\n", settings.IniPath);
         std::snprintf(text, sizeof text, "Settings file writable by others: %s", settings.IniPath);
-        WriteEventWarning(text);
+        WriteEventWarning("%s", text);
     }
     char program[kPathSize];
     char directory[kPathSize];
     if (os.runtime.GetModuleFileName(program, sizeof program) == 0) return;
     if (!DirectoryOf(program, directory, sizeof directory)) return;
     if (!os.files.WritableByOthers(directory)) return;
-    VLOG(WRN, "     Warning --- program directory writable by others [%s]\n", directory);
+    VLOG_ALWAYS(WRN, "     Warning --- program directory writable by others [%s]\n", directory);
     std::snprintf(text, sizeof text, "Program directory writable by others: %s", directory);
-    WriteEventWarning(text);
+    WriteEventWarning("%s", text);
 }

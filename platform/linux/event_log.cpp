@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint16_t kEventLogErrorType = 1;
-constexpr uint16_t kEventLogWarningType = 2;
 
 }  // namespace
 

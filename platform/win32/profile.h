@@ -1,11 +1,9 @@
-// Win32Profile: the settings file through the private-profile API.
+// Win32Profile: the settings file read by our own reader (platform/profile_format.h) rather than
+// through the private-profile API, which takes a UTF-8 byte-order mark for part of the first line
+// (so that the first section is not found), reads a non-numeric integer as 0 and wraps one beyond
+// 32 bits. The rules are those of the API otherwise, and the same as on Linux.
 #pragma once
 
-#include "platform/profile.h"
+#include "platform/profile_format.h"
 
-class Win32Profile : public Profile {
-public:
-    int32_t GetInt(const char* section, const char* key, int32_t defaultValue, const char* path) override;
-    uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                       uint32_t size, const char* path) override;
-};
+class Win32Profile : public ScannedProfile {};

@@ -1,5 +1,5 @@
-// The rehearsal's command line: --start, --speed, --steps, --ini and --help, each option either
-// as "--name value" or "--name=value".
+// The rehearsal's command line: --start, --speed, --steps, --ini, --help and --version, each
+// option either as "--name value" or "--name=value".
 #include "programs/rehearse/options.h"
 
 #include <chrono>
@@ -28,7 +28,8 @@ const char kRehearsalUsage[] =
     "  --steps N                  scheduler steps to run before ending (default 1440, one day)\n"
     "  --ini FILE                 the settings file (default: vespera.ini beside the vespera\n"
     "                             executable in this program's directory)\n"
-    "  --help                     this text\n"
+    "  --help, -h, -?, /?         this text\n"
+    "  --version, -Version        the version\n"
     "\n"
     "Within a step the rehearsal time moves on by the real time the step takes, and between steps\n"
     "it stands still. The probes take real time: a listed host that does not answer costs its\n"
@@ -80,8 +81,12 @@ bool ParseRehearsalOptions(int argc, char** argv, RehearsalOptions& options, std
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const char* value = nullptr;
-        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+            std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "/?") == 0) {
             options.help = true;
+        } else if (std::strcmp(argument, "--version") == 0 ||
+                   std::strcmp(argument, "-Version") == 0 || std::strcmp(argument, "-version") == 0) {
+            options.version = true;
         } else if ((value = ValueOf(argument, "--start", i, argc, argv)) != nullptr) {
             if (!ParseStart(value, options)) {
                 error = std::string("--start wants a local time \"YYYY-MM-DD HH:MM\", not \"") + value + "\"";

@@ -9,6 +9,7 @@ constexpr uint32_t kMaxRehearsalSpeed = 6000;
 
 struct RehearsalOptions {
     bool help = false;
+    bool version = false;
     bool startGiven = false;  // false: start at the local time now
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     uint32_t speed = 60;

@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
         std::fputs(kRehearsalUsage, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("vespera-rehearse %s\n", kVersionText);
+        return 0;
+    }
 
     static NativePlatform native;
     const std::string servicePath = ServicePathBeside(OwnPath(native.runtime, argv[0]));

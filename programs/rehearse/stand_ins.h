@@ -32,6 +32,16 @@ public:
     int32_t GetInt(const char* section, const char* key, int32_t defaultValue, const char* path) override;
     uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                        uint32_t size, const char* path) override;
+    uint32_t FileStatus(const char*) override { return native_.FileStatus(iniPath_.c_str()); }
+    bool HasSection(const char* section, const char*) override {
+        return native_.HasSection(section, iniPath_.c_str());
+    }
+    bool HasKey(const char* section, const char* key, const char*) override {
+        return native_.HasKey(section, key, iniPath_.c_str());
+    }
+    uint32_t GetKeyNames(const char* section, char* buffer, uint32_t size, const char*) override {
+        return native_.GetKeyNames(section, buffer, size, iniPath_.c_str());
+    }
 
 private:
     Profile& native_;

@@ -69,10 +69,11 @@ grep -qxF 'ExecStart="/opt/vespera/vespera"' "$WORK/root/lib/systemd/system/vesp
 # the rehearsal of the same minutes gives the same lines (time stamps aside) with it as without.
 ini=$WORK/root/opt/vespera/vespera.ini
 for key in Logging ShutdownDay ShutdownTime ShudownRange ShutdownKind ShutdownTrigger StartTime \
-           ';HostName00' ';ProcName00' CheckCycle WaitTime SocketTimeout; do
+           ';HostName00' ';ProcName00' CheckCycle WaitTime SocketTimeout ';ShutdownDays' \
+           NoticeMinutes ';WakeTime'; do
     grep -B1 "^$key=" "$ini" | head -n 1 | grep -q '^;' || fail "$key is missing or has no comment"
 done
-: > "$WORK/none.ini"
+printf "[Settings]\n" > "$WORK/none.ini"
 rehearse_package() {
     "$WORK/root/opt/vespera/vespera-rehearse" --start "2027-01-05 23:58" --speed 6000 --steps 4 \
         --ini "$1" 2> /dev/null | cut -c21-

@@ -74,10 +74,12 @@ TEST(SwitchScan, TriesTheNamesInOrderAtEveryCandidate) {
     fake.runtime.commandLine = "/a-b -x";
     ServiceModule module(fake.os);
     module.ProcessEntry();
-    const std::vector<std::string> expected = {
-        "a-b -x|UnregServer", "a-b -x|RegServer", "a-b -x|Service",
-        "b -x|UnregServer", "b -x|RegServer", "b -x|Service",
-        "x|UnregServer",    "x|RegServer",    "x|Service"};
+    std::vector<std::string> expected;
+    for (const char* candidate : {"a-b -x", "b -x", "x"}) {
+        for (const char* name : {"UnregServer", "RegServer", "Service", "Check", "Help", "h",
+                                 "Version"})
+            expected.push_back(std::string(candidate) + "|" + name);
+    }
     EXPECT_EQ(fake.text.compared, expected);
 }
 

@@ -151,7 +151,12 @@ TEST_F(ReadSettingsTest, ReadsEveryKeyOfTheSectionInOrderFromTheIniPath) {
     }
     for (const char* last : {"CheckCycle", "WaitTime", "SocketTimeout", "NoticeMinutes", "WakeTime"})
         expected.push_back(last);
-    EXPECT_EQ(fake.profile.keysRead, expected);
+    // The check of the file reads after the settings are read.
+    ASSERT_GE(fake.profile.keysRead.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(fake.profile.keysRead.begin(),
+                                       fake.profile.keysRead.begin() +
+                                           static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
     EXPECT_EQ(fake.profile.lastSection, "Settings");
     EXPECT_EQ(fake.profile.lastPath, "/opt/vespera/vespera.ini");
 }
@@ -263,7 +268,11 @@ TEST_F(ReadSettingsTest, UnusableCycleAndTimeoutAreReplacedAndTheStoredValueLogg
         m.ReadSettings();
         EXPECT_EQ(m.settings.CheckCycle, c.storedCycle) << c.checkCycle;
         EXPECT_EQ(m.settings.SocketTimeout, c.storedTimeout) << c.socketTimeout;
-        const std::vector<std::string> lines = SplitLines(local.files.Content(kLogPath));
+        // The settings lines; a warning about the value may follow them.
+        std::vector<std::string> lines;
+        for (const std::string& line : SplitLines(local.files.Content(kLogPath))) {
+            if (ParseLogLine(line).tag == "LOG") lines.push_back(line);
+        }
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(ParseLogLine(lines[lines.size() - 3]).body, c.cycleLine);
         EXPECT_EQ(ParseLogLine(lines.back()).body, c.timeoutLine);
