@@ -39,6 +39,7 @@ void ServiceModule::ControlHandler(uint32_t control) {
         StopTick();  // a tick still queued no longer matches and runs no step
         ReportStatus(kServiceStopPending);
         os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+        os.icmp.Interrupt();  // a host pass in progress gives way at once
         break;
     case kControlPause:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");

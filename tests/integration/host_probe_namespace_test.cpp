@@ -74,7 +74,7 @@ TEST(HostProbeNamespace, UnresolvableNameSendsNothingButUsesASequenceNumber) {
 
         EXPECT_TRUE(m.CheckHosts());
         ASSERT_EQ(p.icmp.sends.size(), 1u);
-        EXPECT_EQ(p.icmp.sends[0].to.address, 0x0100007Fu);
+        EXPECT_EQ(p.icmp.sends[0].Address(), 0x0100007Fu);
         const std::vector<uint8_t>& bytes = p.icmp.sends[0].bytes;
         EXPECT_EQ(static_cast<uint16_t>(bytes[6] | (bytes[7] << 8)),
                   static_cast<uint16_t>(before + 1));
