@@ -31,6 +31,14 @@ void ServiceModule::ServiceMainEntry(uint32_t, char**) {
     WriteEventLog("Service stopped");
 }
 
+// A direct run's stop request, on the console's thread: the loop ends as on the stop control,
+// without the handler's line or a status report.
+void ServiceModule::StopDirectRun() {
+    StopTick();
+    os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+    os.icmp.Interrupt();
+}
+
 // Returns at once in every case; it never waits for the loop thread.
 void ServiceModule::ControlHandler(uint32_t control) {
     switch (control) {

@@ -90,6 +90,7 @@ public:
     // ---- Service host: service control (service/) ----
     void ServiceMainEntry(uint32_t argc, char** argv);
     void ControlHandler(uint32_t control);
+    void StopDirectRun();
 
     // ---- Service host: installation and registration (service/) ----
     int32_t RegisterModule(bool regTypeLib, bool asService);
@@ -189,5 +190,6 @@ uint32_t IcmpChecksum(const uint8_t* data, int length);
 // The plain functions that the platform calls back; they forward to the one module.
 void ServiceMainCallback(uint32_t argc, char** argv);
 void ControlHandlerCallback(uint32_t control);
+void DirectRunStopCallback();
 // The one module that the callbacks reach; set by the process entry.
 extern ServiceModule* theModule;
