@@ -24,7 +24,7 @@ uint64_t MillisecondsOf(const std::function<void()>& body) {
                                      .count());
 }
 
-TEST(HostProbeNamespace, SilentHostCostsOneTimeOutAndThePause) {
+TEST(HostProbeNamespace, SilentHostCostsOneTimeOut) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
     VethPair net(1);
     ASSERT_TRUE(net.ready);
@@ -47,9 +47,9 @@ TEST(HostProbeNamespace, SilentHostCostsOneTimeOutAndThePause) {
         const uint64_t elapsed = MillisecondsOf([&] { answered = m.CheckHosts(); });
         EXPECT_FALSE(answered);
         EXPECT_EQ(p.icmp.sends.size(), 1u);
-        EXPECT_EQ(p.clock.sleeps, std::vector<uint32_t>{100});
-        EXPECT_GE(elapsed, 300u + 100u);
-        EXPECT_LT(elapsed, 300u + 100u + 3000u);
+        EXPECT_TRUE(p.clock.sleeps.empty()) << "no pause after a silent host";
+        EXPECT_GE(elapsed, 300u);
+        EXPECT_LT(elapsed, 300u + 3000u);
         EXPECT_NE(p.rest.files.Content(m.logFile->logPath).find("All hosts power OFF!\n"),
                   std::string::npos);
         m.ClosePingSocket();
@@ -78,7 +78,7 @@ TEST(HostProbeNamespace, UnresolvableNameSendsNothingButUsesASequenceNumber) {
         const std::vector<uint8_t>& bytes = p.icmp.sends[0].bytes;
         EXPECT_EQ(static_cast<uint16_t>(bytes[6] | (bytes[7] << 8)),
                   static_cast<uint16_t>(before + 1));
-        EXPECT_EQ(p.clock.sleeps, std::vector<uint32_t>{100});
+        EXPECT_TRUE(p.clock.sleeps.empty());
         const std::string log = p.rest.files.Content(m.logFile->logPath);
         EXPECT_EQ(log.find("no-such-host"), std::string::npos) << log;
         m.ClosePingSocket();
