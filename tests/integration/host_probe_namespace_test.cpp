@@ -322,7 +322,7 @@ TEST(HostProbeNamespace, Ipv6HostBehindAVethIsSeenUntilItFallsSilent) {
 
 // A stop from another thread during a pass over 50 silent hosts: the pass is abandoned, and
 // writes no decision.
-TEST(HostProbeNamespace, AStopAbandonsAPassOverFiftySilentHosts) {
+TEST(HostProbeNamespace, AStopFromAnotherThreadAbandonsAPassOverFiftySilentHosts) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
     NetNamespace ns("stop");
     ASSERT_TRUE(ns.created);
@@ -353,4 +353,51 @@ TEST(HostProbeNamespace, AStopAbandonsAPassOverFiftySilentHosts) {
     }));
 }
 
+struct ResolveCase {
+    const char* name;
+    const char* v4;  // nullptr: no address of that family
+    const char* v6;
+};
+
+// Literal addresses are read as written, names go to resolver threads; inside a namespace of
+// its own no query leaves the machine, so an unknown name fails at once.
+TEST(HostProbeNamespace, NamesResolveOnThreadsOfTheirOwn) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace isolated("resolve");
+    ASSERT_TRUE(isolated.created);
+    const ResolveCase cases[] = {
+        {"127.0.0.1", "127.0.0.1", nullptr},
+        {"::1", nullptr, "::1"},
+        {"fd00:5652::7", nullptr, "fd00:5652::7"},
+        {"localhost", "127.0.0.1", nullptr},
+        {"vespera-no-such-host.invalid", nullptr, nullptr},
+    };
+    constexpr int kCount = sizeof cases / sizeof cases[0];
+    ASSERT_TRUE(isolated.Run([&] {
+        LinuxIcmp icmp;
+        const char* names[kCount];
+        for (int i = 0; i < kCount; ++i) names[i] = cases[i].name;
+        HostAddresses found[kCount];
+        ASSERT_TRUE(icmp.ResolveHosts(names, kCount, found));
+        for (int i = 0; i < kCount; ++i) {
+            SCOPED_TRACE(cases[i].name);
+            char text[64] = "";
+            if (found[i].v4.family == kAfInet) inet_ntop(AF_INET, found[i].v4.bytes, text, sizeof text);
+            EXPECT_EQ(std::string(text), cases[i].v4 != nullptr ? cases[i].v4 : "");
+            text[0] = '\0';
+            if (found[i].v6.family == kAfInet6)
+                inet_ntop(AF_INET6, found[i].v6.bytes, text, sizeof text);
+            // localhost may or may not list ::1, as the machine's hosts file says.
+            if (std::string(cases[i].name) != "localhost") {
+                EXPECT_EQ(std::string(text), cases[i].v6 != nullptr ? cases[i].v6 : "");
+            }
+        }
+        icmp.Interrupt();
+        EXPECT_FALSE(icmp.ResolveHosts(names, kCount, found)) << "a stop ends a resolution";
+        const uintptr_t none[] = {kInvalidSocket};
+        EXPECT_EQ(icmp.WaitReadable(none, 1, kWaitForever), kWaitInterrupted);
+    }));
+}
+
 }  // namespace
+
