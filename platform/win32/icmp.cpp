@@ -39,9 +39,55 @@ bool ToIpAddress(const sockaddr_storage& from, IpAddress& to) {
     return false;
 }
 
+using GetAddrInfoFunction = int(WSAAPI*)(const char*, const char*, const addrinfo*, addrinfo**);
+using FreeAddrInfoFunction = void(WSAAPI*)(addrinfo*);
+
+// getaddrinfo and freeaddrinfo have no fixed ordinal in ws2_32, so they are looked up by name
+// in the loaded library rather than imported; both null where the system has none.
+struct AddrInfoCalls {
+    GetAddrInfoFunction get = nullptr;
+    FreeAddrInfoFunction free = nullptr;
+};
+
+const AddrInfoCalls& AddrInfo() {
+    static const AddrInfoCalls calls = [] {
+        AddrInfoCalls found;
+        HMODULE winsock = GetModuleHandleA("ws2_32.dll");
+        if (winsock == nullptr) return found;
+        found.get = reinterpret_cast<GetAddrInfoFunction>(
+            reinterpret_cast<void*>(GetProcAddress(winsock, "getaddrinfo")));
+        found.free = reinterpret_cast<FreeAddrInfoFunction>(
+            reinterpret_cast<void*>(GetProcAddress(winsock, "freeaddrinfo")));
+        if (found.get == nullptr || found.free == nullptr) found = AddrInfoCalls{};
+        return found;
+    }();
+    return calls;
+}
+
+// Without getaddrinfo: the first IPv4 address of gethostbyname, or a dotted address.
+bool LookupIpv4Only(const char* name, bool numericOnly, HostAddresses& out) {
+    out = HostAddresses{};
+    if (!numericOnly) {
+        hostent* entry = ::gethostbyname(name);
+        if (entry != nullptr && entry->h_addrtype == AF_INET && entry->h_length == 4 &&
+            entry->h_addr_list != nullptr && entry->h_addr_list[0] != nullptr) {
+            out.v4.family = kAfInet;
+            std::memcpy(out.v4.bytes, entry->h_addr_list[0], 4);
+            return true;
+        }
+    }
+    const unsigned long dotted = ::inet_addr(name);
+    if (dotted == INADDR_NONE) return false;
+    out.v4.family = kAfInet;
+    std::memcpy(out.v4.bytes, &dotted, 4);
+    return true;
+}
+
 // getaddrinfo of one name: the first address of each family; `numericOnly` takes a literal
 // address of either family alone.
 bool Lookup(const char* name, bool numericOnly, HostAddresses& out) {
+    const AddrInfoCalls& calls = AddrInfo();
+    if (calls.get == nullptr) return LookupIpv4Only(name, numericOnly, out);
     out = HostAddresses{};
     addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
@@ -49,7 +95,7 @@ bool Lookup(const char* name, bool numericOnly, HostAddresses& out) {
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+    if (calls.get(name, nullptr, &hints, &found) != 0 || found == nullptr) return false;
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
         if (a->ai_addr == nullptr || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
         sockaddr_storage storage;
@@ -60,7 +106,7 @@ bool Lookup(const char* name, bool numericOnly, HostAddresses& out) {
         IpAddress& slot = address.family == kAfInet ? out.v4 : out.v6;
         if (slot.family == 0) slot = address;
     }
-    ::freeaddrinfo(found);
+    calls.free(found);
     return true;
 }
 
