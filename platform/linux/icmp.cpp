@@ -192,9 +192,9 @@ uintptr_t LinuxIcmp::Open(int family, int protocol) {
     if (choice_ == SocketChoice::RawFirst) {
         const int fd = socket(family, SOCK_RAW | SOCK_CLOEXEC, protocol);
         if (fd >= 0) {
-            if (FilterEchoReplies(fd, v6)) return static_cast<uintptr_t>(fd);
-            close(fd);
-            return kInvalidSocket;
+            // Without the filter the socket still serves: the probe matches every reply.
+            FilterEchoReplies(fd, v6);
+            return static_cast<uintptr_t>(fd);
         }
         if (errno != EPERM && errno != EACCES) return kInvalidSocket;
     }
@@ -317,8 +317,19 @@ int LinuxIcmp::WaitReadable(const uintptr_t* sockets, int count, uint32_t millis
     return kWaitTimedOut;
 }
 
+// A raw or ping socket may hold an error from an ICMP notice about an earlier request; the read
+// that reports it consumes it, so one more read reaches the datagrams queued behind it.
 int LinuxIcmp::ReceiveQueued(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from) {
-    if (length < 0) return kSocketError;
+    const int n = ReceiveOnce(socket, buffer, length, from);
+    if (n != kSocketError || errno == EAGAIN || errno == EWOULDBLOCK) return n;
+    return ReceiveOnce(socket, buffer, length, from);
+}
+
+int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from) {
+    if (length < 0) {
+        errno = EINVAL;
+        return kSocketError;
+    }
     sockaddr_storage sender{};
     socklen_t senderLength = sizeof sender;
     auto it = datagramSockets_.find(Fd(socket));

@@ -41,6 +41,7 @@ private:
         uint16_t identifier = 0;  // of the last request sent on it
     };
     uintptr_t Open(int family, int protocol);
+    int ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from);
     // Waits for `fd` to become readable, or for the interrupt; true when `fd` is readable.
     bool WaitFd(int fd, int timeoutMs, bool& interrupted);
 
