@@ -39,13 +39,16 @@ public:
         }
         return true;
     }
-    int SendTo(uintptr_t, const uint8_t* data, int length, const IpAddress&) override {
+    int SendTo(uintptr_t, const uint8_t*, int length, const IpAddress&) override {
         sent = true;
-        sequence = static_cast<uint16_t>(data[6] | (data[7] << 8));
         return length;
     }
-    int WaitReadable(const uintptr_t*, int, uint32_t) override {
-        return sent && next < train.size() ? 0 : kWaitTimedOut;
+    // Once the train is read, the rest of the time-out passes on the clock.
+    int WaitReadable(const uintptr_t*, int, uint32_t milliseconds) override {
+        if (sent && next < train.size()) return 0;
+        if (milliseconds == kWaitForever) return kWaitInterrupted;
+        clock->ms_ += milliseconds;
+        return kWaitTimedOut;
     }
     int ReceiveQueued(uintptr_t, uint8_t* buffer, int length, IpAddress& from) override {
         if (!sent || next >= train.size()) return kSocketError;
@@ -65,7 +68,7 @@ public:
         a.bytes[3] = 1;
         return a;
     }
-    uint16_t sequence = 0;
+    FakeClock* clock = nullptr;
 };
 
 // What the test must answer for a datagram of n bytes.
@@ -111,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     module.pingSocket = 3;
     module.settings.SocketTimeout = 1000;
 
+    icmp.clock = &fake.clock;
     icmp.train = Split(data, size);
     icmp.next = 0;
     icmp.sent = false;
