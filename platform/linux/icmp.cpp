@@ -107,8 +107,24 @@ void TakeFirstAddresses(const addrinfo* list, HostAddresses& out) {
     }
 }
 
+// A literal address in its plain form, read without the resolver's set-up.
+bool PlainLiteral(const char* name, HostAddresses& out) {
+    out = HostAddresses{};
+    if (inet_pton(AF_INET, name, out.v4.bytes) == 1) {
+        out.v4.family = kAfInet;
+        return true;
+    }
+    if (inet_pton(AF_INET6, name, out.v6.bytes) == 1) {
+        out.v6.family = kAfInet6;
+        return true;
+    }
+    out = HostAddresses{};
+    return false;
+}
+
 // getaddrinfo of one name; `numericOnly` asks for a literal address of either family alone.
 bool Lookup(const char* name, bool numericOnly, HostAddresses& out) {
+    if (numericOnly && PlainLiteral(name, out)) return true;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
@@ -221,17 +237,17 @@ int LinuxIcmp::SetSendTimeout(uintptr_t socket, uint32_t milliseconds) {
 // is resolved here instead.
 bool LinuxIcmp::ResolveHosts(const char* const* names, int count, HostAddresses* results) {
     if (interrupted_) return false;
+    std::vector<size_t> pending;
+    for (int i = 0; i < count; ++i) {
+        if (!Lookup(names[i], true, results[i])) pending.push_back(static_cast<size_t>(i));
+    }
+    if (pending.empty()) return true;
+
     auto resolution = std::make_shared<Resolution>();
     resolution->doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     resolution->names.resize(static_cast<size_t>(count));
     resolution->results.resize(static_cast<size_t>(count));
-    std::vector<size_t> pending;
-    for (int i = 0; i < count; ++i) {
-        if (Lookup(names[i], true, results[i])) continue;
-        resolution->names[static_cast<size_t>(i)] = names[i];
-        pending.push_back(static_cast<size_t>(i));
-    }
-    if (pending.empty()) return true;
+    for (size_t index : pending) resolution->names[index] = names[index];
 
     resolution->remaining = static_cast<int>(pending.size()) + 1;  // +1 while starting them
     for (size_t index : pending) {
