@@ -265,7 +265,8 @@ int Win32Icmp::WaitReadable(const uintptr_t* sockets, int count, uint32_t millis
         fd_set readable;
         readable.fd_count = 0;
         for (int i = 0; i < count && readable.fd_count < FD_SETSIZE; ++i) {
-            if (sockets[i] != kInvalidSocket) readable.fd_array[readable.fd_count++] = Sock(sockets[i]);
+            if (sockets[i] == kInvalidSocket) continue;
+            readable.fd_array[readable.fd_count++] = Sock(sockets[i]);
         }
         timeval tv;
         tv.tv_sec = 0;
