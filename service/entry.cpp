@@ -58,7 +58,13 @@ void ServiceModule::StartDispatch() {
         // Returns only after the service has stopped; fails at once outside the service manager.
         if (!os.dispatcher.StartDispatcher(serviceName, ServiceMainCallback)) runningAsService = false;
     }
-    if (!runningAsService) RunScheduler();
+    if (!runningAsService) {
+        // A stop request ends a direct run through the loop's tear-down too. The loop thread is
+        // known before the requests are caught, so that an early one still reaches it.
+        loopThreadId = os.runtime.GetCurrentThreadId();
+        os.console.CatchStopRequests(DirectRunStopCallback);
+        RunScheduler();
+    }
 }
 
 // The settings file, the log and the service entry are all named from the executable's path. A

@@ -290,20 +290,23 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
     // Names that do not resolve never answer; a name server may take its time, so only on
     // request.
     if (resolveHosts) {
-        bool started = false;
+        const char* names[kHostSlots];
+        int slots[kHostSlots];
+        int count = 0;
         for (int index = 0; index < kHostSlots; ++index) {
-            const char* name = s.HostName[index];
-            if (name[0] == '\0') continue;
-            if (!started) {
-                os.icmp.Startup(kResolverVersion);  // a failure shows as names that do not resolve
-                started = true;
+            if (s.HostName[index][0] == '\0') continue;
+            names[count] = s.HostName[index];
+            slots[count++] = index;
+        }
+        HostAddresses results[kHostSlots];
+        // A failed start-up shows as names that do not resolve; all are looked up at once.
+        if (count > 0) os.icmp.Startup(kResolverVersion);
+        if (count > 0 && os.icmp.ResolveHosts(names, count, results)) {
+            for (int i = 0; i < count; ++i) {
+                if (results[i].v4.family != 0 || results[i].v6.family != 0) continue;
+                problems.Say("HostName%02d=%s does not resolve to an address: it never answers",
+                             slots[i], names[i]);
             }
-            uint16_t family = 0;
-            uint32_t address = 0;
-            if (os.icmp.GetHostByName(name, family, address)) continue;
-            if (os.icmp.InetAddr(name) != kInaddrNone) continue;
-            problems.Say("HostName%02d=%s does not resolve to an address: it never answers",
-                         index, name);
         }
     }
     return problems.count();

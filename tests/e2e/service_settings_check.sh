@@ -3,7 +3,7 @@
 # and the same with a byte-order mark), on a file with problems, on a missing and an unreadable
 # file, with its exit codes and nothing written; the warnings of a real start-up; help and version
 # of both programs starting nothing.
-source "$(dirname "$0")/lib/service_env.bash"
+source "$(dirname "$0")/lib/e2e.bash"
 INI="$APP_DIR/vespera.ini"
 
 # Runs -Check in one of its spellings; sets $status and leaves the output in $WORK/check.
