@@ -7,7 +7,7 @@ source "$(dirname "$0")/vespera_case.bash"
 vespera_case journal_priorities.sh
 code=0
 container_boot 330 || code=$?
-expect_powered_off_by_vespera "$code"
+expect_powered_off_by_vespera "$code" killed
 journal() { container_journal -u vespera -o cat -p "$1"; }
 journal err..err | grep -q 'Error --- sendto(); function error! host=\[255.255.255.255\]' \
     || container_fail "no error entry: $(journal err..err)"
