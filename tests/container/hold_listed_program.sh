@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# With the window open, a listed program that runs
+# With the window open, a listed program that runs (another user's)
 # holds the power off up, as an extension, until it is released; then Vespera powers off.
 source "$(dirname "$0")/vespera_case.bash"
 vespera_case hold_listed_program.sh
