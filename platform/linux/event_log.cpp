@@ -84,7 +84,8 @@ void AppendBinaryField(std::string& datagram, const char* name, const std::strin
 void LinuxEventLog::WriteJournal(int32_t level, const char* line) {
     if (line == nullptr) return;
     std::string message = line;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
     std::string datagram = "PRIORITY=";
     datagram += JournalPriority(level);
     datagram += "\nSYSLOG_IDENTIFIER=Vespera\n";

@@ -45,4 +45,6 @@ uint32_t LinuxPower::ExitWindows(uint32_t flags, uint32_t) {
     return static_cast<uint32_t>(outcome.exitStatus);
 }
 
-LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) { return QueryLogindShutdownLock(lock); }
+LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) {
+    return QueryLogindShutdownLock(lock);
+}

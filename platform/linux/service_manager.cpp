@@ -129,8 +129,9 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
     if (lstat(path.c_str(), &info) == 0) return Fail(kErrorServiceExists);
 
     const std::string displayName = entry.displayName != nullptr ? entry.displayName : entry.name;
-    const int error = WriteFileAtomically(path, UnitFileText(displayName, Unquoted(entry.binaryPath),
-                                                          LinuxRegistryBase()));
+    const std::string text =
+        UnitFileText(displayName, Unquoted(entry.binaryPath), LinuxRegistryBase());
+    const int error = WriteFileAtomically(path, text);
     if (error != 0) return Fail(ErrorOf(error));
 
     RegKey key;
