@@ -83,7 +83,8 @@ void AppendBinaryField(std::string& datagram, const char* name, const std::strin
 void LinuxEventLog::WriteJournal(int32_t level, const char* line) {
     if (line == nullptr) return;
     std::string message = line;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
     std::string datagram = "PRIORITY=";
     datagram += JournalPriority(level);
     datagram += "\nSYSLOG_IDENTIFIER=Vespera\n";
@@ -98,7 +99,8 @@ void LinuxEventLog::WriteJournal(int32_t level, const char* line) {
     std::memcpy(address.sun_path, path, length);
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
-    sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+    // A journal that cannot take the line at once loses it rather than holding up the loop.
+    sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
            reinterpret_cast<const sockaddr*>(&address),
            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length + 1));
     close(fd);

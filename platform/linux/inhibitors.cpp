@@ -85,7 +85,8 @@ void CopyCut(char* to, size_t size, const std::string& from) {
 
 LockQuery FirstShutdownBlock(const std::string& answer, ShutdownLock& lock) {
     std::vector<std::string> tokens;
-    if (!Tokens(answer, tokens) || tokens.size() < 2 || tokens[0] != "a(ssssuu)") return LockQuery::Unknown;
+    if (!Tokens(answer, tokens) || tokens.size() < 2 || tokens[0] != "a(ssssuu)")
+        return LockQuery::Unknown;
     char* end = nullptr;
     const unsigned long count = std::strtoul(tokens[1].c_str(), &end, 10);
     if (end == tokens[1].c_str() || *end != '\0' || tokens.size() != 2 + count * kFieldsPerEntry)

@@ -120,4 +120,6 @@ uint32_t LinuxPower::SetWakeAlarm(const LocalTime& at) {
     return static_cast<uint32_t>(WriteAlarm(path, std::to_string(RtcSeconds(at))));
 }
 
-LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) { return QueryLogindShutdownLock(lock); }
+LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) {
+    return QueryLogindShutdownLock(lock);
+}

@@ -80,7 +80,8 @@ ProgramOutcome RunProgramOutput(const char* const argv[], std::string& output, s
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             const size_t room = limit - output.size();
-            output.append(buffer, static_cast<size_t>(got) < room ? static_cast<size_t>(got) : room);
+            const size_t take = static_cast<size_t>(got);
+            output.append(buffer, take < room ? take : room);
         }
         Wait(child, outcome);
     }

@@ -133,8 +133,8 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
     if (!ExecStartPathAccepted(executable)) return Fail(kErrorServicePathRefused);
 
     const std::string displayName = entry.displayName != nullptr ? entry.displayName : entry.name;
-    const int error = WriteFileAtomically(path, UnitFileText(displayName, executable,
-                                                           LinuxRegistryBase()));
+    const std::string text = UnitFileText(displayName, executable, LinuxRegistryBase());
+    const int error = WriteFileAtomically(path, text);
     if (error != 0) return Fail(ErrorOf(error));
 
     RegKey key;

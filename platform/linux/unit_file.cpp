@@ -151,7 +151,7 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "# User=, DynamicUser=, PrivateUsers=: only root asks systemd to power off without an\n"
            "#   agent, opens raw ICMP sockets and sees every user's processes.\n"
            "# ProtectProc=, ProcSubset=: the process probe must see every process.\n"
-           "# PrivateNetwork=, IPAddressDeny=: the host probe pings its clients wherever they are.\n"
+           "# PrivateNetwork=, IPAddressDeny=: the host probe pings its clients anywhere.\n"
            "# SystemCallFilter=~@privileged is kept, but CAP_NET_RAW and CAP_SYS_PTRACE stay in\n"
            "#   the bounding set: the ping and the process probe use them.\n"
            "\n"

@@ -33,6 +33,15 @@ public:
         if (open.erase(source) != 0) ++deregistered;
     }
 
+    void WriteJournal(int32_t level, const char* line) override {
+        journal.push_back({level, line});
+    }
+
+    struct JournalLine {
+        int32_t level;
+        std::string line;
+    };
+    std::vector<JournalLine> journal;
     bool failRegistration = false;
     std::vector<std::string> registered;  // every source name asked for, in order
     std::vector<Entry> entries;

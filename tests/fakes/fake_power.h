@@ -1,5 +1,5 @@
 // FakePower: records the privilege calls and the shutdown requests in order; the request's
-// failure and the privilege's result can be scripted. onPrivilege runs inside the privilege
+// failure, the privilege's result and the shutdown lock can be scripted. onPrivilege runs inside the privilege
 // call, so a test can look at what was done before it.
 #pragma once
 
@@ -50,6 +50,15 @@ public:
         return wakeFailWith;
     }
 
+    LockQuery QueryShutdownLock(ShutdownLock& out) override {
+        ++lockQueries;
+        if (lockAnswer == LockQuery::Held) out = lock;
+        return lockAnswer;
+    }
+
+    LockQuery lockAnswer = LockQuery::None;  // what QueryShutdownLock answers
+    ShutdownLock lock;                       // the lock it reports when Held
+    int lockQueries = 0;
     bool privilegeResult = true;
     bool pending = false;       // a scheduled shutdown is pending; a test clears it as a user would
     bool canWake = true;

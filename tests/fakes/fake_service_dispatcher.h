@@ -27,6 +27,8 @@ public:
         return setStatusResult;
     }
     void PublishDescription(const char* description) override { published = description; }
+    void PublishStatus(const char* status) override { statuses.push_back(status); }
+    void ReportAlive(uint32_t nextWithinMs) override { alive.push_back(nextWithinMs); }
 
     bool startedByServiceManager = false;
     Handle handlerResult = 7;
@@ -38,4 +40,6 @@ public:
     std::vector<Handle> reportedHandles;
     std::vector<ServiceStatus> reports;
     std::string published;
+    std::vector<std::string> statuses;  // every living status, in order
+    std::vector<uint32_t> alive;        // the promise of every alive report, in order
 };

@@ -77,8 +77,8 @@ TEST(LinuxPower, EachRequestRunsSystemctlWithItsArguments) {
         const char* name;
     };
     const Case cases[] = {
-        {3, "[reboot]", "systemctl reboot"},
-        {9, "[poweroff]", "systemctl poweroff"},
+        {3, "[reboot][--check-inhibitors=yes]", "systemctl reboot --check-inhibitors=yes"},
+        {9, "[poweroff][--check-inhibitors=yes]", "systemctl poweroff --check-inhibitors=yes"},
         {7, "[reboot][--ignore-inhibitors]", "systemctl reboot --ignore-inhibitors"},
         {13, "[poweroff][--ignore-inhibitors]", "systemctl poweroff --ignore-inhibitors"},
     };
@@ -103,7 +103,7 @@ TEST(LinuxPower, AFailingSystemctlReportsItsExitStatus) {
         LinuxPower power;
         PathOverride path(standIn.dir());
         EXPECT_EQ(power.ExitWindows(9, 0), static_cast<uint32_t>(status));
-        EXPECT_EQ(standIn.Calls(), std::vector<std::string>{"[poweroff]"});
+        EXPECT_EQ(standIn.Calls(), std::vector<std::string>{"[poweroff][--check-inhibitors=yes]"});
     }
 }
 

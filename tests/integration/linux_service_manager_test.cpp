@@ -2,9 +2,6 @@
 // recording systemctl first on PATH (nothing reaches the real service manager).
 #include <gtest/gtest.h>
 
-#include "platform/linux/registry.h"
-#include "platform/linux/unit_file.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/linux/registry.h"
 #include "platform/linux/service_manager.h"
+#include "platform/linux/unit_file.h"
 #include "tests/fakes/fake_registry.h"
 #include "tests/integration/file_text.h"
 #include "tests/integration/scratch_directory.h"

@@ -156,3 +156,38 @@ TEST(LogPrintfConcurrent, TwoThreadsWriteWholeLinesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// As a service, every line that passes the threshold also goes to the journal, with its level.
+TEST(LogPrintf, AsAServiceTheLinesThatPassTheThresholdGoToTheJournal) {
+    struct Case {
+        int32_t threshold;
+        bool asService;
+        std::vector<int32_t> levels;  // of the lines that reach the journal
+    };
+    const Case cases[] = {
+        {DBG, true, {DBG, LOG, WRN, ERR}},
+        {WRN, true, {WRN, ERR}},
+        {0, true, {}},
+        {DBG, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        FakePlatform fake;
+        ServiceModule module(fake.os);
+        module.runningAsService = c.asService;
+        module.OpenLog(c.threshold);
+        for (int32_t level : {DBG, LOG, WRN, ERR})
+            module.LogPrintf(level, "%-20s(%4d): level %d\n", "x.cpp", 1, level);
+        std::vector<int32_t> levels;
+        for (const auto& line : fake.eventLog.journal) {
+            levels.push_back(line.level);
+            EXPECT_EQ(line.line, "x.cpp               (   1): level " +
+                                     std::to_string(line.level) + "\n");
+        }
+        EXPECT_EQ(levels, c.levels);
+    }
+}
+
+}  // namespace

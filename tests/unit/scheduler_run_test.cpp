@@ -171,3 +171,39 @@ TEST_F(RunScheduler, AQuitPostedDuringAProbeEndsTheLoopAfterThatStepsModeLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// As a service, the loop reports alive and its living status at the start and after every step:
+// the promise covers a tick and the longest step, and the status goes out only when it changes.
+TEST_F(RunScheduler, AsAServiceReportsAliveAndTheLivingStatusAfterEachStep) {
+    struct Case {
+        const char* socketTimeout;
+        uint32_t promise;
+    };
+    for (const Case& c : {Case{"1000", 92000u}, Case{"45000", 180000u}}) {
+        SCOPED_TRACE(c.socketTimeout);
+        fake.dispatcher.alive.clear();
+        fake.dispatcher.statuses.clear();
+        module.livingStatus[0] = '\0';
+        module.tickTimerId = 0;
+        fake.profile.Set("SocketTimeout", c.socketTimeout);
+        module.runningAsService = true;
+        fake.messages.EnqueueTick(3);
+        module.RunScheduler();
+        EXPECT_EQ(fake.dispatcher.alive, std::vector<uint32_t>(4, c.promise));
+        // Outside the window the status stays the next window's all along.
+        ASSERT_EQ(fake.dispatcher.statuses.size(), 1u);
+        EXPECT_EQ(fake.dispatcher.statuses[0].rfind("待機中：次のシャットダウン", 0), 0u)
+            << fake.dispatcher.statuses[0];
+    }
+}
+
+TEST_F(RunScheduler, ADirectRunReportsNothingToTheServiceManager) {
+    fake.messages.EnqueueTick(2);
+    module.RunScheduler();
+    EXPECT_TRUE(fake.dispatcher.alive.empty());
+    EXPECT_TRUE(fake.dispatcher.statuses.empty());
+}
+
+}  // namespace

@@ -27,6 +27,6 @@ has "$TEST_ROOT/out.23" 'Notice --- 2 min: 23:02 にこのコンピューター�
 has "$TEST_ROOT/out.23" 'Notice --- end: the system shuts down' || fail "no end of the notice"
 has "$TEST_ROOT/err.23" 'would ask the system: InitiateSystemShutdownExA() in 2 min' \
     || fail "no note of the scheduled shutdown"
-has "$TEST_ROOT/out.23" 'WakeTime has no effect' || fail "WakeTime not reported as without effect"
+has "$TEST_ROOT/out.23" 'WakeTime=0700 has no effect: this system cannot be woken' || fail "WakeTime not reported as without effect"
 has "$TEST_ROOT/out.23" 'WakeAlarm ---' && fail "a wake alarm on Windows"
 echo "rehearsal with days and notice: ok"

@@ -1,0 +1,181 @@
+// The service's channels to systemd beyond READY and STOPPING: the living status and the
+// watchdog over the notify socket, log lines over the journal's native socket (both sockets of
+// the test's own), and logind's lock list as busctl prints it.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/linux/event_log.h"
+#include "platform/linux/inhibitors.h"
+#include "platform/linux/service_dispatcher.h"
+
+namespace {
+
+// A datagram socket bound to the path `name`, removed again by the destructor.
+class Receiver {
+public:
+    explicit Receiver(const std::string& name) : name_(name) {
+        unlink(name.c_str());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.data(), name.size());
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        timeval wait{5, 0};  // a lost datagram ends the test instead of hanging it
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const socklen_t length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Receiver() {
+        if (fd_ >= 0) close(fd_);
+        unlink(name_.c_str());
+    }
+    bool ok() const { return fd_ >= 0; }
+    std::string Next() {
+        char buffer[2048];
+        const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string("(nothing)");
+    }
+    // True when no datagram is waiting (a local datagram arrives before its send returns).
+    bool Quiet() {
+        char buffer[64];
+        return recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) < 0;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+std::string Binary(const std::string& name, const std::string& value) {
+    std::string field = name + "\n";
+    uint64_t length = value.size();
+    for (int i = 0; i < 8; ++i, length >>= 8) field += static_cast<char>(length & 0xFF);
+    return field + value + "\n";
+}
+
+}  // namespace
+
+TEST(JournalChannel, EachLineIsOneEntryWithItsLevelAsPriority) {
+    Receiver journal("/tmp/vespera-journal-" + std::to_string(getpid()));
+    ASSERT_TRUE(journal.ok());
+    setenv("VESPERA_JOURNAL_SOCKET", ("/tmp/vespera-journal-" + std::to_string(getpid())).c_str(), 1);
+    struct Case {
+        int32_t level;
+        const char* line;
+        const char* priority;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4, "probe.cpp   (  12):     Error --- x\n", "3", "probe.cpp   (  12):     Error --- x"},
+        {3, "w\n", "4", "w"},
+        {2, "待機中\n", "6", "待機中"},
+        {1, "two\nlines\n", "7", "two\nlines"},
+    };
+    LinuxEventLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        log.WriteJournal(c.level, c.line);
+        EXPECT_EQ(journal.Next(), std::string("PRIORITY=") + c.priority +
+                                      "\nSYSLOG_IDENTIFIER=Vespera\n" + Binary("MESSAGE", c.message));
+    }
+    unsetenv("VESPERA_JOURNAL_SOCKET");
+}
+
+TEST(NotifyChannel, StatusAndWatchdogGoOutAsSystemdExpectsThem) {
+    const std::string name = "/tmp/vespera-notify-alive-" + std::to_string(getpid());
+    Receiver notify(name);
+    ASSERT_TRUE(notify.ok());
+    setenv("NOTIFY_SOCKET", name.c_str(), 1);
+    LinuxServiceDispatcher dispatcher;
+
+    dispatcher.PublishStatus("延長中：未使用 3 分\n次");
+    EXPECT_EQ(notify.Next(), "STATUS=延長中：未使用 3 分 次");
+
+    // Not watched: no watchdog report at all.
+    unsetenv("WATCHDOG_USEC");
+    dispatcher.ReportAlive(92000);
+    EXPECT_TRUE(notify.Quiet());
+
+    setenv("WATCHDOG_USEC", "180000000", 1);
+    setenv("WATCHDOG_PID", std::to_string(getpid() + 1).c_str(), 1);  // another process's
+    dispatcher.ReportAlive(92000);
+    EXPECT_TRUE(notify.Quiet());
+
+    setenv("WATCHDOG_PID", std::to_string(getpid()).c_str(), 1);
+    dispatcher.ReportAlive(92000);
+    EXPECT_EQ(notify.Next(), "WATCHDOG=1\nWATCHDOG_USEC=92000000");
+    dispatcher.ReportAlive(92000);
+    EXPECT_EQ(notify.Next(), "WATCHDOG=1");
+    dispatcher.ReportAlive(150000);
+    EXPECT_EQ(notify.Next(), "WATCHDOG=1\nWATCHDOG_USEC=150000000");
+    unsetenv("WATCHDOG_USEC");
+    unsetenv("WATCHDOG_PID");
+    unsetenv("NOTIFY_SOCKET");
+}
+
+TEST(LogindLocks, TheFirstBlockingShutdownLockIsFound) {
+    struct Case {
+        const char* what;
+        const char* answer;
+        LockQuery result;
+        const char* who;
+        const char* why;
+        uint32_t pid;
+    };
+    const Case cases[] = {
+        {"none", "a(ssssuu) 0\n", LockQuery::None, "", "", 0},
+        {"a delay lock and a sleep lock do not block a shutdown",
+         "a(ssssuu) 2 \"shutdown:sleep\" \"x\" \"y\" \"delay\" 0 36 \"sleep\" \"a\" \"b\" "
+         "\"block\" 0 37\n",
+         LockQuery::None, "", "", 0},
+        {"escapes are undone",
+         "a(ssssuu) 2 \"shutdown:sleep\" \"x\" \"y\" \"delay\" 0 36 \"shutdown\" "
+         "\"my \\\"backup\\\" tool\" \"copying disks\\\\now\\n\\303\\251\" \"block\" 0 35\n",
+         LockQuery::Held, "my \"backup\" tool", "copying disks\\now\n\xC3\xA9", 35},
+        {"shutdown among others", "a(ssssuu) 1 \"sleep:shutdown:idle\" \"b\" \"c\" \"block\" 0 9\n",
+         LockQuery::Held, "b", "c", 9},
+        {"not shutdown but a name like it",
+         "a(ssssuu) 1 \"shutdowns\" \"b\" \"c\" \"block\" 0 9\n", LockQuery::None, "", "", 0},
+        {"another answer", "s \"hello\"\n", LockQuery::Unknown, "", "", 0},
+        {"cut short", "a(ssssuu) 1 \"shutdown\" \"b\" \"c\"\n", LockQuery::Unknown, "", "", 0},
+        {"an open quote", "a(ssssuu) 1 \"shutdown\" \"b\" \"c\" \"block\" 0 \"9\n",
+         LockQuery::Unknown, "", "", 0},
+        {"nothing", "", LockQuery::Unknown, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShutdownLock lock;
+        EXPECT_EQ(FirstShutdownBlock(c.answer, lock), c.result);
+        EXPECT_STREQ(lock.who, c.who);
+        EXPECT_STREQ(lock.why, c.why);
+        EXPECT_EQ(lock.pid, c.pid);
+    }
+    // Long texts are cut to their fields, still ended.
+    ShutdownLock lock;
+    const std::string answer = "a(ssssuu) 1 \"shutdown\" \"" + std::string(300, 'w') + "\" \"" +
+                               std::string(300, 'y') + "\" \"block\" 0 1";
+    ASSERT_EQ(FirstShutdownBlock(answer, lock), LockQuery::Held);
+    EXPECT_EQ(std::string(lock.who), std::string(sizeof lock.who - 1, 'w'));
+    EXPECT_EQ(std::string(lock.why), std::string(sizeof lock.why - 1, 'y'));
+}
+
+TEST(LogindLocks, WithoutBusctlNoLockIsKnown) {
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved != nullptr ? saved : "";
+    setenv("PATH", "/nonexistent-vespera-dir", 1);
+    ShutdownLock lock;
+    EXPECT_EQ(QueryLogindShutdownLock(lock), LockQuery::Unknown);
+    setenv("PATH", path.c_str(), 1);
+}
