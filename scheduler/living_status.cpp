@@ -13,6 +13,7 @@ constexpr uint32_t kStatusExtendedRow = 301;
 constexpr uint32_t kStatusShutdownRow = 302;
 constexpr uint32_t kStatusHoldRow = 303;
 constexpr uint32_t kStatusNoWindowRow = 304;
+constexpr uint32_t kStatusNoticeRow = 509;
 constexpr int kStatusFormatSize = 160;
 // A window of a day of the month comes within a year: every month has the days 1 to 28 and
 // January has 31.
@@ -35,12 +36,6 @@ void NextDay(LocalTime& date) {
     ++date.year;
 }
 
-bool DayMatches(const LocalTime& date, int32_t shutdownDay) {
-    if (shutdownDay == 0) return true;
-    if (shutdownDay > 0) return date.day == shutdownDay;
-    return date.dayOfWeek == -static_cast<int64_t>(shutdownDay) - 1;
-}
-
 const char* KindNameOf(const ServiceModule& m, int32_t kind) {
     return (kind >= KindRestart && kind <= KindForcePowerOff) ? m.KindName[kind - 1]
                                                                : m.KindName[KindPowerOff - 1];
@@ -49,14 +44,15 @@ const char* KindNameOf(const ServiceModule& m, int32_t kind) {
 }  // namespace
 
 bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
-                        LocalTime& at) {
-    if (shutdownDay < -7 || shutdownDay > 31 || now.month < 1 || now.month > 12) return false;
+                        LocalTime& at, WeekdaySet days) {
+    if (now.month < 1 || now.month > 12) return false;
+    if (days == 0 && (shutdownDay < -7 || shutdownDay > 31)) return false;
     LocalTime date = now;
     date.second = date.milliseconds = 0;
     // Today counts only while its window has not begun yet.
     if (now.hour * 100 + now.minute >= shutdownTime) NextDay(date);
     for (int i = 0; i < kDaysAhead; ++i, NextDay(date)) {
-        if (!DayMatches(date, shutdownDay)) continue;
+        if (!ShutdownDayMatches(date, shutdownDay, days)) continue;
         at = date;
         at.hour = static_cast<uint16_t>(shutdownTime / 100);
         at.minute = static_cast<uint16_t>(shutdownTime % 100);
@@ -73,7 +69,8 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
         LocalTime now;
         LocalTime at;
         os.clock.GetLocalTime(now);
-        if (!NextShutdownWindow(now, settings.ShutdownDay, settings.ShutdownTime, at)) {
+        if (!NextShutdownWindow(now, settings.ShutdownDay, settings.ShutdownTime, at,
+                                settings.ShutdownDays)) {
             os.strings.LoadString(os.instance, kStatusNoWindowRow, text, static_cast<int>(size));
             return;
         }
@@ -89,6 +86,11 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
     case ModeShutdown:
         os.strings.LoadString(os.instance, kStatusShutdownRow, format, sizeof format);
         std::snprintf(text, size, format, KindNameOf(*this, settings.ShutdownKind));
+        return;
+    case ModeNotice:
+        os.strings.LoadString(os.instance, kStatusNoticeRow, format, sizeof format);
+        std::snprintf(text, size, format, noticeEndsAt / 100, noticeEndsAt % 100,
+                      KindNameOf(*this, settings.ShutdownKind), os.power.CancelCommand());
         return;
     case ModeHold:
         os.strings.LoadString(os.instance, kStatusHoldRow, format, sizeof format);

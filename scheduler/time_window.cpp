@@ -6,17 +6,14 @@ namespace {
 
 int32_t TimeOfDay(const LocalTime& now) { return now.hour * 100 + now.minute; }
 
-// ShutdownDay 0 is every day, a positive value a day of the month, a negative one a weekday
-// (-1 Sunday to -7 Saturday).
-// A weekday set, when not empty, takes the place of ShutdownDay.
-bool DayMatches(const LocalTime& now, int32_t shutdownDay, WeekdaySet days) {
+}  // namespace
+
+bool ShutdownDayMatches(const LocalTime& now, int32_t shutdownDay, WeekdaySet days) {
     if (days != 0) return now.dayOfWeek < 7 && (days & (1u << now.dayOfWeek)) != 0;
     if (shutdownDay == 0) return true;
     if (shutdownDay > 0) return now.day == shutdownDay;
     return now.dayOfWeek == -static_cast<int64_t>(shutdownDay) - 1;  // wide: no overflow
 }
-
-}  // namespace
 
 bool InTimeRange(int32_t now, int32_t from, int32_t to) {
     if (from < to) return from <= now && now < to;
@@ -26,7 +23,7 @@ bool InTimeRange(int32_t now, int32_t from, int32_t to) {
 bool ServiceModule::IsShutdownWindow() {
     LocalTime now;
     os.clock.GetLocalTime(now);
-    if (!DayMatches(now, settings.ShutdownDay, settings.ShutdownDays)) return false;
+    if (!ShutdownDayMatches(now, settings.ShutdownDay, settings.ShutdownDays)) return false;
     return InTimeRange(TimeOfDay(now), settings.ShutdownTime, settings.ShutdownEndTime);
 }
 

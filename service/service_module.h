@@ -229,6 +229,7 @@ public:
     uint32_t holdMinutes = 0;
     bool noticeRunning = false;  // a scheduled shutdown of ours is pending
     uint32_t noticeMinutes = 0;  // minutes since it was announced
+    int32_t noticeEndsAt = 0;    // HHMM at which the system goes down
     std::atomic<uintptr_t> tickTimerId{0};
     // The living status last sent (loop thread), and whether the missing lock list was logged.
     char livingStatus[kLivingStatusSize] = {};
@@ -265,8 +266,13 @@ public:
 LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime);
 // The start of the next shutdown window after `now` (today's when it is still to come): the
 // first day that ShutdownDay matches, at ShutdownTime. False when there is none within a year.
+// Whether the shutdown window opens on the date of `date`: on the weekdays of `days` when that
+// set is not empty, else as ShutdownDay says (0 every day, 1 to 31 a day of the month, -1 Sunday
+// to -7 Saturday).
+bool ShutdownDayMatches(const LocalTime& date, int32_t shutdownDay, WeekdaySet days);
+
 bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
-                        LocalTime& at);
+                        LocalTime& at, WeekdaySet days = 0);
 
 // True when `now` lies in the range from `from` up to but excluding `to`; a range whose start is
 // not below its end wraps past midnight.

@@ -14,10 +14,11 @@ constexpr int kDaysSearched = 3 * 366;  // a day of the month recurs within two 
 const char* const kWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // Whether the shutdown window opens on a date of this day of the month and weekday (0 Sunday).
-bool DaySelected(int32_t shutdownDay, unsigned dayOfMonth, unsigned weekday) {
-    if (shutdownDay == 0) return true;
-    if (shutdownDay > 0) return static_cast<int64_t>(dayOfMonth) == shutdownDay;
-    return static_cast<int64_t>(weekday) == -static_cast<int64_t>(shutdownDay) - 1;
+bool DaySelected(const Settings& s, unsigned dayOfMonth, unsigned weekday) {
+    LocalTime date;
+    date.day = static_cast<uint16_t>(dayOfMonth);
+    date.dayOfWeek = static_cast<uint16_t>(weekday);
+    return ShutdownDayMatches(date, s.ShutdownDay, s.ShutdownDays);
 }
 
 // Formats one text and writes it to standard output.
@@ -67,8 +68,8 @@ int ServiceModule::RunCheckCommand() {
         const sys_days date = today + days{offset};
         const year_month_day ymd{date};
         const unsigned dayOfWeek = weekday{date}.c_encoding();
-        if (!DaySelected(s.ShutdownDay, static_cast<unsigned>(ymd.day()), dayOfWeek)) continue;
-        const bool openNow = offset == 0 && DaySelected(s.ShutdownDay, now.day, now.dayOfWeek) &&
+        if (!DaySelected(s, static_cast<unsigned>(ymd.day()), dayOfWeek)) continue;
+        const bool openNow = offset == 0 && DaySelected(s, now.day, now.dayOfWeek) &&
                              InTimeRange(timeNow, start, end) && timeNow >= start;
         if (offset == 0 && timeNow >= start && !openNow) continue;  // today's has passed
         Say(out, "  %04d-%02u-%02u %s %02d:%02d-%02d:%02d%s%s\n",

@@ -7,6 +7,7 @@ source "$(dirname "$0")/container_lib.bash"
 
 run_case() {
     local name=$1 dir
+    trap container_cleanup EXIT  # a failing case removes its own copy too
     container_new
     dir=$CT
     container_put "$VESPERA_BUILD_DIR/vespera" /opt/vespera/vespera

@@ -77,3 +77,25 @@ TEST(ShutdownDays, OpensTheWindowOnTheListedWeekdaysOnly) {
         EXPECT_EQ(f.module.IsShutdownWindow(), weekday);
     }
 }
+
+TEST(ShutdownDays, TheCheckAndTheStatusNameTheNextWindowsOnTheListedDaysOnly) {
+    Fixture f;
+    f.fake.profile.Set("ShutdownDays", "Mon,Wed");
+    f.fake.profile.Set("ShutdownTime", "2200");
+    f.fake.clock.Set(2026, 12, 22, 12, 0);  // a Tuesday
+    f.module.RunCheckCommand();
+    const std::string& out = f.fake.console.out;
+    const size_t windows = out.find("Next shutdown windows");
+    ASSERT_NE(windows, std::string::npos) << out;
+    EXPECT_NE(out.find("  2026-12-23 Wed 22:00-22:03\n"
+                       "  2026-12-28 Mon 22:00-22:03\n"
+                       "  2026-12-30 Wed 22:00-22:03\n",
+                       windows),
+              std::string::npos)
+        << out;
+
+    char status[kLivingStatusSize];
+    f.module.Mode = ModeStandby;
+    f.module.ComposeLivingStatus(status, sizeof status);
+    EXPECT_STREQ(status, "待機中：次のシャットダウン（電源OFF）は 2026/12/23（水曜） 22:00");
+}

@@ -41,6 +41,9 @@ TEST_F(NoticeTest, AnnouncesWithTheTimeTheKindAndTheCancelCommandThenEndsInTheHo
     EXPECT_EQ(Count("ScheduleShutdown(9,5)"), 1);  // shut down and power off, not forced
     EXPECT_EQ(Count("ExitWindows(9,0)"), 0);      // the system itself goes down at the end
     EXPECT_EQ(LinesWith(ChangeText(ModeShutdown, ModeNotice)).size(), 1u);
+    char status[kLivingStatusSize];
+    module.ComposeLivingStatus(status, sizeof status);
+    EXPECT_STREQ(status, "シャットダウン予告中：12:05 に電源OFFを行います（取り消し：shutdown -c）");
 
     for (int minute = 1; minute < 5; ++minute) {
         module.SchedulerTick();
