@@ -9,25 +9,7 @@ write_settings
 
 "$APP" -Service > /dev/null 2>&1 || fail "-Service ended with $?"
 
-SOCKET="$WORK/notify"
-DATAGRAMS="$WORK/datagrams"
-# Each datagram on its own record, ended by a line "--"; the listener stops by itself.
-timeout 60 python3 - "$SOCKET" "$DATAGRAMS" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-s.bind(sys.argv[1])
-s.settimeout(30)
-with open(sys.argv[2], "ab", buffering=0) as out:
-    while True:
-        try:
-            data = s.recv(4096)
-        except socket.timeout:
-            break
-        out.write(data + b"\n--\n")
-PY
-BACKGROUND_PIDS+=($!)
-for ((i = 0; i < 100; i++)); do [ -S "$SOCKET" ] && break; sleep 0.1; done
-[ -S "$SOCKET" ] || fail "the test's notify socket did not appear"
+start_notify_listener 60 30
 
 NOTIFY_SOCKET="$SOCKET" "$APP" > "$WORK/out" 2> "$WORK/err" &
 service=$!

@@ -29,24 +29,8 @@ for attempt in 1 2; do
     ! grep -qF "Service started" "$WORK/second.out" || fail "the second run started"
 done
 
-SOCKET="$WORK/notify"
-DATAGRAMS="$WORK/datagrams"
-timeout 30 python3 - "$SOCKET" "$DATAGRAMS" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-s.bind(sys.argv[1])
-s.settimeout(2)
-with open(sys.argv[2], "ab", buffering=0) as out:
-    while True:
-        try:
-            out.write(s.recv(4096) + b"\n")
-        except socket.timeout:
-            break
-PY
-listener=$!
-BACKGROUND_PIDS+=($listener)
-for ((i = 0; i < 100; i++)); do [ -S "$SOCKET" ] && break; sleep 0.1; done
-[ -S "$SOCKET" ] || fail "the test's notify socket did not appear"
+start_notify_listener 30 2
+listener=$NOTIFY_LISTENER
 set +e
 NOTIFY_SOCKET="$SOCKET" timeout 20 "$APP" > "$WORK/service.out" 2> "$WORK/service.err"
 code=$?

@@ -22,24 +22,7 @@ ip netns exec "$NS" sysctl -q -w net.ipv4.icmp_echo_ignore_all=1
 } > "$APP_DIR/vespera.ini"
 "$APP" -Service > /dev/null 2>&1 || fail "-Service ended with $?"
 
-SOCKET="$WORK/notify"
-DATAGRAMS="$WORK/datagrams"
-timeout 150 python3 - "$SOCKET" "$DATAGRAMS" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-s.bind(sys.argv[1])
-s.settimeout(120)
-with open(sys.argv[2], "ab", buffering=0) as out:
-    while True:
-        try:
-            data = s.recv(4096)
-        except socket.timeout:
-            break
-        out.write(data + b"\n--\n")
-PY
-BACKGROUND_PIDS+=($!)
-for ((i = 0; i < 100; i++)); do [ -S "$SOCKET" ] && break; sleep 0.1; done
-[ -S "$SOCKET" ] || fail "the test's notify socket did not appear"
+start_notify_listener 150 120
 
 # The namespace's count of echo requests sent.
 out_echos() {

@@ -84,6 +84,33 @@ wait_for_text() {
     return 1
 }
 
+# start_notify_listener LIMIT IDLE: a notify socket of the test's own at $SOCKET, whose datagrams
+# are appended to $DATAGRAMS, each on its own record ended by a line "--". The listener stops
+# after IDLE seconds without a datagram, or after LIMIT seconds; its pid is $NOTIFY_LISTENER.
+start_notify_listener() {
+    local limit=$1 idle=$2 i
+    command -v python3 > /dev/null || fail "python3 is missing"
+    SOCKET="$WORK/notify"
+    DATAGRAMS="$WORK/datagrams"
+    timeout "$limit" python3 - "$SOCKET" "$DATAGRAMS" "$idle" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+s.settimeout(float(sys.argv[3]))
+with open(sys.argv[2], "ab", buffering=0) as out:
+    while True:
+        try:
+            data = s.recv(4096)
+        except socket.timeout:
+            break
+        out.write(data + b"\n--\n")
+PY
+    NOTIFY_LISTENER=$!
+    BACKGROUND_PIDS+=("$NOTIFY_LISTENER")
+    for ((i = 0; i < 100; i++)); do [ -S "$SOCKET" ] && break; sleep 0.1; done
+    [ -S "$SOCKET" ] || fail "the test's notify socket did not appear"
+}
+
 expect_no_power_call() {
     [ ! -e "$SYSTEMCTL_CALLS" ] || fail "systemctl was called: $(cat "$SYSTEMCTL_CALLS")"
 }
