@@ -10,6 +10,8 @@ namespace {
 constexpr int kModulePathSize = 260;
 constexpr unsigned kMessageBoxOk = 0;
 constexpr char kDependencies[] = "RPCSS\0";  // a list of one name, ended by a second NUL
+constexpr uint32_t kStringMarkedForDelete = 400;
+constexpr int kMessageSize = 512;
 
 }  // namespace
 
@@ -26,8 +28,23 @@ bool ServiceModule::IsServiceInstalled() {
     return installed;
 }
 
+// An entry marked for deletion stays until its service has stopped and every handle to it is
+// closed; until then no entry of that name can be created. Said plainly, with a failure result.
+bool ServiceModule::ReportMarkedForDelete() {
+    serviceMarkedForDelete = true;
+    char text[kMessageSize];
+    os.strings.LoadString(os.instance, kStringMarkedForDelete, text, sizeof text);
+    os.dialogs.MessageBox(text, serviceName, kMessageBoxOk);
+    return false;
+}
+
 bool ServiceModule::InstallService() {
-    if (IsServiceInstalled()) return true;  // an existing entry stays as it is
+    if (IsServiceInstalled()) {
+        // The entry that the manager still reports after this process deleted it is the old one,
+        // marked for deletion while its service was running.
+        if (serviceDeleteRequested) return ReportMarkedForDelete();
+        return true;  // an existing entry stays as it is
+    }
     Handle manager = os.services.OpenManager(kScManagerAllAccess);
     if (manager == 0) {
         os.dialogs.MessageBox(VESPERA_TEXT_MANAGER_NOT_OPENED, serviceName, kMessageBoxOk);
@@ -46,7 +63,9 @@ bool ServiceModule::InstallService() {
     entry.dependencies = kDependencies;
     Handle service = os.services.CreateService(manager, entry);
     if (service == 0) {
+        const uint32_t error = os.services.LastError();
         os.services.CloseServiceHandle(manager);
+        if (error == kErrorServiceMarkedForDelete) return ReportMarkedForDelete();
         os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
         return false;
     }
@@ -72,9 +91,14 @@ bool ServiceModule::RemoveService() {
     ServiceStatus stopStatus;
     os.services.ControlService(service, kServiceControlStop, stopStatus);
     const bool deleted = os.services.DeleteService(service);
+    // Already marked for deletion (an earlier removal while the service ran): it is on its way out.
+    const bool alreadyMarked = !deleted && os.services.LastError() == kErrorServiceMarkedForDelete;
     os.services.CloseServiceHandle(service);
     os.services.CloseServiceHandle(manager);
-    if (deleted) return true;
+    if (deleted || alreadyMarked) {
+        serviceDeleteRequested = true;
+        return true;
+    }
     os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_DELETED, serviceName, kMessageBoxOk);
     return false;
 }

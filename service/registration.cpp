@@ -12,6 +12,9 @@ constexpr char kLocalServiceValue[] = "LocalService";
 constexpr char kServiceParametersValue[] = "ServiceParameters";
 constexpr char kServiceParameters[] = "-Service";
 
+// HRESULT_FROM_WIN32(ERROR_SERVICE_MARKED_FOR_DELETE): -Service could not create its entry.
+constexpr int32_t kMarkedForDeleteResult = static_cast<int32_t>(0x80070000u | kErrorServiceMarkedForDelete);
+
 uint32_t TextLength(const char* text) { return static_cast<uint32_t>(std::strlen(text)) + 1; }
 
 }  // namespace
@@ -42,7 +45,10 @@ int32_t ServiceModule::RegisterModule(bool regTypeLib, bool asService) {
                               TextLength(kServiceParameters));
         InstallService();
     }
-    const int32_t result = os.com.RegisterServer(comModule, regTypeLib);
+    // Event-log entries name their source; its registration lets the Event Viewer show them.
+    os.eventLog.InstallSource(serviceName);
+    int32_t result = os.com.RegisterServer(comModule, regTypeLib);
+    if (serviceMarkedForDelete) result = kMarkedForDeleteResult;  // no entry could be created
     os.com.CoUninitialize();
     appId.Close();
     appIds.Close();
@@ -54,6 +60,7 @@ int32_t ServiceModule::UnregisterModule() {
     if (initialised < 0) return initialised;
     os.com.UpdateRegistryFromResource(comModule, kRegistrarScriptId, false);
     RemoveService();
+    os.eventLog.RemoveSource(serviceName);
     os.com.UnregisterServer(comModule);
     os.com.CoUninitialize();
     return 0;

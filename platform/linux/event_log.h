@@ -14,6 +14,9 @@ public:
     // never as a format.
     bool Report(Handle source, uint16_t type, const char* text) override;
     void Deregister(Handle source) override;
+    // syslog takes any identifier: there is nothing to register.
+    uint32_t InstallSource(const char*) override { return 0; }
+    uint32_t RemoveSource(const char*) override { return 0; }
 
 private:
     static constexpr int kSlots = 4;

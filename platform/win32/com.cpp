@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -20,6 +21,25 @@ Function TakeByOrdinal(Handle library, uintptr_t ordinal) {
     FARPROC proc = ::GetProcAddress(reinterpret_cast<HMODULE>(library),
                                     reinterpret_cast<LPCSTR>(ordinal));
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
+}
+
+// Loads a DLL from the system directory only. The service runs as LocalSystem: a bare name would
+// search the executable's own directory first, so a file planted beside it would run with the
+// service's rights. LOAD_LIBRARY_SEARCH_SYSTEM32 restricts the search to the system directory;
+// where the flag is unknown (systems without the search-path update refuse it with
+// ERROR_INVALID_PARAMETER) the system directory's full path is given instead.
+constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+HMODULE LoadSystemLibrary(const char* name) {
+    HMODULE library = ::LoadLibraryExA(name, nullptr, kSearchSystem32);
+    if (library != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return library;
+    char path[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
+    const size_t nameLength = std::strlen(name);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return nullptr;
+    path[length] = '\\';
+    std::memcpy(path + length + 1, name, nameLength + 1);
+    return ::LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 int32_t FromWin32(DWORD error) {
@@ -42,7 +62,7 @@ int32_t Win32Com::CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, u
 
 int32_t Win32Com::LoadAtl() {
     if (atl_ != 0) return S_OK;
-    HMODULE library = ::LoadLibraryA("atl.dll");
+    HMODULE library = LoadSystemLibrary("atl.dll");
     if (library == nullptr) return FromWin32(::GetLastError());
     atl_ = reinterpret_cast<Handle>(library);
     moduleInit_ = TakeByOrdinal<AtlModuleInitFn>(atl_, kAtlModuleInit);

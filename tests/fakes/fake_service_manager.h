@@ -34,7 +34,7 @@ public:
     Handle CreateService(Handle manager, const ServiceEntry& entry) override {
         Record("CreateService " + std::string(entry.name));
         if (handles.count(manager) == 0) return Fail(6);
-        if (failCreate) return Fail(5);
+        if (failCreate) return Fail(createError);
         if (installed.count(entry.name) != 0) return Fail(1073);  // ERROR_SERVICE_EXISTS
         std::string dependencies;
         for (const char* d = entry.dependencies; d != nullptr && *d != '\0'; d += std::string(d).size() + 1)
@@ -53,7 +53,7 @@ public:
         auto it = handles.find(service);
         if (it == handles.end()) return false;
         if (failDelete) {
-            lastError = 5;
+            lastError = deleteError;
             return false;
         }
         // The manager may keep reporting an entry that is only marked for deletion.
@@ -76,6 +76,8 @@ public:
     bool failCreate = false;
     bool failDelete = false;
     bool keepAfterDelete = false;
+    uint32_t createError = 5;  // the error of a scripted CreateService failure
+    uint32_t deleteError = 5;  // the error of a scripted DeleteService failure
     std::set<std::string> installed;
 
     // Record.

@@ -1,17 +1,22 @@
-// Status reports: each report hands the whole record with only the state changed.
+// Status reports: each report hands the whole record with the state changed; pending states carry
+// a wait hint and a check point that advances, every other state reports both as 0.
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
 
-TEST(StatusReport, ChangesOnlyTheStateAndHandsTheRecordUnderTheStatusHandle) {
+TEST(StatusReport, ChangesTheStateAndHandsTheRecordUnderTheStatusHandle) {
     struct Case {
         uint32_t state;
         bool taken;
+        uint32_t checkPoint, waitHint;
     };
     const Case cases[] = {
-        {kServiceStartPending, true}, {kServiceRunning, true},  {kServiceStopPending, true},
-        {kServiceStopped, true},      {kServiceRunning, false}, {kServiceStopped, false},
+        {kServiceStartPending, true, 1, kPendingWaitHintMs}, {kServiceRunning, true, 0, 0},
+        {kServiceStopPending, true, 1, kPendingWaitHintMs},  {kServiceStopped, true, 0, 0},
+        {kServiceRunning, false, 0, 0},                      {kServiceStopped, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " taken " << c.taken);
@@ -31,9 +36,52 @@ TEST(StatusReport, ChangesOnlyTheStateAndHandsTheRecordUnderTheStatusHandle) {
         EXPECT_EQ(sent.controlsAccepted, 1u);
         EXPECT_EQ(sent.win32ExitCode, 0u);
         EXPECT_EQ(sent.serviceSpecificExitCode, 0u);
-        EXPECT_EQ(sent.checkPoint, 0u);
-        EXPECT_EQ(sent.waitHint, 0u);
+        EXPECT_EQ(sent.checkPoint, c.checkPoint);
+        EXPECT_EQ(sent.waitHint, c.waitHint);
     }
+}
+
+TEST(StatusReport, APendingStateRepeatedAdvancesItsCheckPointAndTheNextStateClearsIt) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.statusHandle = 33;
+    EXPECT_FALSE(module.RepeatPendingStatus());  // stopped: nothing is pending
+    module.ReportStatus(kServiceStartPending);
+    EXPECT_TRUE(module.RepeatPendingStatus());
+    module.ReportStatus(kServiceRunning);
+    EXPECT_FALSE(module.RepeatPendingStatus());  // running: nothing is reported
+    module.ReportStatus(kServiceStopPending);    // a new pending state starts at 1 again
+    EXPECT_TRUE(module.RepeatPendingStatus());
+    EXPECT_TRUE(module.RepeatPendingStatus());
+    module.ReportStatus(kServiceStopped);
+
+    struct Expected {
+        uint32_t state, checkPoint, waitHint;
+    };
+    const Expected expected[] = {
+        {kServiceStartPending, 1, kPendingWaitHintMs}, {kServiceStartPending, 2, kPendingWaitHintMs},
+        {kServiceRunning, 0, 0},                       {kServiceStopPending, 1, kPendingWaitHintMs},
+        {kServiceStopPending, 2, kPendingWaitHintMs},  {kServiceStopPending, 3, kPendingWaitHintMs},
+        {kServiceStopped, 0, 0},
+    };
+    ASSERT_EQ(fake.dispatcher.reports.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(testing::Message() << "report " << i);
+        EXPECT_EQ(fake.dispatcher.reports[i].currentState, expected[i].state);
+        EXPECT_EQ(fake.dispatcher.reports[i].checkPoint, expected[i].checkPoint);
+        EXPECT_EQ(fake.dispatcher.reports[i].waitHint, expected[i].waitHint);
+        EXPECT_EQ(fake.dispatcher.reportedHandles[i], 33u);
+    }
+}
+
+TEST(StatusReport, APendingStateIsRepeatedOnlyForAsLongAsAStopMayTake) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.ReportStatus(kServiceStopPending);
+    for (uint32_t i = 0; i < kMaxPendingRepeats; ++i) ASSERT_TRUE(module.RepeatPendingStatus()) << i;
+    EXPECT_FALSE(module.RepeatPendingStatus());  // a stop that hangs must show as hung
+    EXPECT_EQ(fake.dispatcher.reports.back().checkPoint, kMaxPendingRepeats + 1);
+    EXPECT_EQ(fake.dispatcher.reports.size(), kMaxPendingRepeats + 1);
 }
 
 TEST(StatusReport, TheRecordStartsStoppedWithEveryOtherFieldAtItsDefault) {
