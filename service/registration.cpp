@@ -13,7 +13,8 @@ constexpr char kServiceParametersValue[] = "ServiceParameters";
 constexpr char kServiceParameters[] = "-Service";
 
 // HRESULT_FROM_WIN32(ERROR_SERVICE_MARKED_FOR_DELETE): -Service could not create its entry.
-constexpr int32_t kMarkedForDeleteResult = static_cast<int32_t>(0x80070000u | kErrorServiceMarkedForDelete);
+constexpr int32_t kMarkedForDeleteResult =
+    static_cast<int32_t>(0x80070000u | kErrorServiceMarkedForDelete);
 
 uint32_t TextLength(const char* text) { return static_cast<uint32_t>(std::strlen(text)) + 1; }
 

@@ -4,13 +4,16 @@
 
 namespace {
 
-bool IsPending(uint32_t state) { return state == kServiceStartPending || state == kServiceStopPending; }
+bool IsPending(uint32_t state) {
+    return state == kServiceStartPending || state == kServiceStopPending;
+}
 
 }  // namespace
 
 bool ServiceModule::ReportStatus(uint32_t state) {
     std::lock_guard<std::mutex> hold(statusLock);
-    const bool samePending = IsPending(state) && status.currentState == state && status.checkPoint != 0;
+    const bool samePending =
+        IsPending(state) && status.currentState == state && status.checkPoint != 0;
     status.currentState = state;
     if (IsPending(state)) {
         status.checkPoint = samePending ? status.checkPoint + 1 : 1;

@@ -89,7 +89,8 @@ bool LinuxServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus&
         }
         sent = SdNotify(message.c_str());
     } else if (status.currentState == kStateStopPending && previous != kStateStopPending) {
-        sent = SdNotify("STOPPING=1");  // once: a repeated pending report only advances its check point
+        // Once: a repeated pending report only advances its check point.
+        sent = SdNotify("STOPPING=1");
     }
     // A held stop goes to the dispatcher thread again, now that it can be delivered.
     if (status.currentState == kStateRunning && stopHeld_) pthread_kill(dispatcherThread_, SIGTERM);

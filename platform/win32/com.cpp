@@ -52,9 +52,12 @@ int32_t Win32Com::CoInitialize() { return ::CoInitialize(nullptr); }
 void Win32Com::CoUninitialize() { ::CoUninitialize(); }
 
 int32_t Win32Com::CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, uint32_t impLevel) {
-    // With EOAC_APPID the security descriptor argument names the AppID whose registered access
-    // permissions apply; COM falls back to the machine's defaults where the AppID names none.
-    // Authentication services: chosen by COM (-1, no list).
+    // With EOAC_APPID the security descriptor argument names the AppID, and COM ignores every
+    // other argument: it reads the process's security from the AppID key, the authentication
+    // level from "AuthenticationLevel" (4, packet, written by the registrar script), the access
+    // permissions from "AccessPermission", the machine's defaults for what the key lacks. The
+    // levels passed here are therefore not the ones applied; they say what the key must hold.
+    // Wine's call does nothing, so only the registry value can be checked there.
     void* appIdArgument = const_cast<Guid*>(&appId);
     return ::CoInitializeSecurity(static_cast<PSECURITY_DESCRIPTOR>(appIdArgument), -1, nullptr,
                                   nullptr, authnLevel, impLevel, nullptr, EOAC_APPID, nullptr);

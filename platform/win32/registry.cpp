@@ -53,8 +53,9 @@ uint32_t Win32Registry::SetString(const RegKey& key, const char* name, const cha
 uint32_t Win32Registry::SetDword(const RegKey& key, const char* name, uint32_t value) {
     if (name != nullptr && name[0] == '\0') name = nullptr;  // the key's default value
     const DWORD data = value;
-    return static_cast<uint32_t>(::RegSetValueExA(Key(key.handle()), name, 0, REG_DWORD,
-                                                  reinterpret_cast<const BYTE*>(&data), sizeof data));
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&data);
+    return static_cast<uint32_t>(::RegSetValueExA(Key(key.handle()), name, 0, REG_DWORD, bytes,
+                                                  sizeof data));
 }
 
 uint32_t Win32Registry::DeleteValue(const RegKey& key, const char* name) {

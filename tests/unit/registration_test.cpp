@@ -225,10 +225,11 @@ TEST_F(RegistrationFixture, ServiceSwitchFacingAnEntryMarkedForDeletionSaysSoAnd
         FakePlatform other;
         std::vector<std::string> calls;
         JournalRegistry keys{calls};
-        Platform platform{other.clock,    other.runtime,    other.profile,  other.files,   keys,
-                          other.services, other.dispatcher, other.eventLog, other.console, other.power,
-                          other.processes, other.icmp,      other.messages, other.strings, other.text,
-                          other.dialogs,  other.com,        1};
+        Platform platform{other.clock,      other.runtime,  other.profile,    other.files,
+                          keys,             other.services, other.dispatcher, other.eventLog,
+                          other.console,    other.power,    other.processes,  other.icmp,
+                          other.messages,   other.strings,  other.text,       other.dialogs,
+                          other.com,        1};
         ServiceModule fresh{platform};
         std::strcpy(fresh.serviceName, "Vespera");
         other.com.onUpdateRegistry = [&keys](bool doRegister) {

@@ -191,7 +191,8 @@ TEST_F(ControlFixture, AServiceRunReportsStartPendingRunningStopPendingStopped) 
     // The pending states ask the manager to wait; running and stopped carry neither hint nor
     // check point.
     for (const auto& r : fake.dispatcher.reports) {
-        const bool pending = r.currentState == kServiceStartPending || r.currentState == kServiceStopPending;
+        const bool pending =
+            r.currentState == kServiceStartPending || r.currentState == kServiceStopPending;
         EXPECT_EQ(r.waitHint, pending ? kPendingWaitHintMs : 0u) << r.currentState;
         EXPECT_EQ(r.checkPoint, pending ? 1u : 0u) << r.currentState;
     }

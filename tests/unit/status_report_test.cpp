@@ -59,9 +59,12 @@ TEST(StatusReport, APendingStateRepeatedAdvancesItsCheckPointAndTheNextStateClea
         uint32_t state, checkPoint, waitHint;
     };
     const Expected expected[] = {
-        {kServiceStartPending, 1, kPendingWaitHintMs}, {kServiceStartPending, 2, kPendingWaitHintMs},
-        {kServiceRunning, 0, 0},                       {kServiceStopPending, 1, kPendingWaitHintMs},
-        {kServiceStopPending, 2, kPendingWaitHintMs},  {kServiceStopPending, 3, kPendingWaitHintMs},
+        {kServiceStartPending, 1, kPendingWaitHintMs},
+        {kServiceStartPending, 2, kPendingWaitHintMs},
+        {kServiceRunning, 0, 0},
+        {kServiceStopPending, 1, kPendingWaitHintMs},
+        {kServiceStopPending, 2, kPendingWaitHintMs},
+        {kServiceStopPending, 3, kPendingWaitHintMs},
         {kServiceStopped, 0, 0},
     };
     ASSERT_EQ(fake.dispatcher.reports.size(), std::size(expected));
@@ -78,7 +81,8 @@ TEST(StatusReport, APendingStateIsRepeatedOnlyForAsLongAsAStopMayTake) {
     FakePlatform fake;
     ServiceModule module(fake.os);
     module.ReportStatus(kServiceStopPending);
-    for (uint32_t i = 0; i < kMaxPendingRepeats; ++i) ASSERT_TRUE(module.RepeatPendingStatus()) << i;
+    for (uint32_t i = 0; i < kMaxPendingRepeats; ++i)
+        ASSERT_TRUE(module.RepeatPendingStatus()) << i;
     EXPECT_FALSE(module.RepeatPendingStatus());  // a stop that hangs must show as hung
     EXPECT_EQ(fake.dispatcher.reports.back().checkPoint, kMaxPendingRepeats + 1);
     EXPECT_EQ(fake.dispatcher.reports.size(), kMaxPendingRepeats + 1);

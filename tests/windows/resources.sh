@@ -55,7 +55,8 @@ LC_ALL=C grep -qaP 'Vespera 1\.0 \xc0\xb2\xcc\xdf \xd7\xb2\xcc\xde\xd7\xd8' "$ex
 table=$(echo "$dump" | sed -n '/^1 11 \/\* RT_MESSAGETABLE \*\//,/^END/p')
 [ -n "$table" ] || fail "no message table"
 echo "$table" | grep -q 'MessageId = 0x0$' || fail "the message table has no message 0: $table"
-[ "$(echo "$table" | grep -c 'MessageId =')" = 1 ] || fail "the message table holds more than one message"
+[ "$(echo "$table" | grep -c 'MessageId =')" = 1 ] \
+    || fail "the message table holds more than one message"
 echo "$table" | grep -qF '%1%0' || fail "message 0 is not the entry's one string: $table"
 
 # The version resource: 1.4.3.0.

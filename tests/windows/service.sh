@@ -14,11 +14,21 @@ SOURCE_KEY='SYSTEM\CurrentControlSet\Services\EventLog\Application\Vespera'
 MARK=$APP_DIR/atl-loaded.mark
 cp "$VESPERA_WINDOWS_BUILD_DIR/atl.dll" "$APP_DIR/"
 
+# A service process held in slices (below) starts slowly: Wine's service manager, which reads
+# how long it waits for a new service process when it starts, is given two minutes.
+wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_DWORD \
+    /d 120000 /f >/dev/null
+wineserver -k
+wineserver -w
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
 # The Linux process of the service, found by this test's own prefix.
 service_pid() {
     local p
     for p in $(pgrep -f 'vespera\.exe' || true); do
-        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
+            && echo "$p"
     done
     return 0
 }
@@ -31,8 +41,8 @@ service_status() {
 
 # A pending state lasts milliseconds. The service process is held stopped (SIGSTOP) and let run
 # in slices of a few microseconds, the status read between them, until it reports `final`; a
-# pending state at its first check point is held a little longer, so that the wall-clock time the
-# pending reporter waits for passes. Prints every status seen.
+# pending state at its first check point is held for longer than the pending reporter waits, so
+# that its next report is due before the pending state can end. Prints every status seen.
 step_until() {
     local pid=$1 final=$2 i status
     for ((i = 0; i < 400; i++)); do
@@ -42,7 +52,7 @@ step_until() {
         echo "$status"
         case $status in
             "$final "*) break ;;
-            *_PENDING\ 0x1\ *) sleep 0.4 ;;
+            *_PENDING\ 0x1\ *) sleep 1.2 ;;
         esac
     done
     kill -CONT "$pid" 2>/dev/null || true
@@ -77,7 +87,8 @@ status=0; wine_run "$EXE" -Service || status=$?
 [ "$(reg_bytes HKCR "AppID\\$APPID" AuthenticationLevel)" = "4 04 00 00 00" ] \
     || fail "AuthenticationLevel is not 4: $(reg_bytes HKCR "AppID\\$APPID" AuthenticationLevel)"
 # The event source: this executable's message table, informational entries.
-[ "$(reg_bytes HKLM "$SOURCE_KEY" EventMessageFile)" = "$(sz_bytes 'C:\vespera\vespera.exe' | sed 's/^1/2/')" ] \
+expand_sz=$(sz_bytes 'C:\vespera\vespera.exe' | sed 's/^1 /2 /')  # REG_EXPAND_SZ, type 2
+[ "$(reg_bytes HKLM "$SOURCE_KEY" EventMessageFile)" = "$expand_sz" ] \
     || fail "EventMessageFile is not the executable: $(reg_bytes HKLM "$SOURCE_KEY" EventMessageFile)"
 [ "$(reg_bytes HKLM "$SOURCE_KEY" TypesSupported)" = "4 04 00 00 00" ] \
     || fail "TypesSupported is not informational: $(reg_bytes HKLM "$SOURCE_KEY" TypesSupported)"
