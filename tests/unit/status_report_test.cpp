@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
@@ -100,4 +103,35 @@ TEST(StatusReport, TheRecordStartsStoppedWithEveryOtherFieldAtItsDefault) {
     EXPECT_EQ(module.status.checkPoint, 0u);
     EXPECT_EQ(module.status.waitHint, 0u);
     EXPECT_TRUE(fake.dispatcher.reports.empty());
+}
+
+// The reporter thread against the threads that report: it repeats only the pending state, with
+// the check point one higher each time, and reports nothing once it has been stopped.
+TEST(PendingReporterConcurrent, RepeatsThePendingStateAndNothingAfterItIsStopped) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.pendingRepeatMs = 1;
+    module.ReportStatus(kServiceStopPending);
+    module.StartPendingReporter();
+    bool advanced = false;
+    for (int i = 0; i < 10000000 && !advanced; ++i) {
+        {
+            std::lock_guard<std::mutex> hold(module.statusLock);
+            advanced = module.status.checkPoint >= 3;
+        }
+        std::this_thread::yield();
+    }
+    module.StopPendingReporter();
+    module.ReportStatus(kServiceStopped);
+    ASSERT_TRUE(advanced);
+
+    const std::vector<ServiceStatus>& reports = fake.dispatcher.reports;
+    ASSERT_GE(reports.size(), 4u);
+    for (size_t i = 0; i + 1 < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].currentState, kServiceStopPending) << i;
+        EXPECT_EQ(reports[i].checkPoint, i + 1) << i;
+        EXPECT_EQ(reports[i].waitHint, kPendingWaitHintMs) << i;
+    }
+    EXPECT_EQ(reports.back().currentState, kServiceStopped);
+    EXPECT_EQ(reports.back().checkPoint, 0u);
 }

@@ -1,5 +1,5 @@
 # The service under Wine's service manager: never registered, installed with -Service, started
-# and stopped with net, its log and description, its pending states, removed with -UnregServer.
+# and stopped with net, its log and description, removed with -UnregServer.
 # An atl.dll planted beside the executable, with Windows' native-first order for it, must never
 # be loaded: the service loads ATL.DLL from the system directory only.
 # Wine's gaps are not asserted: its event log stores nothing, its ATL.DLL fails to revoke the class
@@ -13,63 +13,6 @@ SERVICE_KEY='SYSTEM\CurrentControlSet\Services\Vespera'
 SOURCE_KEY='SYSTEM\CurrentControlSet\Services\EventLog\Application\Vespera'
 MARK=$APP_DIR/atl-loaded.mark
 cp "$VESPERA_WINDOWS_BUILD_DIR/atl.dll" "$APP_DIR/"
-
-# A service process held in slices (below) starts slowly: Wine's service manager, which reads
-# how long it waits for a new service process when it starts, is given two minutes.
-wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_DWORD \
-    /d 120000 /f >/dev/null
-wineserver -k
-wineserver -w
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-
-# The Linux process of the service, found by this test's own prefix.
-service_pid() {
-    local p
-    for p in $(pgrep -f 'vespera\.exe' || true); do
-        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
-            && echo "$p"
-    done
-    return 0
-}
-
-# State, check point and wait hint as `sc query` shows them: "STOP_PENDING 0x1 0xbb8".
-service_status() {
-    wine_run sc query Vespera | tr -d '\r' \
-        | awk '/STATE/ {s = $4} /CHECKPOINT/ {c = $3} /WAIT_HINT/ {w = $3} END {print s, c, w}'
-}
-
-# A pending state lasts milliseconds. The service process is held stopped (SIGSTOP) and let run
-# in slices of a few microseconds, the status read between them, until it reports `final`; a
-# pending state at its first check point is held for longer than the pending reporter waits, so
-# that its next report is due before the pending state can end. Prints every status seen.
-step_until() {
-    local pid=$1 final=$2 i status
-    for ((i = 0; i < 400; i++)); do
-        kill -CONT "$pid" 2>/dev/null || true
-        kill -STOP "$pid" 2>/dev/null || true
-        status=$(service_status)
-        echo "$status"
-        case $status in
-            "$final "*) break ;;
-            *_PENDING\ 0x1\ *) sleep 1.2 ;;
-        esac
-    done
-    kill -CONT "$pid" 2>/dev/null || true
-}
-
-# Of the statuses seen: the pending state with a wait hint, and a check point that advanced.
-check_pending() {
-    local state=$1 seen=$2 first last nonzero='0x[0-9a-f]*[1-9a-f][0-9a-f]*'
-    echo "$seen" | grep -q "^$state $nonzero $nonzero\$" \
-        || fail "no $state with a check point and a wait hint among: $(echo "$seen" | uniq -c)"
-    echo "$seen" | grep -q "^$state $nonzero 0x0\$" \
-        && fail "$state reported without a wait hint: $(echo "$seen" | uniq -c)"
-    first=$(echo "$seen" | awk -v s="$state" '$1 == s && $2 != "0x0" {print $2; exit}')
-    last=$(echo "$seen" | awk -v s="$state" '$1 == s {c = $2} END {print c}')
-    [ -n "$first" ] && [ $((last)) -gt $((first)) ] \
-        || fail "the check point of $state did not advance: $(echo "$seen" | uniq -c)"
-}
 
 # Never registered: no AppID key, nothing runs, exit code 2 (file not found).
 status=0; wine_run "$EXE" || status=$?
@@ -109,19 +52,7 @@ day_names=(日曜 月曜 火曜 水曜 木曜 金曜 土曜)
 write_ini Logging=1 "ShutdownDay=-$((weekday + 1))" ShutdownTime=2200 ShutdownTrigger=1 \
     ShutdownKind=2 HostName07=127.0.0.1 ProcName03=Notepad.EXE
 
-# Start: held in slices from the process's first moment, so that start pending can be seen.
-wine_run net start Vespera >/dev/null &
-net_pid=$!
-pid=
-for ((i = 0; i < 2000; i++)); do
-    pid=$(service_pid)
-    [ -n "$pid" ] && kill -STOP "$pid" && break
-    sleep 0.005
-done
-[ -n "$pid" ] || fail "the service process did not appear"
-seen=$(step_until "$pid" RUNNING)
-wait "$net_pid" || true
-check_pending START_PENDING "$seen"
+wine_run net start Vespera >/dev/null || true
 wait_state RUNNING 30
 wait_log "Message Loop --- Start" 30
 
@@ -143,14 +74,8 @@ description="${day_names[$weekday]} 22:00 時刻指定型シャットダウン�
 [ "$(reg_bytes HKLM "$SERVICE_KEY" Description)" = "$(sz_bytes "$description")" ] \
     || fail "Description is not \"$description\": $(reg_bytes HKLM "$SERVICE_KEY" Description)"
 
-# Stop: stop pending seen as start pending was; the handler's line, the tear-down in order, the
-# stopped state.
-kill -STOP "$pid"
-wine_run net stop Vespera >/dev/null &
-net_pid=$!
-seen=$(step_until "$pid" STOPPED)
-wait "$net_pid" || true
-check_pending STOP_PENDING "$seen"
+# Stop: the handler's line, the tear-down in order, the stopped state.
+wine_run net stop Vespera >/dev/null || true
 wait_state STOPPED 30
 wait_log "Vespera --- Terminate" 10
 order=$(LC_ALL=C grep -aoE 'Handler action --- SERVICE_CONTROL_STOP|Message Loop --- (Start|End)|Vespera --- Terminate' "$LOG_FILE" | tr '\n' '|')
