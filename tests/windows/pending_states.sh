@@ -4,9 +4,20 @@
 # run in slices of a few microseconds, its status read between them. A state at its first check
 # point is held for longer than the pending reporter waits, so that the reporter's next report is
 # due before the state can end. Held this way the two threads race for the slices, so a start and
-# stop in which a state went unseen, or ended before its next report, is run again, at most
-# three times; a state seen with a check point but no wait hint fails at once.
+# stop in which a state went unseen, or ended before its next report, or a start that the manager
+# gave up, is run again, at most three times; a state seen with a check point but no wait hint
+# fails at once.
 source "$(dirname "$0")/wine_prefix.bash"
+
+# A service process held in slices starts slowly: Wine's service manager, which reads how long it
+# waits for a new service process (a text, in milliseconds) when it starts, is given two minutes
+# and started again.
+wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ \
+    /d 120000 /f >/dev/null
+wineserver -k
+wineserver -w
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # The Linux process of the service, found by this test's own prefix.
 service_pid() {
@@ -28,7 +39,7 @@ service_status() {
 # the manager still shows its own start pending (check point 0) the process is starting up and
 # gets a few slices per reading.
 step_until() {
-    local pid=$1 final=$2 i j slices status
+    local pid=$1 final=$2 i j slices status=""
     for ((i = 0; i < 400; i++)); do
         slices=1
         [[ $status == *_PENDING\ 0x0\ * ]] && slices=5
@@ -76,7 +87,12 @@ for ((attempt = 1; attempt <= 3; attempt++)); do
     seen_start=$(step_until "$pid" RUNNING)
     wait "$net_pid" || true
     pending_shown START_PENDING "$seen_start" && start_shown=true
-    wait_state RUNNING 30
+    # A start held too long can be given up by the manager: then this attempt has no stop.
+    for ((i = 0; i < 120; i++)); do
+        case $(service_state) in RUNNING | STOPPED) break ;; esac
+        sleep 0.25
+    done
+    [ "$(service_state)" = RUNNING ] || continue
 
     kill -STOP "$pid"
     wine_run net stop Vespera >/dev/null &
