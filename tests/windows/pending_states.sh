@@ -23,7 +23,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 service_pid() {
     local p
     for p in $(pgrep -f 'vespera\.exe' || true); do
-        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
+        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
             && echo "$p"
     done
     return 0

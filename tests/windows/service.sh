@@ -21,6 +21,7 @@ status=0; wine_run "$EXE" || status=$?
 
 # -Service: the AppID values and the service entry.
 status=0; wine_run "$EXE" -Service || status=$?
+[ ! -e "$MARK" ] || fail "the planted atl.dll was loaded by: $(cat "$MARK")"
 [ "$status" = 0 ] || fail "-Service ended with $status"
 [ "$(reg_bytes HKCR "AppID\\$APPID" "")" = "$(sz_bytes Vespera)" ] || fail "AppID default value"
 [ "$(reg_bytes HKCR "AppID\\$APPID" LocalService)" = "$(sz_bytes Vespera)" ] || fail "LocalService value"
