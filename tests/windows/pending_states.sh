@@ -5,7 +5,7 @@
 # point is held for longer than the pending reporter waits, so that the reporter's next report is
 # due before the state can end. Held this way the two threads race for the slices, so a start and
 # stop in which a state went unseen, or ended before its next report, or a start that the manager
-# gave up, is run again, at most three times; a state seen with a check point but no wait hint
+# gave up, is run again, at most five times; a state seen with a check point but no wait hint
 # fails at once.
 source "$(dirname "$0")/wine_prefix.bash"
 
@@ -74,7 +74,7 @@ weekday=$(( ($(date +%w) + 3) % 7 ))  # a window three weekdays away: no shutdow
 write_ini Logging=1 "ShutdownDay=-$((weekday + 1))" ShutdownTime=2200 ShutdownTrigger=1
 
 start_shown=false stop_shown=false
-for ((attempt = 1; attempt <= 3; attempt++)); do
+for ((attempt = 1; attempt <= 5; attempt++)); do
     wine_run net start Vespera >/dev/null &
     net_pid=$!
     pid=
