@@ -37,9 +37,10 @@ service_status() {
 
 # Lets the held process run in slices until it reports `final`; prints every status seen. While
 # the manager still shows its own start pending (check point 0) the process is starting up and
-# gets a few slices per reading.
+# gets a few slices per reading. The first three readings of the first check point hold the
+# process for longer than the pending reporter waits (its thread may start a few slices late).
 step_until() {
-    local pid=$1 final=$2 i j slices status=""
+    local pid=$1 final=$2 i j slices status="" held=0
     for ((i = 0; i < 400; i++)); do
         slices=1
         [[ $status == *_PENDING\ 0x0\ * ]] && slices=5
@@ -51,7 +52,7 @@ step_until() {
         echo "$status"
         case $status in
             "$final "*) break ;;
-            *_PENDING\ 0x1\ *) sleep 1.2 ;;
+            *_PENDING\ 0x1\ *) ((held++ < 3)) && sleep 1.2 ;;
         esac
     done
     kill -CONT "$pid" 2>/dev/null || true
