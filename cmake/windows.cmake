@@ -18,12 +18,23 @@ add_custom_command(OUTPUT ${VESPERA_TLB}
     DEPENDS ${CMAKE_SOURCE_DIR}/resources/vespera.idl
     VERBATIM)
 
+# The event log's message table: windmc writes a .rc naming its binary table, compiled beside
+# vespera.rc (the resource compiler finds the table through the build directory).
+set(VESPERA_MESSAGES_DIR ${CMAKE_BINARY_DIR}/messages)
+set(VESPERA_MESSAGES_RC ${VESPERA_MESSAGES_DIR}/vespera_messages.rc)
+add_custom_command(OUTPUT ${VESPERA_MESSAGES_RC} ${VESPERA_MESSAGES_DIR}/MSG00411.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VESPERA_MESSAGES_DIR}
+    COMMAND ${VESPERA_WINDMC} -h ${VESPERA_MESSAGES_DIR} -r ${VESPERA_MESSAGES_DIR}
+            ${CMAKE_SOURCE_DIR}/resources/vespera_messages.mc
+    DEPENDS ${CMAKE_SOURCE_DIR}/resources/vespera_messages.mc
+    VERBATIM)
+
 set(VESPERA_RC ${CMAKE_SOURCE_DIR}/resources/vespera.rc)
 set_source_files_properties(${VESPERA_RC} PROPERTIES OBJECT_DEPENDS
     "${VESPERA_TLB};${CMAKE_SOURCE_DIR}/resources/vespera.rgs;${CMAKE_SOURCE_DIR}/resources/string_table.h")
-add_library(vespera_resources OBJECT ${VESPERA_RC})
+add_library(vespera_resources OBJECT ${VESPERA_RC} ${VESPERA_MESSAGES_RC})
 target_include_directories(vespera_resources PRIVATE ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/resources)
+    ${CMAKE_SOURCE_DIR}/resources ${VESPERA_MESSAGES_DIR})
 
 # Winsock is imported by ordinal, as its import library on Windows does; the ordinals are listed
 # in our own module definition.
@@ -59,3 +70,8 @@ endif()
 add_executable(reg_bytes tests/windows/reg_bytes.cpp)
 target_include_directories(reg_bytes PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(reg_bytes PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: planted as atl.dll beside the executable, it marks every load.
+add_library(planted_atl SHARED tests/windows/planted_atl.cpp)
+set_target_properties(planted_atl PROPERTIES OUTPUT_NAME atl PREFIX "")
+target_link_options(planted_atl PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

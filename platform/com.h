@@ -6,12 +6,25 @@
 
 #include "platform/types.h"
 
-// One entry of the module's object map (_ATL_OBJMAP_ENTRY); the map the service uses lists no
-// classes, so only its end marker (all null) is ever present.
+// One entry of the module's object map, laid out as ATL.DLL reads it (version 3): the class id,
+// five functions and the class factory's pointer and registration cookie between them. The map
+// the service uses lists no classes, so only its end marker (all null) is ever present.
+using ObjectMapFunction = void (*)();
 struct ObjectMapEntry {
     const Guid* clsid;
-    void* functions[9];
+    ObjectMapFunction updateRegistry;
+    ObjectMapFunction getClassObject;
+    ObjectMapFunction createInstance;
+    void* classFactory;
+    uint32_t registerCookie;
+    ObjectMapFunction getObjectDescription;
+    ObjectMapFunction getCategoryMap;
+    ObjectMapFunction objectMain;
 };
+// Eight pointer-sized fields and a 32-bit cookie padded to a pointer: 72 bytes on 64-bit
+// Windows, 36 on 32-bit. ATL.DLL steps through the map by this size.
+static_assert(sizeof(ObjectMapEntry) == (sizeof(void*) == 8 ? 72 : 36),
+              "an object map entry must have the size ATL.DLL steps by");
 
 // Storage for ATL.DLL's module record (_ATL_MODULE); only the Windows facility reads it.
 struct ComModule {
@@ -30,9 +43,12 @@ public:
     // CoInitialize(NULL): an HRESULT, negative on failure.
     virtual int32_t CoInitialize() = 0;
     virtual void CoUninitialize() = 0;
-    // CoInitializeSecurity with the access permissions registered under the AppID (the
-    // machine's default where it names none), the given authentication and impersonation levels,
-    // authentication services chosen by COM.
+    // CoInitializeSecurity with EOAC_APPID naming the AppID: COM then ignores every other
+    // argument and takes the process's security from the AppID key: the authentication level
+    // from its "AuthenticationLevel" value (the registrar script writes 4, packet), the access
+    // permissions from "AccessPermission", the machine's defaults for whatever the key does not
+    // hold. `authnLevel` and `impLevel` are passed for the record only: the level applied is the
+    // registered one. On Linux nothing is done.
     virtual int32_t CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, uint32_t impLevel) = 0;
     // ATL.DLL: initialise the module record with the object map and the instance.
     virtual int32_t ModuleInit(ComModule& module, const ObjectMapEntry* objectMap, Handle instance,

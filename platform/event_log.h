@@ -1,5 +1,7 @@
-// EventLog: informational entries (RegisterEventSourceA, ReportEventA, DeregisterEventSource).
-// On Linux: syslog with the identifier given as source, informational priority.
+// EventLog: informational entries (RegisterEventSourceA, ReportEventA, DeregisterEventSource),
+// and the source's registration under the application log.
+// On Linux: syslog with the identifier given as source, informational priority; a source needs
+// no registration there.
 #pragma once
 
 #include "platform/types.h"
@@ -20,4 +22,11 @@ public:
     // service manager that keeps a journal of its services (systemd: the journal, the level as
     // the priority). Called only while the process runs as a service; nothing on Windows.
     virtual void WriteJournal(int32_t /*level*/, const char* /*line*/) {}
+    // Registers `source` with the application log (the key
+    // HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\<source>): the message file
+    // is this executable, whose message table turns event id 0 into the entry's one string, and
+    // informational entries are the types supported. 0 or a Win32 error code; nothing on Linux.
+    virtual uint32_t InstallSource(const char* source) = 0;
+    // Removes that registration; 0, or 2 when there was none. Nothing on Linux (0).
+    virtual uint32_t RemoveSource(const char* source) = 0;
 };

@@ -11,6 +11,7 @@ enum class RegRoot { ClassesRoot, LocalMachine };
 constexpr uint32_t kKeyRead = 0x20019;
 constexpr uint32_t kKeyWrite = 0x20006;
 constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegDword = 4;
 
 class Registry;
 
@@ -49,6 +50,8 @@ public:
     // A null or empty name is the key's default value.
     virtual uint32_t SetString(const RegKey& key, const char* name, const char* text,
                                uint32_t length) = 0;
+    // RegSetValueExA with REG_DWORD: stores `value` as its four bytes, least significant first.
+    virtual uint32_t SetDword(const RegKey& key, const char* name, uint32_t value) = 0;
     // RegDeleteValueA.
     virtual uint32_t DeleteValue(const RegKey& key, const char* name) = 0;
     // RegDeleteKeyA: deletes a subkey that has no subkeys of its own.

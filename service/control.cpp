@@ -20,13 +20,13 @@ void ServiceModule::ServiceMainEntry(uint32_t, char**) {
         WriteEventLog("Handler not installed");
         return;
     }
-    ReportStatus(kServiceStartPending);
+    ReportStatus(kServiceStartPending);  // with its wait hint and the first check point
     status.win32ExitCode = 0;
-    status.checkPoint = 0;
-    status.waitHint = 0;
+    StartPendingReporter();  // advances the check point while start or stop is pending
 
     RunScheduler();  // reports running after its start-up; a stop reports stop pending
 
+    StopPendingReporter();  // so that nothing is reported after the stopped state
     ReportStatus(kServiceStopped);
     WriteEventLog("Service stopped");
 }

@@ -8,9 +8,10 @@
 namespace {
 
 constexpr int kModulePathSize = static_cast<int>(kMaxPathSize);
-constexpr int kMessageSize = 256;
 constexpr unsigned kMessageBoxOk = 0;
 constexpr char kDependencies[] = "RPCSS\0";  // a list of one name, ended by a second NUL
+constexpr uint32_t kStringMarkedForDelete = 400;
+constexpr int kMessageSize = 512;
 
 }  // namespace
 
@@ -33,8 +34,21 @@ void ServiceModule::ShowMessage(uint32_t id) {
     os.dialogs.MessageBox(text, serviceName, kMessageBoxOk);
 }
 
+// An entry marked for deletion stays until its service has stopped and every handle to it is
+// closed; until then no entry of that name can be created. Said plainly, with a failure result.
+bool ServiceModule::ReportMarkedForDelete() {
+    serviceMarkedForDelete = true;
+    ShowMessage(kStringMarkedForDelete);
+    return false;
+}
+
 bool ServiceModule::InstallService() {
-    if (IsServiceInstalled()) return true;  // an existing entry stays as it is
+    if (IsServiceInstalled()) {
+        // The entry that the manager still reports after this process deleted it is the old one,
+        // marked for deletion while its service was running.
+        if (serviceDeleteRequested) return ReportMarkedForDelete();
+        return true;  // an existing entry stays as it is
+    }
     Handle manager = os.services.OpenManager(kScManagerAllAccess);
     if (manager == 0) {
         serviceManagerError = os.services.LastError();
@@ -62,6 +76,7 @@ bool ServiceModule::InstallService() {
     if (service == 0) {
         serviceManagerError = os.services.LastError();
         os.services.CloseServiceHandle(manager);
+        if (serviceManagerError == kErrorServiceMarkedForDelete) return ReportMarkedForDelete();
         if (serviceManagerError == kErrorServicePathRefused) ShowMessage(kStringPathNotStartable);
         else os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
         return false;
@@ -91,9 +106,14 @@ bool ServiceModule::RemoveService() {
     os.services.ControlService(service, kServiceControlStop, stopStatus);
     const bool deleted = os.services.DeleteService(service);
     if (!deleted) serviceManagerError = os.services.LastError();
+    // Already marked for deletion (an earlier removal while the service ran): it is on its way out.
+    const bool alreadyMarked = !deleted && serviceManagerError == kErrorServiceMarkedForDelete;
     os.services.CloseServiceHandle(service);
     os.services.CloseServiceHandle(manager);
-    if (deleted) return true;
+    if (deleted || alreadyMarked) {
+        serviceDeleteRequested = true;
+        return true;
+    }
     os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_DELETED, serviceName, kMessageBoxOk);
     return false;
 }

@@ -12,6 +12,10 @@ constexpr char kLocalServiceValue[] = "LocalService";
 constexpr char kServiceParametersValue[] = "ServiceParameters";
 constexpr char kServiceParameters[] = "-Service";
 
+// HRESULT_FROM_WIN32(ERROR_SERVICE_MARKED_FOR_DELETE): -Service could not create its entry.
+constexpr int32_t kMarkedForDeleteResult =
+    static_cast<int32_t>(0x80070000u | kErrorServiceMarkedForDelete);
+
 uint32_t TextLength(const char* text) { return static_cast<uint32_t>(std::strlen(text)) + 1; }
 
 // A failure of the service manager as an exit code: its error, or 1 when it gave none.
@@ -51,9 +55,12 @@ int32_t ServiceModule::RegisterModule(bool regTypeLib, bool asService) {
         if (failure == 0 && parameters != kErrorSuccess) failure = static_cast<int32_t>(parameters);
         if (!InstallService() && failure == 0) failure = ManagerFailure(serviceManagerError);
     }
+    // Event-log entries name their source; its registration lets the Event Viewer show them.
+    os.eventLog.InstallSource(serviceName);
     // The first failure of the service entry or its values is the result; else the server's.
     int32_t result = os.com.RegisterServer(comModule, regTypeLib);
     if (failure != 0) result = failure;
+    if (serviceMarkedForDelete) result = kMarkedForDeleteResult;  // no entry could be created
     os.com.CoUninitialize();
     appId.Close();
     appIds.Close();
@@ -65,6 +72,7 @@ int32_t ServiceModule::UnregisterModule() {
     if (initialised < 0) return initialised;
     os.com.UpdateRegistryFromResource(comModule, kRegistrarScriptId, false);
     RemoveService();
+    os.eventLog.RemoveSource(serviceName);
     os.com.UnregisterServer(comModule);
     os.com.CoUninitialize();
     return 0;

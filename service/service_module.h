@@ -4,10 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "log/log_file.h"
@@ -37,6 +39,13 @@ constexpr uint32_t kServiceStopped = 1;
 constexpr uint32_t kServiceStartPending = 2;
 constexpr uint32_t kServiceStopPending = 3;
 constexpr uint32_t kServiceRunning = 4;
+
+// Pending states: the time the service manager is told to wait for the next report, how often
+// the pending reporter advances the check point, and for how long at most (a stop waits for the
+// step in progress, a host pass included).
+constexpr uint32_t kPendingWaitHintMs = 3000;
+constexpr uint32_t kPendingRepeatMs = 1000;
+constexpr uint32_t kMaxPendingRepeats = 60;
 
 // Entry and buffer sizes of the schedule texts. Shift-JIS takes two bytes for a Japanese
 // character, UTF-8 three, so the Linux build gives every text room to fit whole.
@@ -115,9 +124,19 @@ public:
     bool IsServiceInstalled();
     // Shows the string table's row `id` in a message box with the service name as caption.
     void ShowMessage(uint32_t id);
+    // Shows that the old entry is still marked for deletion; false, for InstallService.
+    bool ReportMarkedForDelete();
 
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);
+    // While start or stop is pending: the same state again with the check point advanced, so
+    // the service manager sees progress; false (nothing reported) in any other state, or once
+    // the pending state has been repeated for as long as a stop may take.
+    bool RepeatPendingStatus();
+    // The reporter thread that repeats a pending state every kPendingRepeatMs while the service
+    // runs; stopped before the final report.
+    void StartPendingReporter();
+    void StopPendingReporter();
     void WriteEventLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // As WriteEventLog, as a warning entry.
     void WriteEventWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -206,6 +225,20 @@ public:
     bool runningAsService = true;
     Handle statusHandle = 0;
     ServiceStatus status;
+    // The status record is written by the service thread, the dispatcher thread and the pending
+    // reporter, one report at a time.
+    std::mutex statusLock;
+    uint32_t pendingRepeats = 0;
+    uint32_t pendingRepeatMs = kPendingRepeatMs;  // tests that must not see a repeat lengthen it
+    std::thread pendingReporter;
+    std::mutex pendingReporterLock;
+    std::condition_variable pendingReporterWake;
+    bool pendingReporterEnd = false;
+
+    // Installation (service/): this process has had the entry deleted (or found it already
+    // marked for deletion), and a new entry could not be made while the old one remains.
+    bool serviceDeleteRequested = false;
+    bool serviceMarkedForDelete = false;
 
     // Installation (service/): the service manager's error of the last failed InstallService or
     // RemoveService, taken before its message box was shown; the registration's exit code.

@@ -18,6 +18,9 @@ public:
     // socket named by $VESPERA_JOURNAL_SOCKET): PRIORITY= err, warning, info or debug for the
     // levels 4 to 1, SYSLOG_IDENTIFIER=Vespera, MESSAGE= the line without its line end.
     void WriteJournal(int32_t level, const char* line) override;
+    // syslog takes any identifier: there is nothing to register.
+    uint32_t InstallSource(const char*) override { return 0; }
+    uint32_t RemoveSource(const char*) override { return 0; }
 
 private:
     static constexpr int kSlots = 4;

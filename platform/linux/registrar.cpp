@@ -16,6 +16,10 @@ public:
         RegKey opened;
         if (!Note(registry_.Create(opened, root_, path.c_str(), kKeyWrite))) return;
         for (const RegistrarValue& value : key.values) {
+            if (value.type == kRegDword) {
+                Note(registry_.SetDword(opened, value.name.c_str(), value.number));
+                continue;
+            }
             Note(registry_.SetString(opened, value.name.c_str(), value.text.c_str(),
                                      static_cast<uint32_t>(value.text.size()) + 1));
         }

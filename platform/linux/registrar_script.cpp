@@ -98,7 +98,7 @@ private:
                 RegistrarValue value;
                 if (!Advance() || token_.end) return false;
                 value.name = token_.text;
-                if (!Advance() || !Assignment(value.text)) return false;
+                if (!Advance() || !Assignment(value)) return false;
                 values->push_back(value);
                 continue;
             }
@@ -122,7 +122,7 @@ private:
         if (!Advance()) return false;
         if (Is(token_, "=")) {
             RegistrarValue value;
-            if (!Assignment(value.text)) return false;
+            if (!Assignment(value)) return false;
             key.values.push_back(value);
         }
         if (Is(token_, "{")) {
@@ -132,11 +132,39 @@ private:
         return true;
     }
 
-    // "= s 'text'", from the '=' on; leaves the token after the text.
-    bool Assignment(std::string& text) {
-        if (!Is(token_, "=") || !Advance() || !IsWord(token_, "s") || !Advance() || token_.end) return false;
-        text = token_.text;
+    // "= s 'text'" or "= d number", from the '=' on; leaves the token after the data.
+    bool Assignment(RegistrarValue& value) {
+        if (!Is(token_, "=") || !Advance()) return false;
+        const bool number = IsWord(token_, "d");
+        if (!number && !IsWord(token_, "s")) return false;
+        if (!Advance() || token_.end) return false;
+        if (number) {
+            value.type = kRegDword;
+            if (!Number(token_.text, value.number)) return false;
+        } else {
+            value.text = token_.text;
+        }
         return Advance();
+    }
+
+    // A 32-bit number, decimal or 0x hexadecimal, all digits.
+    static bool Number(const std::string& text, uint32_t& number) {
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const uint64_t base = hex ? 16 : 10;
+        if (text.empty() || text.size() > 10) return false;  // 4294967295, 0xFFFFFFFF
+        uint64_t result = 0;
+        for (size_t i = hex ? 2 : 0; i < text.size(); ++i) {
+            const char c = text[i];
+            uint64_t digit = base;
+            if (c >= '0' && c <= '9') digit = static_cast<uint64_t>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f') digit = static_cast<uint64_t>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F') digit = static_cast<uint64_t>(c - 'A' + 10);
+            if (digit >= base) return false;
+            result = result * base + digit;
+        }
+        if (result > 0xFFFFFFFFu) return false;
+        number = static_cast<uint32_t>(result);
+        return true;
     }
 
     Lexer lexer_;

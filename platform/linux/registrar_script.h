@@ -1,7 +1,8 @@
 // The registrar script: keys under a root (HKCR, HKLM), each with an optional default value
-// (= s 'text'), named values (val Name = s 'text') and subkeys in braces; a key marked NoRemove
+// (= s 'text'), named values (val Name = s 'text', or val Name = d 4 for a 32-bit number,
+// decimal or 0x hexadecimal, bare or quoted) and subkeys in braces; a key marked NoRemove
 // is never deleted at unregistration, one marked ForceRemove is deleted before it is written.
-// Names are bare words or quoted with '…' ('' stands for one quote). String values only.
+// Names are bare words or quoted with '…' ('' stands for one quote).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,9 @@
 
 struct RegistrarValue {
     std::string name;  // "" for the key's default value
+    uint32_t type = kRegSz;  // kRegSz: `text`; kRegDword: `number`
     std::string text;
+    uint32_t number = 0;
 };
 
 struct RegistrarKey {

@@ -386,6 +386,12 @@ uint32_t LinuxRegistry::SetString(const RegKey& key, const char* name, const cha
     return written && closed ? 0 : kErrorCantWrite;
 }
 
+uint32_t LinuxRegistry::SetDword(const RegKey& key, const char* name, uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    return SetString(key, name, bytes, sizeof bytes);  // a value file holds its data bytes only
+}
+
 uint32_t LinuxRegistry::DeleteValue(const RegKey& key, const char* name) {
     int fd = -1;
     const char* file = nullptr;

@@ -85,6 +85,7 @@ Handle LinuxServiceDispatcher::RegisterHandler(const char*, ServiceHandlerFuncti
 
 bool LinuxServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus& status) {
     if (statusHandle == 0 || !dispatching_) return false;
+    const uint32_t previous = state_;
     state_ = status.currentState;
     accepted_ = status.controlsAccepted;
     bool sent = true;
@@ -95,7 +96,8 @@ bool LinuxServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus&
             if (!description_.empty()) message += "\nSTATUS=" + description_;
         }
         sent = SdNotify(message.c_str());
-    } else if (status.currentState == kStateStopPending) {
+    } else if (status.currentState == kStateStopPending && previous != kStateStopPending) {
+        // Once: a repeated pending report only advances its check point.
         sent = SdNotify("STOPPING=1");
     }
     // A held stop goes to the dispatcher thread again, now that it can be delivered.

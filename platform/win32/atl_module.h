@@ -17,6 +17,8 @@ struct AtlCriticalSection {
 };
 
 // The module record, version 3: cbSize names the version, ATL.DLL fills the rest at initialisation.
+// The fields up to the third critical section are the original record (100 bytes on 32-bit
+// Windows); version 3 adds those from buildVersion on.
 struct AtlModuleRecord {
     uint32_t cbSize;
     void* instance;
@@ -37,6 +39,11 @@ struct AtlModuleRecord {
     int32_t heapIndex;
     void* termFunctions;
 };
+
+static_assert(sizeof(AtlCriticalSection) == (sizeof(void*) == 8 ? 40 : 24),
+              "a critical section has the system's size");
+static_assert(sizeof(AtlModuleRecord) == (sizeof(void*) == 8 ? 240 : 132),
+              "the module record must have the version-3 size that cbSize announces");
 
 // What the service keeps in its ComModule storage: the record, and the type library's id beside it.
 struct AtlModuleStorage {

@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -22,6 +23,25 @@ Function TakeByOrdinal(Handle library, uintptr_t ordinal) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
 }
 
+// Loads a DLL from the system directory only. The service runs as LocalSystem: a bare name would
+// search the executable's own directory first, so a file planted beside it would run with the
+// service's rights. LOAD_LIBRARY_SEARCH_SYSTEM32 restricts the search to the system directory;
+// where the flag is unknown (systems without the search-path update refuse it with
+// ERROR_INVALID_PARAMETER) the system directory's full path is given instead.
+constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+HMODULE LoadSystemLibrary(const char* name) {
+    HMODULE library = ::LoadLibraryExA(name, nullptr, kSearchSystem32);
+    if (library != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return library;
+    char path[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(path, MAX_PATH);
+    const size_t nameLength = std::strlen(name);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return nullptr;
+    path[length] = '\\';
+    std::memcpy(path + length + 1, name, nameLength + 1);
+    return ::LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 int32_t FromWin32(DWORD error) {
     return error == 0 ? kAtlMissing : static_cast<int32_t>(0x80070000u | (error & 0xFFFFu));
 }
@@ -32,9 +52,12 @@ int32_t Win32Com::CoInitialize() { return ::CoInitialize(nullptr); }
 void Win32Com::CoUninitialize() { ::CoUninitialize(); }
 
 int32_t Win32Com::CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, uint32_t impLevel) {
-    // With EOAC_APPID the security descriptor argument names the AppID whose registered access
-    // permissions apply; COM falls back to the machine's defaults where the AppID names none.
-    // Authentication services: chosen by COM (-1, no list).
+    // With EOAC_APPID the security descriptor argument names the AppID, and COM ignores every
+    // other argument: it reads the process's security from the AppID key, the authentication
+    // level from "AuthenticationLevel" (4, packet, written by the registrar script), the access
+    // permissions from "AccessPermission", the machine's defaults for what the key lacks. The
+    // levels passed here are therefore not the ones applied; they say what the key must hold.
+    // Wine's call does nothing, so only the registry value can be checked there.
     void* appIdArgument = const_cast<Guid*>(&appId);
     return ::CoInitializeSecurity(static_cast<PSECURITY_DESCRIPTOR>(appIdArgument), -1, nullptr,
                                   nullptr, authnLevel, impLevel, nullptr, EOAC_APPID, nullptr);
@@ -42,7 +65,7 @@ int32_t Win32Com::CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, u
 
 int32_t Win32Com::LoadAtl() {
     if (atl_ != 0) return S_OK;
-    HMODULE library = ::LoadLibraryA("atl.dll");
+    HMODULE library = LoadSystemLibrary("atl.dll");
     if (library == nullptr) return FromWin32(::GetLastError());
     atl_ = reinterpret_cast<Handle>(library);
     moduleInit_ = TakeByOrdinal<AtlModuleInitFn>(atl_, kAtlModuleInit);

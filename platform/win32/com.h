@@ -1,5 +1,5 @@
 // Win32Com: COM (CoInitialize, CoInitializeSecurity, CoUninitialize) and ATL.DLL, which is loaded
-// at run time with LoadLibraryA and whose functions are taken by ordinal.
+// at run time from the system directory only and whose functions are taken by ordinal.
 #pragma once
 
 #include "platform/com.h"

@@ -9,4 +9,6 @@ public:
     Handle RegisterSource(const char* source) override;
     bool Report(Handle source, uint16_t type, const char* text) override;
     void Deregister(Handle source) override;
+    uint32_t InstallSource(const char* source) override;
+    uint32_t RemoveSource(const char* source) override;
 };

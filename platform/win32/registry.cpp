@@ -50,6 +50,14 @@ uint32_t Win32Registry::SetString(const RegKey& key, const char* name, const cha
                                                   reinterpret_cast<const BYTE*>(text), length));
 }
 
+uint32_t Win32Registry::SetDword(const RegKey& key, const char* name, uint32_t value) {
+    if (name != nullptr && name[0] == '\0') name = nullptr;  // the key's default value
+    const DWORD data = value;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&data);
+    return static_cast<uint32_t>(::RegSetValueExA(Key(key.handle()), name, 0, REG_DWORD, bytes,
+                                                  sizeof data));
+}
+
 uint32_t Win32Registry::DeleteValue(const RegKey& key, const char* name) {
     return static_cast<uint32_t>(::RegDeleteValueA(Key(key.handle()), name));
 }

@@ -46,6 +46,9 @@ uint32_t EmptyRegistry::Open(RegKey&, const RegKey&, const char*, uint32_t) { re
 uint32_t EmptyRegistry::Create(RegKey&, RegRoot, const char*, uint32_t) { return kErrorAccessDenied; }
 uint32_t EmptyRegistry::QueryValue(const RegKey&, const char*, void*, uint32_t&) { return kErrorFileNotFound; }
 uint32_t EmptyRegistry::SetString(const RegKey&, const char*, const char*, uint32_t) { return kErrorAccessDenied; }
+uint32_t EmptyRegistry::SetDword(const RegKey&, const char*, uint32_t) {
+    return kErrorAccessDenied;
+}
 uint32_t EmptyRegistry::DeleteValue(const RegKey&, const char*) { return kErrorFileNotFound; }
 uint32_t EmptyRegistry::DeleteKey(const RegKey&, const char*) { return kErrorFileNotFound; }
 void EmptyRegistry::CloseKey(Handle) {}

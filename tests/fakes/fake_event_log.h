@@ -42,6 +42,19 @@ public:
         std::string line;
     };
     std::vector<JournalLine> journal;
+
+    uint32_t InstallSource(const char* source) override {
+        installed.push_back(source != nullptr ? source : "");
+        return installResult;
+    }
+    uint32_t RemoveSource(const char* source) override {
+        removed.push_back(source != nullptr ? source : "");
+        return 0;
+    }
+
+    uint32_t installResult = 0;
+    std::vector<std::string> installed;  // every source registered with the log, in order
+    std::vector<std::string> removed;    // every source whose registration was removed
     bool failRegistration = false;
     std::vector<std::string> registered;  // every source name asked for, in order
     std::vector<Entry> entries;

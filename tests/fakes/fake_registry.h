@@ -75,6 +75,12 @@ public:
         ++writes;
         return 0;
     }
+    // Stored as its four data bytes, least significant first, as the Linux tree keeps them.
+    uint32_t SetDword(const RegKey& key, const char* name, uint32_t value) override {
+        const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                               static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+        return SetString(key, name, bytes, sizeof bytes);
+    }
     uint32_t DeleteValue(const RegKey& key, const char* name) override {
         auto it = handles.find(key.handle());
         if (it == handles.end()) return 6;

@@ -53,7 +53,7 @@ public:
         auto it = handles.find(service);
         if (it == handles.end()) return false;
         if (failDelete) {
-            lastError = 5;
+            lastError = deleteError;
             return false;
         }
         // The manager may keep reporting an entry that is only marked for deletion.
@@ -74,9 +74,10 @@ public:
     uint32_t managerError = 5;
     bool failOpenForChange = false;
     bool failCreate = false;
-    uint32_t createError = 5;
     bool failDelete = false;
     bool keepAfterDelete = false;
+    uint32_t createError = 5;  // the error of a scripted CreateService failure
+    uint32_t deleteError = 5;  // the error of a scripted DeleteService failure
     std::set<std::string> installed;
 
     // Record.

@@ -33,6 +33,8 @@ TEST(Registrar, TheCompiledScriptWritesTheAppIdEntries) {
     EXPECT_EQ(com.UpdateRegistryFromResource(module, 100, true), 0);
     EXPECT_EQ(registry.Value(kAppIdKey, ""), std::string("Vespera", 8));
     EXPECT_EQ(registry.Value(kExeKey, "AppID"), std::string(kAppIdText, 39));
+    // COM takes the process's authentication level from here: 4, packet, as a 32-bit number.
+    EXPECT_EQ(registry.Value(kAppIdKey, "AuthenticationLevel"), std::string("\x04\0\0\0", 4));
     EXPECT_EQ(registry.OpenHandles(), 0u);
 }
 
@@ -91,7 +93,10 @@ TEST(Registrar, RefusesWhatItCannotRead) {
     const char* const scripts[] = {
         "HKCR { A ",                 // no closing brace
         "HKCR { A = s 'open }",      // unterminated quote
-        "HKCR { A = d '1' }",        // not a string value
+        "HKCR { A = b '01' }",       // neither a string nor a number
+        "HKCR { A = d 'x1' }",       // a number with a letter in it
+        "HKCR { A = d 4294967296 }", // beyond 32 bits
+        "HKCR { A = d 0x }",         // no hexadecimal digit
         "HKCU { A }",                // a root it does not know
         "HKCR { val X = s 'x' }",    // a value outside a key
         "HKCR A { }",
@@ -100,6 +105,22 @@ TEST(Registrar, RefusesWhatItCannotRead) {
         std::vector<RegistrarRoot> roots;
         EXPECT_FALSE(ParseRegistrarScript(script, std::string(script).size(), roots)) << script;
     }
+}
+
+TEST(Registrar, ReadsNumbersBareOrQuotedDecimalOrHexadecimal) {
+    const auto roots = Parse("HKCR { K { val A = d 4 val B = d '0x1F' val C = d 4294967295 } }");
+    ASSERT_EQ(roots.size(), 1u);
+    const std::vector<RegistrarValue>& values = roots[0].keys.at(0).values;
+    ASSERT_EQ(values.size(), 3u);
+    const uint32_t expected[] = {4, 0x1F, 0xFFFFFFFFu};
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].type, kRegDword) << values[i].name;
+        EXPECT_EQ(values[i].number, expected[i]) << values[i].name;
+    }
+    FakeRegistry registry;
+    EXPECT_EQ(ApplyRegistrarScript(registry, roots, true), 0u);
+    EXPECT_EQ(registry.Value("HKCR\\K", "B"), std::string("\x1f\0\0\0", 4));
+    EXPECT_EQ(registry.Value("HKCR\\K", "C"), std::string("\xff\xff\xff\xff", 4));
 }
 
 TEST(Registrar, ForceRemoveRecreatesTheKey) {

@@ -242,3 +242,83 @@ TEST_F(RegistrationFixture, UnregisterReturnsTheFailureOfCoInitializeAndDoesNoth
     EXPECT_EQ(module.UnregisterModule(), static_cast<int32_t>(0x80004005));
     EXPECT_EQ(journal, std::vector<std::string>{"CoInitialize"});
 }
+
+TEST_F(RegistrationFixture, BothRegistrationsRegisterTheEventSourceAndUnregistrationRemovesIt) {
+    for (const bool asService : {false, true}) {
+        SCOPED_TRACE(asService ? "-Service" : "-RegServer");
+        fake.eventLog.installed.clear();
+        fake.eventLog.installResult = 5;  // its failure changes nothing of the result
+        EXPECT_EQ(module.RegisterModule(true, asService), 0);
+        EXPECT_EQ(fake.eventLog.installed, std::vector<std::string>{"Vespera"});
+        EXPECT_TRUE(fake.eventLog.removed.empty());
+    }
+    EXPECT_EQ(module.UnregisterModule(), 0);
+    EXPECT_EQ(fake.eventLog.removed, std::vector<std::string>{"Vespera"});
+}
+
+TEST_F(RegistrationFixture, WithoutTheAppIdKeyNoEventSourceIsRegistered) {
+    fake.com.onUpdateRegistry = nullptr;  // the registrar made no AppID key
+    EXPECT_EQ(module.RegisterModule(true, true), 2);
+    EXPECT_TRUE(fake.eventLog.installed.empty());
+}
+
+// An entry marked for deletion (the service was running when it was deleted) cannot be replaced
+// until it is gone: -Service says so and fails, however the manager shows that entry.
+TEST_F(RegistrationFixture, ServiceSwitchFacingAnEntryMarkedForDeletionSaysSoAndFails) {
+    struct Case {
+        const char* name;
+        bool installed, keepAfterDelete, deleteFailsMarked, createFailsMarked;
+    };
+    const Case cases[] = {
+        {"deleted now, still reported while its service runs", true, true, false, false},
+        {"marked by an earlier removal, still reported", true, false, true, false},
+        {"marked by an earlier removal, no longer reported", false, false, false, true},
+    };
+    const int32_t marked = static_cast<int32_t>(0x80070430);  // HRESULT of error 1072
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform other;
+        std::vector<std::string> calls;
+        JournalRegistry keys{calls};
+        Platform platform{other.clock,      other.runtime,  other.profile,    other.files,
+                          keys,             other.services, other.dispatcher, other.eventLog,
+                          other.console,    other.power,    other.processes,  other.icmp,
+                          other.messages,   other.strings,  other.text,       other.dialogs,
+                          other.com,        1};
+        ServiceModule fresh{platform};
+        std::strcpy(fresh.serviceName, "Vespera");
+        other.com.onUpdateRegistry = [&keys](bool doRegister) {
+            if (doRegister) keys.AddKey(kAppIdKey);
+        };
+        if (c.installed) other.services.installed.insert("Vespera");
+        other.services.keepAfterDelete = c.keepAfterDelete;
+        other.services.failDelete = c.deleteFailsMarked;
+        other.services.deleteError = kErrorServiceMarkedForDelete;
+        other.services.failCreate = c.createFailsMarked;
+        other.services.createError = kErrorServiceMarkedForDelete;
+
+        EXPECT_EQ(fresh.RegisterModule(true, true), marked);
+        ASSERT_EQ(other.dialogs.boxes.size(), 1u);  // one message, and the plain one
+        EXPECT_EQ(other.dialogs.boxes[0].text, FakeStrings::Row(400));
+        EXPECT_EQ(other.dialogs.boxes[0].caption, "Vespera");
+        EXPECT_TRUE(other.services.created.empty());
+        EXPECT_EQ(other.com.initialised, 0);
+        EXPECT_EQ(keys.OpenHandles(), 0u);
+    }
+}
+
+TEST_F(RegistrationFixture, UnregisterOfAnEntryAlreadyMarkedForDeletionShowsNoFailure) {
+    fake.services.installed.insert("Vespera");
+    fake.services.failDelete = true;
+    fake.services.deleteError = kErrorServiceMarkedForDelete;
+    EXPECT_EQ(module.UnregisterModule(), 0);
+    EXPECT_TRUE(fake.dialogs.boxes.empty());
+}
+
+TEST_F(RegistrationFixture, OtherCreationFailuresKeepTheirMessageAndTheirOwnResult) {
+    fake.services.failCreate = true;
+    fake.services.createError = 1073;  // ERROR_SERVICE_EXISTS
+    EXPECT_EQ(module.RegisterModule(true, true), 1073);
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_NE(fake.dialogs.boxes[0].text, FakeStrings::Row(400));
+}

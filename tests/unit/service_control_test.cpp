@@ -65,6 +65,7 @@ struct ControlFixture : ::testing::Test {
         module.status.currentState = kServiceRunning;
         module.loopThreadId = 31;
         module.tickTimerId = 17;
+        module.pendingRepeatMs = 3600 * 1000;  // the reports of a run are exactly those asked for
     }
     std::string Log() { return fake.files.Content("/opt/vespera/vespera.log"); }
 };
@@ -145,8 +146,8 @@ TEST_F(ControlFixture, StopReportsPendingBeforeItPostsTheQuitMessage) {
     module.ControlHandler(1);
     ASSERT_EQ(fake.dispatcher.reports.size(), 1u);
     EXPECT_EQ(fake.dispatcher.reportedHandles[0], 7u);
-    EXPECT_EQ(fake.dispatcher.reports[0].checkPoint, 0u);
-    EXPECT_EQ(fake.dispatcher.reports[0].waitHint, 0u);
+    EXPECT_EQ(fake.dispatcher.reports[0].checkPoint, 1u);
+    EXPECT_EQ(fake.dispatcher.reports[0].waitHint, kPendingWaitHintMs);
     EXPECT_EQ(messages.posted.size(), 1u);
 }
 
@@ -189,6 +190,14 @@ TEST_F(ControlFixture, AServiceRunReportsStartPendingRunningStopPendingStopped) 
     const std::vector<uint32_t> expected = {kServiceStartPending, kServiceRunning, kServiceStopPending,
                                             kServiceStopped};
     EXPECT_EQ(states, expected);
+    // The pending states ask the manager to wait; running and stopped carry neither hint nor
+    // check point.
+    for (const auto& r : fake.dispatcher.reports) {
+        const bool pending =
+            r.currentState == kServiceStartPending || r.currentState == kServiceStopPending;
+        EXPECT_EQ(r.waitHint, pending ? kPendingWaitHintMs : 0u) << r.currentState;
+        EXPECT_EQ(r.checkPoint, pending ? 1u : 0u) << r.currentState;
+    }
     for (Handle h : fake.dispatcher.reportedHandles) EXPECT_EQ(h, 7u);
     ASSERT_EQ(fake.eventLog.entries.size(), 2u);
     EXPECT_EQ(fake.eventLog.entries[0].text, "Service started");

@@ -51,6 +51,14 @@ LC_ALL=C grep -qaP 'VESPERALib' "$tlb" || fail "type library not named VESPERALi
 LC_ALL=C grep -qaP 'Vespera 1\.0 \xc0\xb2\xcc\xdf \xd7\xb2\xcc\xde\xd7\xd8' "$exe" \
     || fail "the executable does not carry the type library"
 
+# The event log's message table: one message, event id 0, whose text is the entry's one string.
+table=$(echo "$dump" | sed -n '/^1 11 \/\* RT_MESSAGETABLE \*\//,/^END/p')
+[ -n "$table" ] || fail "no message table"
+echo "$table" | grep -q 'MessageId = 0x0$' || fail "the message table has no message 0: $table"
+[ "$(echo "$table" | grep -c 'MessageId =')" = 1 ] \
+    || fail "the message table holds more than one message"
+echo "$table" | grep -qF '%1%0' || fail "message 0 is not the entry's one string: $table"
+
 # The version resource: 1.4.3.0.
 echo "$dump" | grep -q '^ FILEVERSION 1, 4, 3, 0$' || fail "file version is not 1.4.3.0"
 echo "$dump" | grep -q 'VALUE "FileVersion", "1.4.3.0"' || fail "version text is not 1.4.3.0"

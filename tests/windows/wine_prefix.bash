@@ -6,7 +6,9 @@ set -euo pipefail
 
 : "${VESPERA_WINDOWS_BUILD_DIR:?the Windows build directory}"
 unset DISPLAY WAYLAND_DISPLAY
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A test may add overrides of its own (VESPERA_WINE_DLL_OVERRIDES, in the same form).
+export WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=${VESPERA_WINE_DLL_OVERRIDES:+;$VESPERA_WINE_DLL_OVERRIDES}"
 # LC_ALL (not LANG) gives code page 932, even without the locale installed on this machine. Every
 # Wine command gets it, from the session's first process on, whose locale the services inherit.
 # It is handed over by env: the shell itself would complain of a locale it does not have.

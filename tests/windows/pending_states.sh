@@ -1,0 +1,114 @@
+# The service's pending states as Wine's service manager shows them (`sc query`): start pending
+# and stop pending carry a wait hint and a check point that advances.
+# Each pending state lasts milliseconds, so the service process is held stopped (SIGSTOP) and let
+# run in slices of a few microseconds, its status read between them. A state at its first check
+# point is held for longer than the pending reporter waits, so that the reporter's next report is
+# due before the state can end. Held this way the two threads race for the slices, so a start and
+# stop in which a state went unseen, or ended before its next report, or a start that the manager
+# gave up, is run again, at most five times; a state seen with a check point but no wait hint
+# fails at once.
+source "$(dirname "$0")/wine_prefix.bash"
+
+# A service process held in slices starts slowly: Wine's service manager, which reads how long it
+# waits for a new service process (a text, in milliseconds) when it starts, is given two minutes
+# and started again.
+wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ \
+    /d 120000 /f >/dev/null
+wineserver -k
+wineserver -w
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+# The Linux process of the service, found by this test's own prefix.
+service_pid() {
+    local p
+    for p in $(pgrep -f 'vespera\.exe' || true); do
+        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
+            && echo "$p"
+    done
+    return 0
+}
+
+# State, check point and wait hint as `sc query` shows them: "STOP_PENDING 0x1 0xbb8".
+service_status() {
+    wine_run sc query Vespera | tr -d '\r' \
+        | awk '/STATE/ {s = $4} /CHECKPOINT/ {c = $3} /WAIT_HINT/ {w = $3} END {print s, c, w}'
+}
+
+# Lets the held process run in slices until it reports `final`; prints every status seen. While
+# the manager still shows its own start pending (check point 0) the process is starting up and
+# gets a few slices per reading. The first three readings of the first check point hold the
+# process for longer than the pending reporter waits (its thread may start a few slices late).
+step_until() {
+    local pid=$1 final=$2 i j slices status="" held=0
+    for ((i = 0; i < 400; i++)); do
+        slices=1
+        [[ $status == *_PENDING\ 0x0\ * ]] && slices=5
+        for ((j = 0; j < slices; j++)); do
+            kill -CONT "$pid" 2>/dev/null || true
+            kill -STOP "$pid" 2>/dev/null || true
+        done
+        status=$(service_status)
+        echo "$status"
+        case $status in
+            "$final "*) break ;;
+            *_PENDING\ 0x1\ *) ((held++ < 3)) && sleep 1.2 ;;
+        esac
+    done
+    kill -CONT "$pid" 2>/dev/null || true
+}
+
+# 0 when the statuses seen show `state` with a wait hint and a check point that advanced, 1 when
+# they do not show that much of it; fails when the state was reported without a wait hint.
+pending_shown() {
+    local state=$1 seen=$2 first last nonzero='0x[0-9a-f]*[1-9a-f][0-9a-f]*'
+    echo "$seen" | grep -q "^$state $nonzero 0x0\$" \
+        && fail "$state reported without a wait hint: $(echo "$seen" | uniq -c)"
+    first=$(echo "$seen" | awk -v s="$state" '$1 == s && $2 != "0x0" {print $2; exit}')
+    last=$(echo "$seen" | awk -v s="$state" '$1 == s {c = $2} END {print c}')
+    [ -n "$first" ] && [ $((last)) -gt $((first)) ]
+}
+
+status=0; wine_run "$EXE" -Service || status=$?
+[ "$status" = 0 ] || fail "-Service ended with $status"
+weekday=$(( ($(date +%w) + 3) % 7 ))  # a window three weekdays away: no shutdown falls due
+write_ini Logging=1 "ShutdownDay=-$((weekday + 1))" ShutdownTime=2200 ShutdownTrigger=1
+
+start_shown=false stop_shown=false
+for ((attempt = 1; attempt <= 5; attempt++)); do
+    wine_run net start Vespera >/dev/null &
+    net_pid=$!
+    pid=
+    for ((i = 0; i < 2000; i++)); do
+        pid=$(service_pid)
+        [ -n "$pid" ] && kill -STOP "$pid" && break
+        sleep 0.005
+    done
+    [ -n "$pid" ] || fail "the service process did not appear"
+    seen_start=$(step_until "$pid" RUNNING)
+    wait "$net_pid" || true
+    pending_shown START_PENDING "$seen_start" && start_shown=true
+    # A start held too long can be given up by the manager: then this attempt has no stop.
+    for ((i = 0; i < 120; i++)); do
+        case $(service_state) in RUNNING | STOPPED) break ;; esac
+        sleep 0.25
+    done
+    [ "$(service_state)" = RUNNING ] || continue
+
+    kill -STOP "$pid"
+    wine_run net stop Vespera >/dev/null &
+    net_pid=$!
+    seen_stop=$(step_until "$pid" STOPPED)
+    wait "$net_pid" || true
+    pending_shown STOP_PENDING "$seen_stop" && stop_shown=true
+    wait_state STOPPED 30
+    $start_shown && $stop_shown && break
+done
+$start_shown || fail "start pending not shown with an advancing check point: $(echo "$seen_start" | uniq -c)"
+$stop_shown || fail "stop pending not shown with an advancing check point: $(echo "$seen_stop" | uniq -c)"
+# Running and stopped carry neither.
+for state in RUNNING STOPPED; do
+    printf '%s\n%s\n' "$seen_start" "$seen_stop" | grep "^$state " | grep -qv "^$state 0x0 0x0$" \
+        && fail "$state reported with a check point or wait hint"
+done
+echo "pending states: ok (attempts: $attempt)"
