@@ -22,7 +22,8 @@ function(vespera_include_view name)
         file(CREATE_LINK ${header} ${root}/platform/${file} SYMBOLIC)
     endforeach()
     foreach(backend ${VIEW_BACKENDS})
-        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform/${backend} ${root}/platform/${backend} SYMBOLIC)
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform/${backend} ${root}/platform/${backend}
+             SYMBOLIC)
     endforeach()
 endfunction()
 

@@ -8,14 +8,17 @@ add_executable(vespera_unit_tests ${VESPERA_UNIT_TESTS})
 # The rehearsal's clock and queue, which its unit tests drive over fakes.
 target_sources(vespera_unit_tests PRIVATE programs/rehearse/rehearsal_clock.cpp
                                           programs/rehearse/stand_ins.cpp)
-target_link_libraries(vespera_unit_tests PRIVATE vespera_core GTest::gtest_main GTest::gmock Threads::Threads)
+target_link_libraries(vespera_unit_tests PRIVATE vespera_core GTest::gtest_main GTest::gmock
+                      Threads::Threads)
 gtest_discover_tests(vespera_unit_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 
 file(GLOB VESPERA_INTEGRATION_TESTS CONFIGURE_DEPENDS tests/integration/*.cpp)
 if(VESPERA_INTEGRATION_TESTS)
     add_executable(vespera_integration_tests ${VESPERA_INTEGRATION_TESTS})
-    target_link_libraries(vespera_integration_tests PRIVATE vespera_core vespera_linux GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(vespera_integration_tests PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
+    target_link_libraries(vespera_integration_tests PRIVATE vespera_core vespera_linux
+                          GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(vespera_integration_tests
+                         PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
 endif()
 
 # End-to-end: each tests/e2e/*.sh runs with the build directory in VESPERA_BUILD_DIR.

@@ -13,7 +13,8 @@ set(VESPERA_IDL_932 ${CMAKE_BINARY_DIR}/vespera-932.idl)
 set(VESPERA_TLB ${CMAKE_BINARY_DIR}/vespera.tlb)
 add_custom_command(OUTPUT ${VESPERA_TLB}
     COMMAND iconv -f UTF-8 -t CP932 ${CMAKE_SOURCE_DIR}/resources/vespera.idl
-            | sed "s/^\\([[:space:]]*\\)version(1.0),/\\1version(1.0),\\1lcid(0),/" > ${VESPERA_IDL_932}
+            | sed "s/^\\([[:space:]]*\\)version(1.0),/\\1version(1.0),\\1lcid(0),/"
+            > ${VESPERA_IDL_932}
     COMMAND ${VESPERA_WIDL} --win32 -t -o ${VESPERA_TLB} ${VESPERA_IDL_932}
     DEPENDS ${CMAKE_SOURCE_DIR}/resources/vespera.idl
     VERBATIM)
@@ -30,8 +31,9 @@ add_custom_command(OUTPUT ${VESPERA_MESSAGES_RC} ${VESPERA_MESSAGES_DIR}/MSG0041
     VERBATIM)
 
 set(VESPERA_RC ${CMAKE_SOURCE_DIR}/resources/vespera.rc)
-set_source_files_properties(${VESPERA_RC} PROPERTIES OBJECT_DEPENDS
-    "${VESPERA_TLB};${CMAKE_SOURCE_DIR}/resources/vespera.rgs;${CMAKE_SOURCE_DIR}/resources/string_table.h")
+set(VESPERA_RC_DEPENDS ${VESPERA_TLB} ${CMAKE_SOURCE_DIR}/resources/vespera.rgs
+    ${CMAKE_SOURCE_DIR}/resources/string_table.h)
+set_source_files_properties(${VESPERA_RC} PROPERTIES OBJECT_DEPENDS "${VESPERA_RC_DEPENDS}")
 add_library(vespera_resources OBJECT ${VESPERA_RC} ${VESPERA_MESSAGES_RC})
 target_include_directories(vespera_resources PRIVATE ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/resources ${VESPERA_MESSAGES_DIR})
@@ -48,7 +50,8 @@ add_custom_target(vespera_ws2_ordinals DEPENDS ${VESPERA_WS2_LIB})
 
 file(GLOB VESPERA_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_library(vespera_win32 STATIC ${VESPERA_WIN32_SOURCES})
-target_include_directories(vespera_win32 PRIVATE ${VESPERA_VIEWS}/win32 INTERFACE ${CMAKE_SOURCE_DIR})
+target_include_directories(vespera_win32 PRIVATE ${VESPERA_VIEWS}/win32
+                           INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vespera_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX PSAPI_VERSION=1)
 add_dependencies(vespera_win32 vespera_ws2_ordinals)
 target_link_libraries(vespera_win32 PUBLIC ${VESPERA_WS2_LIB} psapi ole32 user32 advapi32 kernel32)

@@ -78,7 +78,8 @@ After=multi-user.target
 
 [Service]
 Type=oneshot
-ExecStart=/bin/sh -c '/bin/bash /test.sh > /test.out 2>&1; echo $? > /test.rc.new; mv /test.rc.new /test.rc'
+ExecStart=/bin/sh -c '/bin/bash /test.sh > /test.out 2>&1; echo $? > /test.rc.new; \
+    mv /test.rc.new /test.rc'
 ExecStartPost=/bin/systemctl poweroff --no-block --ignore-inhibitors
 TimeoutStartSec=infinity
 

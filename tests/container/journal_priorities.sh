@@ -14,9 +14,12 @@ journal err..err | grep -q 'Error --- sendto(); function error! host=\[255.255.2
 journal warning..warning | grep -q 'Warning --- shutdown locks cannot be read' \
     || container_fail "no warning entry: $(journal warning..warning)"
 journal info..info | grep -q 'Vespera --- Start' || container_fail "no information entry"
-journal info..info | grep -q 'ShutdownProc(2)!!!' || container_fail "no step entry: $(journal info..info | tail)"
-journal debug..debug | grep -q 'Mode=\[1\]' || container_fail "no debug entry: $(journal debug..debug | tail)"
+journal info..info | grep -q 'ShutdownProc(2)!!!' \
+    || container_fail "no step entry: $(journal info..info | tail)"
+journal debug..debug | grep -q 'Mode=\[1\]' \
+    || container_fail "no debug entry: $(journal debug..debug | tail)"
 # Only the problems at -p warning.
 ! journal warning | grep -q 'Vespera --- Start' || container_fail "information at warning priority"
 # The log file keeps every line as before.
-vespera_log | grep -q -- '-ERR- .*sendto(); function error!' || container_fail "the log lost its error line"
+vespera_log | grep -q -- '-ERR- .*sendto(); function error!' \
+    || container_fail "the log lost its error line"

@@ -16,12 +16,15 @@ run_case() {
     container_boot 420 || container_fail "$name: the container did not end by itself (nspawn $?)"
     case $name in
         carried)
-            [ "$(container_rc)" = none ] || container_fail "carried: the script finished: $(container_out)"
+            [ "$(container_rc)" = none ] \
+                || container_fail "carried: the script finished: $(container_out)"
             grep -q -F 'Notice --- 1 min:' "$dir/opt/vespera/vespera.log" \
                 || container_fail "carried: no announcement in the log"
-            grep -q -F 'Mode=[9→11]' "$dir/opt/vespera/vespera.log" || container_fail "carried: no notice mode"
+            grep -q -F 'Mode=[9→11]' "$dir/opt/vespera/vespera.log" \
+                || container_fail "carried: no notice mode"
             ;;
-        *) [ "$(container_rc)" = 0 ] || container_fail "$name: the script inside ended with $(container_rc)" ;;
+        *) [ "$(container_rc)" = 0 ] \
+               || container_fail "$name: the script inside ended with $(container_rc)" ;;
     esac
     container_out | sed "s/^/$name: /"
     container_cleanup

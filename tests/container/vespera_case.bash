@@ -22,8 +22,10 @@ expect_powered_off_by_vespera() {
     local code=$1 tolerated='^$'
     [ "${2:-}" = killed ] && tolerated='function error! \[143\]'
     [ "$code" -eq 0 ] || container_fail "the container did not end by itself (nspawn $code)"
-    [ "$(container_rc)" = none ] || container_fail "the script inside ended with $(container_rc) before the power off"
-    vespera_log | grep -q 'ShutdownProc(2)!!!' || container_fail "no shutdown request in the log: $(vespera_log | tail -n 20)"
+    [ "$(container_rc)" = none ] \
+        || container_fail "the script inside ended with $(container_rc) before the power off"
+    vespera_log | grep -q 'ShutdownProc(2)!!!' \
+        || container_fail "no shutdown request in the log: $(vespera_log | tail -n 20)"
     ! vespera_log | sed -n '/ShutdownProc(2)!!!/,$p' | grep 'Error ---' | grep -qv "$tolerated" \
         || container_fail "the request failed: $(vespera_log | tail -n 5)"
     container_journal -u vespera -o cat | grep -q . || container_fail "no journal of the service"

@@ -12,7 +12,8 @@ deb=$("$VESPERA_SOURCE_DIR/scripts/package" --no-build "$VESPERA_BUILD_DIR" "$WO
 [ -f "$deb" ] || fail "no package: $deb"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$VESPERA_BUILD_DIR/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
-[ "$(basename "$deb")" = "vespera_${version}_${arch}.deb" ] || fail "package named $(basename "$deb")"
+[ "$(basename "$deb")" = "vespera_${version}_${arch}.deb" ] \
+    || fail "package named $(basename "$deb")"
 
 # Every file, with its mode and owner; directories only as the paths leading to them.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort > "$WORK/files"
@@ -50,13 +51,15 @@ for script in postinst prerm postrm; do
     [ -x "$WORK/control/$script" ] || fail "$script missing or not executable"
     sh -n "$WORK/control/$script" || fail "$script does not parse"
     # No script enables or starts the service: the administrator does.
-    ! grep -v '^ *#' "$WORK/control/$script" | grep -Eq 'systemctl( [-a-z]+)* (enable|start|restart) ' \
+    ! grep -v '^ *#' "$WORK/control/$script" \
+        | grep -Eq 'systemctl( [-a-z]+)* (enable|start|restart) ' \
         || fail "$script enables or starts the service"
 done
 (cd "$WORK/root" && md5sum --quiet -c "$WORK/control/md5sums") || fail "md5sums do not match"
 
 # The packaged unit is the one -Service writes for an executable at /opt/vespera/vespera.
-"$APP" -Service > "$WORK/service.out" 2>&1 || fail "-Service ended with $?: $(cat "$WORK/service.out")"
+"$APP" -Service > "$WORK/service.out" 2>&1 \
+    || fail "-Service ended with $?: $(cat "$WORK/service.out")"
 sed -e "s|\"/opt/vespera/vespera\"|\"$APP\"|" -e "s|\"/opt/vespera\"|\"$APP_DIR\"|" \
     -e "s|\"-/var/lib/vespera/registry\"|\"-$VESPERA_REGISTRY_DIR\"|" \
     "$WORK/root/lib/systemd/system/vespera.service" \
@@ -80,7 +83,8 @@ rehearse_package() {
 }
 rehearse_package "$ini" > "$WORK/shipped.out"
 rehearse_package "$WORK/none.ini" > "$WORK/defaults.out"
-grep -q 'ShutdownProc(2)' "$WORK/defaults.out" || fail "the default schedule did not reach its shutdown"
+grep -q 'ShutdownProc(2)' "$WORK/defaults.out" \
+    || fail "the default schedule did not reach its shutdown"
 diff -u "$WORK/defaults.out" "$WORK/shipped.out" || fail "the shipped settings are not the defaults"
 
 # Manual pages: the installed page is the source page, and it renders without a warning.
@@ -91,6 +95,7 @@ for page in man8/vespera.8 man1/vespera-rehearse.1 man5/vespera.ini.5; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$gz" > "$WORK/page.txt" 2> "$WORK/page.err" \
         || fail "$page does not render"
     [ ! -s "$WORK/page.err" ] || fail "$page warns: $(cat "$WORK/page.err")"
-    grep -A1 '^NAME' "$WORK/page.txt" | grep -Eq "^ *$name +- " || fail "$page has no NAME line for $name"
+    grep -A1 '^NAME' "$WORK/page.txt" | grep -Eq "^ *$name +- " \
+        || fail "$page has no NAME line for $name"
 done
 echo "PASS"

@@ -29,7 +29,8 @@ expect_between "first seen" "$first_seen" 2300 2302
 decision=$(time_of 'Mode=[2→9]')
 expect_between "the shutdown after the program ended" "$decision" 2308 2338
 [ "$(awk -v d="$decision" '{ split($2, t, ":"); if (t[1] t[2] > d) print }' "$WORK/out" \
-      | grep -c -F "Under execute!" || true)" -eq 0 ] || fail "the program was seen after the shutdown"
+      | grep -c -F "Under execute!" || true)" -eq 0 ] \
+    || fail "the program was seen after the shutdown"
 grep -q -F 'All process stopped!' "$WORK/out" || fail "no line for the program's absence"
 [ "$(count_of 'ShutdownProc(')" -eq 1 ] || fail "one shutdown"
 grep -q -F 'would ask the system:' "$WORK/err" || fail "no note of the request"

@@ -18,7 +18,8 @@ expect_between "the hold" "$(time_of 'Mode=[9→10]')" 2300 2302
 [ "$(count_of 'ShutdownProc(')" -eq 1 ] || fail "one shutdown a night"
 [ "$(count_of 'All process stopped!')" -eq 0 ] || fail "no program listed: nothing to enumerate"
 # Before the window every step stays in standby.
-before=$(awk '$2 < "23:00" && /Mode=\[/' "$WORK/out" | grep -v -c -F -e 'Mode=[1]' -e 'Mode=[-1→1]' || true)
+before=$(awk '$2 < "23:00" && /Mode=\[/' "$WORK/out" \
+    | grep -v -c -F -e 'Mode=[1]' -e 'Mode=[-1→1]' || true)
 [ "$before" -eq 0 ] || fail "a mode other than standby before 23:00"
 grep -q -F 'would ask the system: systemctl poweroff' "$WORK/err" || fail "no note of the request"
 expect_no_power_call

@@ -15,7 +15,8 @@ for signal in TERM INT HUP; do
     BACKGROUND_PIDS+=($run)
     ( sleep 30; kill -KILL "$run" ) > /dev/null 2>&1 &
     BACKGROUND_PIDS+=($!)
-    wait_for_text "$WORK/out.$signal" 15 "Service started" || fail "SIG$signal: no 'Service started'"
+    wait_for_text "$WORK/out.$signal" 15 "Service started" \
+        || fail "SIG$signal: no 'Service started'"
     wait_for_text "$LOG" 15 "Message Loop --- Start" || fail "SIG$signal: the loop did not start"
     kill -"$signal" "$run"
     set +e
@@ -24,7 +25,8 @@ for signal in TERM INT HUP; do
     set -e
     [ "$code" -eq 0 ] || fail "SIG$signal: exit code $code; err: $(cat "$WORK/err.$signal")"
     grep -q 'Message Loop --- End' "$LOG" || fail "SIG$signal: no loop end: $(cat "$LOG")"
-    tail -n 1 "$LOG" | grep -q 'Vespera --- Terminate' || fail "SIG$signal: no terminate line last: $(cat "$LOG")"
+    tail -n 1 "$LOG" | grep -q 'Vespera --- Terminate' \
+        || fail "SIG$signal: no terminate line last: $(cat "$LOG")"
 done
 
 # Standard output is a pipe whose reader is closed before the run starts: its first line
@@ -41,10 +43,12 @@ PY
 )
 [ -n "$run" ] || fail "the run behind the closed pipe did not start"
 BACKGROUND_PIDS+=($run)
-wait_for_text "$LOG" 15 "Message Loop --- Start" || fail "the run behind the closed pipe did not start its loop"
+wait_for_text "$LOG" 15 "Message Loop --- Start" \
+    || fail "the run behind the closed pipe did not start its loop"
 kill -0 "$run" 2>/dev/null || fail "the run behind the closed pipe ended by itself"
 kill -TERM "$run"
 for ((i = 0; i < 100; i++)); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
 ! kill -0 "$run" 2>/dev/null || fail "the run behind the closed pipe did not end on SIGTERM"
-tail -n 1 "$LOG" | grep -q 'Vespera --- Terminate' || fail "closed pipe: no terminate line: $(cat "$LOG")"
+tail -n 1 "$LOG" | grep -q 'Vespera --- Terminate' \
+    || fail "closed pipe: no terminate line: $(cat "$LOG")"
 echo "PASS"

@@ -9,7 +9,8 @@ set +e
 VESPERA_UNIT_DIR="$WORK/no such dir" "$APP" -Service > "$WORK/out" 2> "$WORK/err"
 code=$?
 set -e
-[ "$code" -eq 2 ] || fail "-Service without a unit directory ended with $code; err: $(cat "$WORK/err")"
+[ "$code" -eq 2 ] \
+    || fail "-Service without a unit directory ended with $code; err: $(cat "$WORK/err")"
 grep -qF "Vespera: サービス マネージャーを開けませんでした" "$WORK/err" || fail "no message: $(cat "$WORK/err")"
 
 for name in 'quote"dir' $'new\nline'; do
@@ -27,6 +28,7 @@ for name in 'quote"dir' $'new\nline'; do
 done
 [ ! -e "$SYSTEMCTL_CALLS" ] || fail "systemctl was called: $(cat "$SYSTEMCTL_CALLS")"
 
-"$APP" -Service > /dev/null 2> "$WORK/err" || fail "-Service from a plain path ended with $?: $(cat "$WORK/err")"
+"$APP" -Service > /dev/null 2> "$WORK/err" \
+    || fail "-Service from a plain path ended with $?: $(cat "$WORK/err")"
 [ -f "$UNIT" ] || fail "no unit from a plain path"
 echo "PASS"

@@ -17,12 +17,14 @@ BACKGROUND_PIDS+=($service)
 # A watchdog, so that the test ends by itself whatever the service does.
 ( sleep 60; kill -KILL "$service" ) > /dev/null 2>&1 &
 BACKGROUND_PIDS+=($!)
-wait_for_text "$DATAGRAMS" 20 "READY=1" || fail "no READY=1; datagrams: $(cat "$DATAGRAMS" 2>/dev/null); err: $(cat "$WORK/err")"
+wait_for_text "$DATAGRAMS" 20 "READY=1" \
+    || fail "no READY=1; datagrams: $(cat "$DATAGRAMS" 2>/dev/null); err: $(cat "$WORK/err")"
 
 # The description as STATUS=, the same text that the service's Description value holds.
 description=$(tr -d '\0' < "$SERVICE_KEY/Description")
 [ -n "$description" ] || fail "no Description value"
-grep -qxF "STATUS=$description" "$DATAGRAMS" || fail "no STATUS=$description; datagrams: $(cat "$DATAGRAMS")"
+grep -qxF "STATUS=$description" "$DATAGRAMS" \
+    || fail "no STATUS=$description; datagrams: $(cat "$DATAGRAMS")"
 [ ! -s "$WORK/out" ] || fail "a service run wrote to standard output: $(cat "$WORK/out")"
 
 kill -TERM "$service"
@@ -42,6 +44,8 @@ loop_end=$(grep -n 'Message Loop --- End' "$LOG" | cut -d: -f1)
 terminate=$(grep -n 'Vespera --- Terminate' "$LOG" | cut -d: -f1)
 [ -n "$handler" ] || fail "no handler line in the log: $(cat "$LOG")"
 [ -n "$loop_end" ] && [ -n "$terminate" ] || fail "no tear-down lines in the log: $(cat "$LOG")"
-[ "$handler" -lt "$loop_end" ] && [ "$loop_end" -lt "$terminate" ] || fail "log lines out of order: $(cat "$LOG")"
-grep -q 'control.cpp' <<< "$(sed -n "${handler}p" "$LOG")" || fail "handler line without its source: $(sed -n "${handler}p" "$LOG")"
+[ "$handler" -lt "$loop_end" ] && [ "$loop_end" -lt "$terminate" ] \
+    || fail "log lines out of order: $(cat "$LOG")"
+grep -q 'control.cpp' <<< "$(sed -n "${handler}p" "$LOG")" \
+    || fail "handler line without its source: $(sed -n "${handler}p" "$LOG")"
 echo "PASS"

@@ -14,7 +14,8 @@ calls_before=$(cat "$SYSTEMCTL_CALLS")
 timeout 60 "$APP" > "$WORK/first.out" 2> "$WORK/first.err" &
 first=$!
 BACKGROUND_PIDS+=($first)
-wait_for_text "$WORK/first.out" 15 "Service started" || fail "the first run did not start: $(cat "$WORK/first.err")"
+wait_for_text "$WORK/first.out" 15 "Service started" \
+    || fail "the first run did not start: $(cat "$WORK/first.err")"
 wait_for_text "$LOG" 15 "Message Loop --- Start" || fail "the first run wrote no log"
 before=$(cat "$LOG")
 
@@ -35,18 +36,21 @@ set +e
 NOTIFY_SOCKET="$SOCKET" timeout 20 "$APP" > "$WORK/service.out" 2> "$WORK/service.err"
 code=$?
 set -e
-[ "$code" -eq 32 ] || fail "the second run as a service ended with $code; err: $(cat "$WORK/service.err")"
+[ "$code" -eq 32 ] \
+    || fail "the second run as a service ended with $code; err: $(cat "$WORK/service.err")"
 wait "$listener" 2>/dev/null || true
 ! grep -qx "READY=1" "$DATAGRAMS" 2>/dev/null || fail "the second run reported READY=1"
 
 [ "$(cat "$LOG")" = "$before" ] || fail "the second run changed the log"
 [ "$(grep -c 'Vespera --- Start' "$LOG")" -eq 1 ] || fail "more than one start in the log"
-[ "$(cat "$SYSTEMCTL_CALLS")" = "$calls_before" ] || fail "systemctl was called: $(cat "$SYSTEMCTL_CALLS")"
+[ "$(cat "$SYSTEMCTL_CALLS")" = "$calls_before" ] \
+    || fail "systemctl was called: $(cat "$SYSTEMCTL_CALLS")"
 kill -0 "$first" 2>/dev/null || fail "the first run ended"
 
 kill "$first"
 wait "$first" 2>/dev/null || true
 timeout 60 "$APP" > "$WORK/third.out" 2> "$WORK/third.err" &
 BACKGROUND_PIDS+=($!)
-wait_for_text "$WORK/third.out" 15 "Service started" || fail "no run after the first ended: $(cat "$WORK/third.out")"
+wait_for_text "$WORK/third.out" 15 "Service started" \
+    || fail "no run after the first ended: $(cat "$WORK/third.out")"
 echo "PASS"

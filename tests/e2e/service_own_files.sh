@@ -16,7 +16,8 @@ BACKGROUND_PIDS+=($run)
 wait_for_text "$WORK/out" 15 "Service started" || fail "no run: $(cat "$WORK/err")"
 kill "$run"
 wait "$run" 2>/dev/null || true
-[ "$(cat "$WORK/victim")" = "not the log" ] || fail "the log followed the link: $(cat "$WORK/victim")"
+[ "$(cat "$WORK/victim")" = "not the log" ] \
+    || fail "the log followed the link: $(cat "$WORK/victim")"
 [ -L "$APP_DIR/vespera.log" ] || fail "the link was replaced"
 
 # Directories of 200 characters, nested until the path is beyond 4096 bytes; made and entered by
@@ -33,7 +34,8 @@ deep_name=$(printf 'd%.0s' $(seq 1 200))
         code=$?
         set -e
         [ "$code" -eq 206 ] || { echo "FAIL: '$switch' ended with $code: $(cat err)" >&2; exit 1; }
-        grep -qF "Vespera: 実行ファイルのパスが長すぎます" err || { echo "FAIL: no message: $(cat err)" >&2; exit 1; }
+        grep -qF "Vespera: 実行ファイルのパスが長すぎます" err \
+            || { echo "FAIL: no message: $(cat err)" >&2; exit 1; }
     done
 )
 [ -z "$(find "$WORK" -name 'vespera.log' -type f -print -quit)" ] \

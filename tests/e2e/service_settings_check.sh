@@ -24,15 +24,18 @@ grep -q '^Schedule: ' "$WORK/check" || fail "no schedule: $(cat "$WORK/check")"
     "$WORK/check")" = 3 ] || fail "not three windows at 22:00: $(cat "$WORK/check")"
 
 # A byte-order mark in front, as Windows editors save: the same settings, no problem.
-{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$INI"; } > "$WORK/marked.ini" && mv "$WORK/marked.ini" "$INI"
+{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$INI"; } > "$WORK/marked.ini" \
+    && mv "$WORK/marked.ini" "$INI"
 for spelling in --check /CHECK -check; do
     check "$spelling"
     [ "$status" = 0 ] || fail "$spelling on the marked file: exit $status; $(cat "$WORK/check")"
-    grep -qF '  ShutdownTime=2200～2203' "$WORK/check" || fail "marked file not read: $(cat "$WORK/check")"
+    grep -qF '  ShutdownTime=2200～2203' "$WORK/check" \
+        || fail "marked file not read: $(cat "$WORK/check")"
 done
 
 # Problems: each named, exit 1; the values as read.
-printf '[Settings]\nShutdownTime=22:00\nShutdownTimee=2200\nHostName60=pc\nSocketTimeout=99999999999\nShutdownRange=10\n' > "$INI"
+printf '%s\n' '[Settings]' ShutdownTime=22:00 ShutdownTimee=2200 HostName60=pc \
+    SocketTimeout=99999999999 ShutdownRange=10 > "$INI"
 check -Check
 [ "$status" = 1 ] || fail "bad file: exit $status"
 for line in '  ShutdownTime=0022～0032' '  SocketTimeout=1000' \
@@ -70,7 +73,8 @@ for switch in --help -h '-?' '/?' --version -Version; do
     timeout 10 "$APP" "$switch" > "$WORK/out" 2>&1 || status=$?
     [ "$status" = 0 ] || fail "$switch: exit $status"
     case $switch in
-        *ersion) [ "$(cat "$WORK/out")" = "Vespera 1.4.3.0" ] || fail "$switch: $(cat "$WORK/out")" ;;
+        *ersion) [ "$(cat "$WORK/out")" = "Vespera 1.4.3.0" ] \
+                     || fail "$switch: $(cat "$WORK/out")" ;;
         *) grep -q -- '-Check' "$WORK/out" && grep -q '^Usage: vespera ' "$WORK/out" \
                || fail "$switch: $(cat "$WORK/out")" ;;
     esac
@@ -82,8 +86,10 @@ for switch in --help -h '-?' '/?' --version -Version; do
     timeout 10 "$APP_DIR/vespera-rehearse" "$switch" > "$WORK/out" 2> "$WORK/err" || status=$?
     [ "$status" = 0 ] || fail "rehearse $switch: exit $status"
     case $switch in
-        *ersion) [ "$(cat "$WORK/out")" = "vespera-rehearse 1.4.3.0" ] || fail "rehearse $switch: $(cat "$WORK/out")" ;;
-        *) grep -q '^Usage: vespera-rehearse' "$WORK/out" || fail "rehearse $switch: $(cat "$WORK/out")" ;;
+        *ersion) [ "$(cat "$WORK/out")" = "vespera-rehearse 1.4.3.0" ] \
+                     || fail "rehearse $switch: $(cat "$WORK/out")" ;;
+        *) grep -q '^Usage: vespera-rehearse' "$WORK/out" \
+               || fail "rehearse $switch: $(cat "$WORK/out")" ;;
     esac
     [ ! -s "$WORK/err" ] || fail "rehearse $switch started a rehearsal: $(cat "$WORK/err")"
 done
@@ -92,16 +98,20 @@ rm "$APP_DIR/vespera-rehearse"
 # A real start-up: one WRN line per problem after the settings lines, although the threshold
 # (4) keeps every other line out, and the warning on standard output in a direct run.
 if [ "$(id -u)" -eq 0 ]; then
-    printf '[Settings]\nLogging=4\nShutdownDay=31\nShutdownTime=300\nShutdownTimee=2200\nHostName60=pc\n' > "$INI"
+    printf '%s\n' '[Settings]' Logging=4 ShutdownDay=31 ShutdownTime=300 ShutdownTimee=2200 \
+        HostName60=pc > "$INI"
     timeout 30 "$APP" > "$WORK/out" 2> "$WORK/err" &
     BACKGROUND_PIDS+=($!)
-    wait_for_text "$WORK/out" 15 "Service started" || fail "no direct run: $(cat "$WORK/out" "$WORK/err")"
+    wait_for_text "$WORK/out" 15 "Service started" \
+        || fail "no direct run: $(cat "$WORK/out" "$WORK/err")"
     kill "${BACKGROUND_PIDS[-1]}"
     sed 's/^[0-9. :]*-\(...\)- [^:]*: */\1 /' "$APP_DIR/vespera.log" > "$WORK/log"
     expected='WRN Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime
 WRN HostName60 is not read: the slots run from HostName00 to HostName49'
     [ "$(cat "$WORK/log")" = "$expected" ] || fail "start-up log: $(cat "$APP_DIR/vespera.log")"
-    [ "$(head -n 1 "$WORK/out")" = "Settings: 2 problems, the first: Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime (file $INI)" ] \
+    warning="Settings: 2 problems, the first: Unknown key ShutdownTimee is not read;"
+    warning+=" the nearest known key is ShutdownTime (file $INI)"
+    [ "$(head -n 1 "$WORK/out")" = "$warning" ] \
         || fail "start-up warning: $(cat "$WORK/out")"
     # No file at all: the warning still shows, though no log is kept.
     rm "$INI" "$APP_DIR/vespera.log"
@@ -109,7 +119,9 @@ WRN HostName60 is not read: the slots run from HostName00 to HostName49'
     BACKGROUND_PIDS+=($!)
     wait_for_text "$WORK/out2" 15 "Service started" || fail "no direct run without a file"
     kill "${BACKGROUND_PIDS[-1]}"
-    grep -qxF "Settings: 1 problem, the first: No settings file $INI: every setting takes its default (file $INI)" "$WORK/out2" \
+    warning="Settings: 1 problem, the first: No settings file $INI:"
+    warning+=" every setting takes its default (file $INI)"
+    grep -qxF "$warning" "$WORK/out2" \
         || fail "missing-file warning: $(cat "$WORK/out2")"
 fi
 echo "PASS"

@@ -26,7 +26,9 @@ start_notify_listener 150 120
 
 # The namespace's count of echo requests sent.
 out_echos() {
-    ip netns exec "$NS" awk '/^Icmp:/ { if (!n) { for (i = 1; i <= NF; i++) if ($i == "OutEchos") c = i; n = 1 } else print $c }' /proc/net/snmp
+    ip netns exec "$NS" awk '/^Icmp:/ {
+        if (!n) { for (i = 1; i <= NF; i++) if ($i == "OutEchos") c = i; n = 1 } else print $c
+    }' /proc/net/snmp
 }
 
 NOTIFY_SOCKET="$SOCKET" ip netns exec "$NS" "$APP" > "$WORK/out" 2> "$WORK/err" &
@@ -58,8 +60,11 @@ LOG="$APP_DIR/vespera.log"
 handler=$(grep -n 'Handler action --- SERVICE_CONTROL_STOP' "$LOG" | cut -d: -f1)
 loop_end=$(grep -n 'Message Loop --- End' "$LOG" | cut -d: -f1)
 terminate=$(grep -n 'Vespera --- Terminate' "$LOG" | cut -d: -f1)
-[ -n "$handler" ] && [ -n "$loop_end" ] && [ -n "$terminate" ] || fail "tear-down lines missing: $(cat "$LOG")"
-[ "$handler" -lt "$loop_end" ] && [ "$loop_end" -lt "$terminate" ] || fail "log lines out of order: $(cat "$LOG")"
-! grep -q 'All hosts power OFF!' "$LOG" || fail "the abandoned pass logged a decision: $(cat "$LOG")"
+[ -n "$handler" ] && [ -n "$loop_end" ] && [ -n "$terminate" ] \
+    || fail "tear-down lines missing: $(cat "$LOG")"
+[ "$handler" -lt "$loop_end" ] && [ "$loop_end" -lt "$terminate" ] \
+    || fail "log lines out of order: $(cat "$LOG")"
+! grep -q 'All hosts power OFF!' "$LOG" \
+    || fail "the abandoned pass logged a decision: $(cat "$LOG")"
 grep -qx "STOPPING=1" "$DATAGRAMS" || fail "no STOPPING=1"
 echo "PASS"

@@ -12,7 +12,8 @@ before=$(cd "$WORK" && find registry units | sort)
 
 for switch in -RegServer -Service; do
     set +e
-    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups "$APP" "$switch" > "$WORK/out" 2> "$WORK/err"
+    timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups "$APP" "$switch" \
+        > "$WORK/out" 2> "$WORK/err"
     code=$?
     set -e
     [ "$code" -eq 5 ] || fail "$switch ended with $code, expected 5; err: $(cat "$WORK/err")"

@@ -9,7 +9,8 @@ status=0; wine_run "$EXE" -RegServer || status=$?
 [ "$(reg_bytes HKCR "AppID\\$APPID" "")" = "$(sz_bytes Vespera)" ] || fail "AppID default value"
 status=0; reg_bytes HKCR "AppID\\$APPID" LocalService >/dev/null || status=$?
 [ "$status" = 2 ] || fail "LocalService is there after -RegServer (query ended with $status)"
-reg_key_exists 'HKLM\SYSTEM\CurrentControlSet\Services\Vespera' && fail "-RegServer made a service entry"
+reg_key_exists 'HKLM\SYSTEM\CurrentControlSet\Services\Vespera' \
+    && fail "-RegServer made a service entry"
 
 write_ini Logging=2
 wine_run "$EXE" > "$TEST_ROOT/stdout.txt" &

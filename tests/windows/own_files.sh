@@ -24,7 +24,8 @@ printf 'older backup' > "$APP_DIR/vespera.bak"
 
 start_run "$TEST_ROOT/first.txt"
 wait_log "Message Loop --- Start" 10
-[ "$(stat -c %s "$APP_DIR/vespera.bak")" = 1000001 ] || fail "the backup was not replaced by the log"
+[ "$(stat -c %s "$APP_DIR/vespera.bak")" = 1000001 ] \
+    || fail "the backup was not replaced by the log"
 LC_ALL=C grep -qa 'older backup' "$APP_DIR/vespera.bak" && fail "the older backup is still there"
 LC_ALL=C grep -qa 'WRN' "$LOG_FILE" && fail "a warning for the default installation"
 [ "$(tr -d '\r' < "$TEST_ROOT/first.txt")" = "Service started" ] \

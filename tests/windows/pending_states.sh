@@ -104,8 +104,10 @@ for ((attempt = 1; attempt <= 5; attempt++)); do
     wait_state STOPPED 30
     $start_shown && $stop_shown && break
 done
-$start_shown || fail "start pending not shown with an advancing check point: $(echo "$seen_start" | uniq -c)"
-$stop_shown || fail "stop pending not shown with an advancing check point: $(echo "$seen_stop" | uniq -c)"
+$start_shown \
+    || fail "start pending not shown with an advancing check point: $(echo "$seen_start" | uniq -c)"
+$stop_shown \
+    || fail "stop pending not shown with an advancing check point: $(echo "$seen_stop" | uniq -c)"
 # Running and stopped carry neither.
 for state in RUNNING STOPPED; do
     printf '%s\n%s\n' "$seen_start" "$seen_stop" | grep "^$state " | grep -qv "^$state 0x0 0x0$" \

@@ -19,12 +19,15 @@ lines=$(wc -l < "$out")
 LC_ALL=C grep -qaP 'Mode=\[-1\x81\xa81\]\r$' "$out" || fail "no first mode line -1→1 in Shift-JIS"
 
 # The HHMM of the first line holding the Shift-JIS pattern.
-time_of() { LC_ALL=C grep -aP -- "$1" "$out" | head -n 1 | awk '{ split($2, t, ":"); print t[1] t[2] }'; }
+time_of() {
+    LC_ALL=C grep -aP -- "$1" "$out" | head -n 1 | awk '{ split($2, t, ":"); print t[1] t[2] }'
+}
 decided=$(time_of 'Mode=\[1\x81\xa89\]')
 [ "$decided" = 2300 ] || fail "the shutdown decision at \"$decided\", not at 2300"
 [ "$(LC_ALL=C grep -caF 'ShutdownProc(2)!!!' "$out")" = 1 ] || fail "not one shutdown in the night"
 grep -qF 'would ask the system: ExitWindowsEx()' "$TEST_ROOT/err" || fail "no note of the request"
-LC_ALL=C tail -n 2 "$out" | tr -d '\r' | grep -qE 'Vespera --- Terminate$' || fail "the run did not end through its tear-down"
+LC_ALL=C tail -n 2 "$out" | tr -d '\r' | grep -qE 'Vespera --- Terminate$' \
+    || fail "the run did not end through its tear-down"
 
 # The same night on Linux gives the same step lines, byte for byte once both are UTF-8 with LF:
 # stamps, levels, sources, counters, modes and the shutdown step. It runs through the end-to-end

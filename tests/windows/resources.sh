@@ -9,7 +9,8 @@ prefix=x86_64-w64-mingw32
 # Imports: only DLLs of the system; ATL.DLL is loaded at run time, never imported.
 for program in "$exe" "$VESPERA_WINDOWS_BUILD_DIR"/vespera-rehearse.exe; do
     [ -f "$program" ] || continue
-    imports=$($prefix-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+    imports=$($prefix-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' \
+        | tr 'A-Z' 'a-z' | sort -u)
     for dll in $imports; do
         case $dll in
             advapi32.dll|kernel32.dll|msvcrt.dll|ole32.dll|psapi.dll|user32.dll|ws2_32.dll) ;;
@@ -30,7 +31,8 @@ echo "$dump" | grep -qx 'LANGUAGE 17, 1' || fail "resources are not LANG_JAPANES
 # The registrar script is REGISTRY 100, byte for byte the source.
 script=$(echo "$dump" | sed -n '/^100 "REGISTRY"/,/^END/p' | sed '1,2d;$d' \
     | sed 's/^  "//; s/\\n"$//; s/\\t/\t/g')
-[ "$script" = "$(cat "$VESPERA_SOURCE_DIR/resources/vespera.rgs")" ] || fail "REGISTRY 100 differs from vespera.rgs"
+[ "$script" = "$(cat "$VESPERA_SOURCE_DIR/resources/vespera.rgs")" ] \
+    || fail "REGISTRY 100 differs from vespera.rgs"
 
 # The string table holds rows 100 to 116, the service name among them.
 echo "$dump" | grep -q '^  100, "Vespera"$' || fail "string 100 is not the service name"

@@ -24,23 +24,31 @@ status=0; wine_run "$EXE" -Service || status=$?
 [ ! -e "$MARK" ] || fail "the planted atl.dll was loaded by: $(cat "$MARK")"
 [ "$status" = 0 ] || fail "-Service ended with $status"
 [ "$(reg_bytes HKCR "AppID\\$APPID" "")" = "$(sz_bytes Vespera)" ] || fail "AppID default value"
-[ "$(reg_bytes HKCR "AppID\\$APPID" LocalService)" = "$(sz_bytes Vespera)" ] || fail "LocalService value"
-[ "$(reg_bytes HKCR "AppID\\$APPID" ServiceParameters)" = "$(sz_bytes -Service)" ] || fail "ServiceParameters value"
-[ "$(reg_bytes HKCR 'AppID\Vespera.EXE' AppID)" = "$(sz_bytes "$APPID")" ] || fail "the executable's AppID entry"
+[ "$(reg_bytes HKCR "AppID\\$APPID" LocalService)" = "$(sz_bytes Vespera)" ] \
+    || fail "LocalService value"
+[ "$(reg_bytes HKCR "AppID\\$APPID" ServiceParameters)" = "$(sz_bytes -Service)" ] \
+    || fail "ServiceParameters value"
+[ "$(reg_bytes HKCR 'AppID\Vespera.EXE' AppID)" = "$(sz_bytes "$APPID")" ] \
+    || fail "the executable's AppID entry"
 # COM takes the process's authentication level from the AppID: 4, packet.
 [ "$(reg_bytes HKCR "AppID\\$APPID" AuthenticationLevel)" = "4 04 00 00 00" ] \
     || fail "AuthenticationLevel is not 4: $(reg_bytes HKCR "AppID\\$APPID" AuthenticationLevel)"
 # The event source: this executable's message table, informational entries.
 expand_sz=$(sz_bytes 'C:\vespera\vespera.exe' | sed 's/^1 /2 /')  # REG_EXPAND_SZ, type 2
 [ "$(reg_bytes HKLM "$SOURCE_KEY" EventMessageFile)" = "$expand_sz" ] \
-    || fail "EventMessageFile is not the executable: $(reg_bytes HKLM "$SOURCE_KEY" EventMessageFile)"
+    || fail "EventMessageFile is not the executable:" \
+            "$(reg_bytes HKLM "$SOURCE_KEY" EventMessageFile)"
 [ "$(reg_bytes HKLM "$SOURCE_KEY" TypesSupported)" = "4 04 00 00 00" ] \
     || fail "TypesSupported is not informational: $(reg_bytes HKLM "$SOURCE_KEY" TypesSupported)"
 [ "$(reg_bytes HKCR "TypeLib\\$LIBID\\1.0" "")" = "$(sz_bytes 'Vespera 1.0 ﾀｲﾌﾟ ﾗｲﾌﾞﾗﾘ')" ] \
-    || fail "type library not registered with its help string: $(reg_bytes HKCR "TypeLib\\$LIBID\\1.0" "")"
-[ "$(reg_bytes HKLM "$SERVICE_KEY" Type)" = "4 10 00 00 00" ] || fail "service type is not own process"
-[ "$(reg_bytes HKLM "$SERVICE_KEY" Start)" = "4 03 00 00 00" ] || fail "start type is not demand start"
-[ "$(reg_bytes HKLM "$SERVICE_KEY" ErrorControl)" = "4 01 00 00 00" ] || fail "error control is not normal"
+    || fail "type library not registered with its help string:" \
+            "$(reg_bytes HKCR "TypeLib\\$LIBID\\1.0" "")"
+[ "$(reg_bytes HKLM "$SERVICE_KEY" Type)" = "4 10 00 00 00" ] \
+    || fail "service type is not own process"
+[ "$(reg_bytes HKLM "$SERVICE_KEY" Start)" = "4 03 00 00 00" ] \
+    || fail "start type is not demand start"
+[ "$(reg_bytes HKLM "$SERVICE_KEY" ErrorControl)" = "4 01 00 00 00" ] \
+    || fail "error control is not normal"
 [ "$(reg_bytes HKLM "$SERVICE_KEY" ImagePath)" = "$(sz_bytes '"C:\vespera\vespera.exe"')" ] \
     || fail "image path is not the quoted executable: $(reg_bytes HKLM "$SERVICE_KEY" ImagePath)"
 [ "$(reg_bytes HKLM "$SERVICE_KEY" DependOnService)" = "7 52 50 43 53 53 00 00" ] \
@@ -62,7 +70,8 @@ stamp='\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d -LOG- .{20}\([ \d]{4}\):'
 log_has "^$stamp Vespera --- Start \(v1\.4\.3\.0\)\r\$" || fail "no banner line"
 log_has "^$stamp   Settings ---\r\$" || fail "no settings section line"
 log_has "^$stamp     ShutdownDay=-$((weekday + 1))\r\$" || fail "no ShutdownDay line"
-log_has "^$stamp     ShutdownTime=2200\x81\x602203\r\$" || fail "no ShutdownTime line with the Shift-JIS tilde"
+log_has "^$stamp     ShutdownTime=2200\x81\x602203\r\$" \
+    || fail "no ShutdownTime line with the Shift-JIS tilde"
 log_has "^$stamp     HostName07=\[127\.0\.0\.1\]\r\$" || fail "no host line"
 log_has "^$stamp     ProcName03=\[notepad\.exe\]\r\$" || fail "no program line, lower-cased"
 log_has "^$stamp   Message Loop --- Start\r\$" || fail "no message loop line"
@@ -79,10 +88,15 @@ description="${day_names[$weekday]} 22:00 時刻指定型シャットダウン�
 wine_run net stop Vespera >/dev/null || true
 wait_state STOPPED 30
 wait_log "Vespera --- Terminate" 10
-order=$(LC_ALL=C grep -aoE 'Handler action --- SERVICE_CONTROL_STOP|Message Loop --- (Start|End)|Vespera --- Terminate' "$LOG_FILE" | tr '\n' '|')
-[ "$order" = "Message Loop --- Start|Handler action --- SERVICE_CONTROL_STOP|Message Loop --- End|Vespera --- Terminate|" ] \
+stop_pattern='Handler action --- SERVICE_CONTROL_STOP|Message Loop --- (Start|End)'
+stop_pattern+='|Vespera --- Terminate'
+order=$(LC_ALL=C grep -aoE "$stop_pattern" "$LOG_FILE" | tr '\n' '|')
+stop_order="Message Loop --- Start|Handler action --- SERVICE_CONTROL_STOP"
+stop_order+="|Message Loop --- End|Vespera --- Terminate|"
+[ "$order" = "$stop_order" ] \
     || fail "stop lines out of order: $order"
-LC_ALL=C tail -n 1 "$LOG_FILE" | grep -qaF "Vespera --- Terminate" || fail "the terminate line is not the last"
+LC_ALL=C tail -n 1 "$LOG_FILE" | grep -qaF "Vespera --- Terminate" \
+    || fail "the terminate line is not the last"
 
 # -UnregServer: the service entry and the event source are gone, and of the AppID entries what
 # the registrar script names: the AppID key's default value and AuthenticationLevel, the

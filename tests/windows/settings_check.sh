@@ -20,7 +20,8 @@ run_exe "$EXE" -Check
 [ "$status" = 0 ] || fail "-Check of the marked file ended with $status: $(cat "$TEST_ROOT/out")"
 for line in "  ShutdownTime=2200${tilde}2203" '  StartTime=0700' '  ProcName00=[backup.exe]' \
     'Problems:' '  none'; do
-    has_line "$line" || fail "-Check of the marked file: no line '$line': $(cat -A "$TEST_ROOT/out")"
+    has_line "$line" \
+        || fail "-Check of the marked file: no line '$line': $(cat -A "$TEST_ROOT/out")"
 done
 
 # The same file at a real start-up: the settings lines in the log.
@@ -29,7 +30,8 @@ run_exe "$EXE" -RegServer
 wine_run "$EXE" > "$TEST_ROOT/run.txt" &
 runner=$!
 wait_log "Message Loop --- Start" 30
-log_has "ShutdownTime=2200$(sjis_pattern '～')2203" || fail "the marked file's ShutdownTime is not in the log"
+log_has "ShutdownTime=2200$(sjis_pattern '～')2203" \
+    || fail "the marked file's ShutdownTime is not in the log"
 log_has 'StartTime=0700' || fail "the marked file's StartTime is not in the log"
 LC_ALL=C grep -qa -- '-WRN-' "$LOG_FILE" && fail "warnings for a sound file: $(cat "$LOG_FILE")"
 wineserver -k
@@ -56,20 +58,24 @@ has_line '  No settings file C:\vespera\vespera.ini: every setting takes its def
 # Help and version on the registered machine: their text, exit 0, no scheduler.
 rm -f "$LOG_FILE"
 write_ini Logging=1
+usage='Usage: vespera [-Service | -RegServer | -UnregServer | -Check | -Help | -Version]'
 for switch in --help -h '-?' '/?' --version -Version; do
     run_exe "$EXE" "$switch"
     [ "$status" = 0 ] || fail "$switch ended with $status"
     case $switch in
-        *ersion) [ "$(cat "$TEST_ROOT/out")" = "Vespera 1.4.3.0" ] || fail "$switch: $(cat "$TEST_ROOT/out")" ;;
-        *) has_line 'Usage: vespera [-Service | -RegServer | -UnregServer | -Check | -Help | -Version]' \
+        *ersion) [ "$(cat "$TEST_ROOT/out")" = "Vespera 1.4.3.0" ] \
+                     || fail "$switch: $(cat "$TEST_ROOT/out")" ;;
+        *) has_line "$usage" \
                || fail "$switch: $(cat "$TEST_ROOT/out")" ;;
     esac
     [ ! -e "$LOG_FILE" ] || fail "$switch started the scheduler"
     run_exe 'C:\vespera\vespera-rehearse.exe' "$switch"
     [ "$status" = 0 ] || fail "rehearse $switch ended with $status"
     case $switch in
-        *ersion) [ "$(cat "$TEST_ROOT/out")" = "vespera-rehearse 1.4.3.0" ] || fail "rehearse $switch: $(cat "$TEST_ROOT/out")" ;;
-        *) grep -q '^Usage: vespera-rehearse' "$TEST_ROOT/out" || fail "rehearse $switch: $(cat "$TEST_ROOT/out")" ;;
+        *ersion) [ "$(cat "$TEST_ROOT/out")" = "vespera-rehearse 1.4.3.0" ] \
+                     || fail "rehearse $switch: $(cat "$TEST_ROOT/out")" ;;
+        *) grep -q '^Usage: vespera-rehearse' "$TEST_ROOT/out" \
+               || fail "rehearse $switch: $(cat "$TEST_ROOT/out")" ;;
     esac
 done
 echo "settings check: ok"

@@ -81,7 +81,9 @@ wait_log() {
 }
 
 # The bytes of a UTF-8 text in code page 932, as a grep -P pattern of \x escapes.
-sjis_pattern() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -A n -t x1 -v | tr -d '\n' | sed 's/ /\\x/g'; }
+sjis_pattern() {
+    printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -A n -t x1 -v | tr -d '\n' | sed 's/ /\\x/g'
+}
 
 # True when the log holds a line matching the Perl pattern (bytes, no locale).
 log_has() { LC_ALL=C grep -qaP -- "$1" "$LOG_FILE"; }
@@ -90,7 +92,10 @@ log_has() { LC_ALL=C grep -qaP -- "$1" "$LOG_FILE"; }
 reg_bytes() { wine_run "$TEST_ROOT/reg_bytes.exe" "$@" | tr -d '\r'; }
 
 # What reg_bytes shows for a REG_SZ holding `text` (UTF-8 here) in code page 932 with its NUL.
-sz_bytes() { echo "1 $(printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -A n -t x1 -v | tr -d '\n' | sed 's/^ //') 00"; }
+sz_bytes() {
+    echo "1 $(printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -A n -t x1 -v | tr -d '\n' \
+        | sed 's/^ //') 00"
+}
 
 # True when the registry key exists (reg query finds it).
 reg_key_exists() { wine_run reg query "$1" >/dev/null 2>&1; }

@@ -21,7 +21,8 @@ INI
 /opt/vespera/vespera -Service || fail "-Service ended with $?"
 systemctl start vespera || fail "start failed"
 
-wait_until 200 test -e /run/systemd/shutdown/scheduled || fail "no shutdown was scheduled: $(cat $log)"
+wait_until 200 test -e /run/systemd/shutdown/scheduled \
+    || fail "no shutdown was scheduled: $(cat $log)"
 echo "NOTE: schedule: $(tr '\n' ' ' < /run/systemd/shutdown/scheduled)"
 grep -q '^MODE=poweroff' /run/systemd/shutdown/scheduled || fail "not a power off"
 grep -q -F 'にこのコンピューターの電源OFFを行います。取り消すには「shutdown -c」を実行してください。' $log \
@@ -30,7 +31,8 @@ grep -q -F 'にこのコンピューターの電源OFFを行います。取り�
 case $name in
     cancelled)
         shutdown -c || fail "shutdown -c ended with $?"
-        wait_until 90 grep -q -F 'Notice --- cancelled by a user' $log || fail "the cancel was not seen: $(cat $log)"
+        wait_until 90 grep -q -F 'Notice --- cancelled by a user' $log \
+            || fail "the cancel was not seen: $(cat $log)"
         grep -q -F 'Mode=[11→10]' $log || fail "no hold after the cancel"
         ;;
     in_use)
@@ -38,7 +40,8 @@ case $name in
         # run sleep all the time).
         cp /bin/sleep /usr/local/bin/busywork
         /usr/local/bin/busywork 600 &
-        wait_until 90 grep -q -F 'Notice --- cancelled: in use' $log || fail "the program was not seen: $(cat $log)"
+        wait_until 90 grep -q -F 'Notice --- cancelled: in use' $log \
+            || fail "the program was not seen: $(cat $log)"
         [ ! -e /run/systemd/shutdown/scheduled ] || fail "the shutdown is still scheduled"
         grep -q -F 'Mode=[11→2]' $log || fail "no return to the extension"
         ;;

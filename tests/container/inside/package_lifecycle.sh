@@ -17,12 +17,14 @@ snapshot() {
 snapshot > /var/tmp/before
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q "$deb" > /var/tmp/apt.out 2>&1 || { cat /var/tmp/apt.out; fail "apt install failed"; }
+apt-get install -y -q "$deb" > /var/tmp/apt.out 2>&1 \
+    || { cat /var/tmp/apt.out; fail "apt install failed"; }
 dpkg-query -W -f='${Status}' vespera | grep -qx 'install ok installed' || fail "not installed"
 [ -x /opt/vespera/vespera ] && [ -x /opt/vespera/vespera-rehearse ] || fail "no programs"
 [ -f /lib/systemd/system/vespera.service ] || fail "no unit"
 [ ! -e /etc/systemd/system/vespera.service ] || fail "a second unit in /etc/systemd/system"
-[ "$(systemctl is-enabled vespera || true)" = disabled ] || fail "installed $(systemctl is-enabled vespera)"
+[ "$(systemctl is-enabled vespera || true)" = disabled ] \
+    || fail "installed $(systemctl is-enabled vespera)"
 [ "$(unit_property vespera ActiveState)" = inactive ] || fail "the installation started it"
 [ "$(tr -d '\0' < "$appid/LocalService")" = Vespera ] || fail "not registered as a service"
 
@@ -47,17 +49,20 @@ second=$(unit_property vespera MainPID)
 grep -q "ServiceParameters" <(ls "$appid") || fail "the reinstallation lost the registration"
 
 # Removal: stopped through its tear-down and disabled; the settings and the log stay.
-apt-get remove -y -q vespera > /var/tmp/apt.out 2>&1 || { cat /var/tmp/apt.out; fail "removal failed"; }
+apt-get remove -y -q vespera > /var/tmp/apt.out 2>&1 \
+    || { cat /var/tmp/apt.out; fail "removal failed"; }
 ! pgrep -x vespera > /dev/null || fail "still running after removal"
 [ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "still enabled after removal"
 [ ! -e /lib/systemd/system/vespera.service ] || fail "the unit stays after removal"
 [ "$(unit_property vespera LoadState)" = not-found ] || fail "systemd still knows the unit"
-tail -n 1 /opt/vespera/vespera.log | grep -q 'Vespera --- Terminate' || fail "no tear-down in the log"
+tail -n 1 /opt/vespera/vespera.log | grep -q 'Vespera --- Terminate' \
+    || fail "no tear-down in the log"
 [ -f /opt/vespera/vespera.ini ] || fail "removal deleted the settings"
 [ ! -e /opt/vespera/vespera ] || fail "the program stays after removal"
 
 # Purge: nothing of the package is left.
-apt-get purge -y -q vespera > /var/tmp/apt.out 2>&1 || { cat /var/tmp/apt.out; fail "purge failed"; }
+apt-get purge -y -q vespera > /var/tmp/apt.out 2>&1 \
+    || { cat /var/tmp/apt.out; fail "purge failed"; }
 ! dpkg-query -W vespera > /dev/null 2>&1 || fail "dpkg still knows the package"
 ! ls /var/lib/dpkg/info/vespera.* > /dev/null 2>&1 || fail "dpkg's files of the package stay"
 [ ! -e /opt/vespera ] || fail "/opt/vespera stays: $(ls -A /opt/vespera)"

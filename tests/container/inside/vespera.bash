@@ -49,9 +49,9 @@ await_power_off() {
 # True when the unit's property has the value (for wait_until).
 property_is() { [ "$(systemctl show -P "$2" "$1")" = "$3" ]; }
 
-# The hold cases: the window opens at the first tick (window_at_tick 1) while `holder` (a command line, started in
-# the background) keeps the machine in use; it is released after a second step of the
-# extension has seen it again, and the power off follows at the next step.
+# The hold cases: the window opens at the first tick (window_at_tick 1) while `holder` (a command
+# line, started in the background) keeps the machine in use; it is released after a second step
+# of the extension has seen it again, and the power off follows at the next step.
 hold_until_released() {
     local seen=$1
     shift
@@ -59,7 +59,8 @@ hold_until_released() {
     local holder=$!
     install_and_start
     wait_for_log 100 'Mode=\[-1.*2\]' || fail "no extension: $(tail -n 20 "$LOG")"
-    wait_for_log 80 "$seen" 2 || fail "the extension did not see the holder again: $(tail -n 20 "$LOG")"
+    wait_for_log 80 "$seen" 2 \
+        || fail "the extension did not see the holder again: $(tail -n 20 "$LOG")"
     grep -q 'ShutdownProc' "$LOG" && fail "powered off while held"
     wait_until 5 property_is vespera StatusText "延長中：未使用 0 分／待ち時間 0 分" \
         || fail "status $(unit_property vespera StatusText)"
