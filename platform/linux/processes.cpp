@@ -1,5 +1,5 @@
 // LinuxProcesses: EnumProcesses over the numeric entries of /proc, read with getdents64 into a
-// fixed buffer so a scan allocates nothing; processes opened as directories of /proc.
+// fixed buffer so a scan allocates nothing; a process opened by reading its exe link by path.
 #include "platform/linux/processes.h"
 
 #include <dirent.h>
@@ -26,9 +26,6 @@ uint32_t PidOfEntry(const char* name) {
     }
     return static_cast<uint32_t>(pid);
 }
-
-// A handle carries the directory's descriptor plus one, so that 0 stays "no handle".
-int DescriptorOf(Handle process) { return static_cast<int>(process) - 1; }
 
 }  // namespace
 
@@ -65,19 +62,15 @@ bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32
 }
 
 Handle LinuxProcesses::OpenProcess(uint32_t, uint32_t processId) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%u", processId);
-    const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        lastError_ = static_cast<uint32_t>(errno);
-        return 0;
-    }
-    return static_cast<Handle>(dir) + 1;
+    if (processId == 0 || !ReadExecutable(processId)) return 0;
+    return processId;
 }
 
-bool LinuxProcesses::ReadExecutable(Handle process) {
+bool LinuxProcesses::ReadExecutable(Handle pid) {
     exeOf_ = 0;
-    const ssize_t length = readlinkat(DescriptorOf(process), "exe", exePath_, sizeof exePath_ - 1);
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%llu/exe", static_cast<unsigned long long>(pid));
+    const ssize_t length = readlink(path, exePath_, sizeof exePath_ - 1);
     if (length <= 0) {
         lastError_ = length < 0 ? static_cast<uint32_t>(errno) : static_cast<uint32_t>(ENOENT);
         return false;
@@ -88,12 +81,12 @@ bool LinuxProcesses::ReadExecutable(Handle process) {
     const size_t total = static_cast<size_t>(length);
     if (total > suffixLength && std::strcmp(exePath_ + total - suffixLength, kDeletedSuffix) == 0)
         exePath_[total - suffixLength] = '\0';
-    exeOf_ = process;
+    exeOf_ = pid;
     return true;
 }
 
 bool LinuxProcesses::FirstModule(Handle process, Handle& firstModule) {
-    if (process == 0 || !ReadExecutable(process)) return false;
+    if (process == 0 || (exeOf_ != process && !ReadExecutable(process))) return false;
     firstModule = kExecutableModule;
     return true;
 }
@@ -118,8 +111,42 @@ uint32_t LinuxProcesses::GetModuleBaseName(Handle process, Handle module, char* 
     return static_cast<uint32_t>(length);
 }
 
+long LinuxProcesses::ReadProcFile(Handle pid, const char* file, char* buffer, uint32_t size) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%llu/%s", static_cast<unsigned long long>(pid), file);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = static_cast<uint32_t>(errno);
+        return -1;
+    }
+    ssize_t got;
+    while ((got = read(fd, buffer, size)) < 0 && errno == EINTR) {
+    }
+    if (got < 0) lastError_ = static_cast<uint32_t>(errno);
+    close(fd);
+    return static_cast<long>(got);
+}
+
+uint32_t LinuxProcesses::GetCommandName(Handle process, char* name, uint32_t size) {
+    if (process == 0 || name == nullptr || size == 0) return 0;
+    char comm[64];  // the kernel keeps 15 characters and ends the file with a newline
+    long got = ReadProcFile(process, "comm", comm, sizeof comm);
+    if (got <= 0) return 0;
+    if (comm[got - 1] == '\n') --got;
+    size_t length = static_cast<size_t>(got);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(name, comm, length);
+    name[length] = '\0';
+    return static_cast<uint32_t>(length);
+}
+
+uint32_t LinuxProcesses::GetArguments(Handle process, char* buffer, uint32_t size) {
+    if (process == 0 || buffer == nullptr || size == 0) return 0;
+    // One read: the kernel hands over the start of the argument area, as much as fits.
+    const long got = ReadProcFile(process, "cmdline", buffer, size);
+    return got > 0 ? static_cast<uint32_t>(got) : 0;
+}
+
 void LinuxProcesses::CloseHandle(Handle process) {
-    if (process == 0) return;
-    if (exeOf_ == process) exeOf_ = 0;
-    close(DescriptorOf(process));
+    if (process != 0 && exeOf_ == process) exeOf_ = 0;
 }
