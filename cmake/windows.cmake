@@ -59,3 +59,7 @@ endif()
 add_executable(reg_bytes tests/windows/reg_bytes.cpp)
 target_include_directories(reg_bytes PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(reg_bytes PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: a process whose command line the test chooses.
+add_executable(start_as tests/windows/start_as.cpp)
+target_link_options(start_as PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

@@ -31,7 +31,8 @@ public:
     virtual uint32_t GetCommandName(Handle process, char* name, uint32_t size) = 0;
     // The arguments the process was started with, argv[0] first, each followed by a NUL, as many
     // bytes as fit into `buffer`: the last argument may be cut and then has no NUL. Returns the
-    // bytes written, 0 when the system does not give them (Windows before 8.1).
+    // bytes written, 0 when the system does not give them (Windows before 8.1). An argument
+    // that does not fit whole may also be left out.
     virtual uint32_t GetArguments(Handle process, char* buffer, uint32_t size) = 0;
     // CloseHandle.
     virtual void CloseHandle(Handle process) = 0;
