@@ -1,7 +1,11 @@
-// One CheckProcesses over this machine's real process list: a hit (this benchmark's own
-// executable, wherever it stands in the list) and a miss (every process examined).
+// The process scan over this machine's real process list, beside the costs it is held to: one
+// CheckProcesses with a hit (this benchmark's own executable) and with a miss (every process
+// examined by every name it goes by); the scan that compares executables only, by the earlier
+// way of opening each process's /proc directory to read its exe link; and the floor, one
+// readlink of /proc/<pid>/exe by path per process and nothing else.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +17,8 @@
 #include "service/service_module.h"
 
 namespace {
+
+constexpr char kMissName[] = "no-such-program.exe";
 
 // The lower-cased base name of this process's executable, cut to a ProcName slot.
 void OwnName(char* slot) {
@@ -28,28 +34,80 @@ void OwnName(char* slot) {
         if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
 }
 
+std::vector<uint32_t> ProcessIds(LinuxProcesses& processes) {
+    std::vector<uint32_t> ids(1u << 16);
+    uint32_t bytes = 0;
+    processes.EnumProcesses(ids.data(), static_cast<uint32_t>(ids.size() * 4), bytes);
+    ids.resize(bytes / 4);
+    return ids;
+}
+
 void Probe(benchmark::State& state, bool hit) {
     LinuxPlatform platform;
     ServiceModule module(platform.os);  // no log open: the scan alone is measured
     if (hit) OwnName(module.settings.ProcName[0]);
-    else std::snprintf(module.settings.ProcName[0], kNameSize, "no-such-program.exe");
+    else std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
     module.settings.ProcNameCount = 1;
     bool found = false;
     for (auto _ : state) {
         found = module.CheckProcesses();
         benchmark::DoNotOptimize(found);
     }
-    uint32_t bytes = 0;
-    std::vector<uint32_t> ids(1u << 16);
-    platform.processes.EnumProcesses(ids.data(), static_cast<uint32_t>(ids.size() * 4), bytes);
-    state.counters["processes"] = bytes / 4;
+    state.counters["processes"] = static_cast<double>(ProcessIds(platform.processes).size());
     if (found != hit) state.SkipWithError("the probe's answer is not the expected one");
 }
 
 void BM_CheckProcessesHit(benchmark::State& state) { Probe(state, true); }
 void BM_CheckProcessesMiss(benchmark::State& state) { Probe(state, false); }
 
+// The executables-only scan as the service made it before: the process list, then per process
+// its /proc directory opened, its exe link read there, the directory closed, and the base name
+// compared with the one slot.
+void BM_ExecutablesOnlyScanMiss(benchmark::State& state) {
+    LinuxProcesses processes;
+    std::vector<uint32_t> ids(1u << 16);
+    int64_t matched = 0;
+    for (auto _ : state) {
+        uint32_t bytes = 0;
+        processes.EnumProcesses(ids.data(), static_cast<uint32_t>(ids.size() * 4), bytes);
+        for (uint32_t i = 0; i < bytes / 4; ++i) {
+            char path[32];
+            std::snprintf(path, sizeof path, "/proc/%u", ids[i]);
+            const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) continue;
+            char exe[4096];
+            const ssize_t length = readlinkat(dir, "exe", exe, sizeof exe - 1);
+            close(dir);
+            if (length <= 0) continue;
+            exe[length] = '\0';
+            const char* slash = std::strrchr(exe, '/');
+            matched += std::strcmp(slash != nullptr ? slash + 1 : exe, kMissName) == 0;
+        }
+    }
+    state.counters["processes"] = static_cast<double>(ProcessIds(processes).size());
+    if (matched != 0) state.SkipWithError("a process has the name that none should have");
+}
+
+// The floor: the process list and one readlink of /proc/<pid>/exe by path per process.
+void BM_ReadlinkFloor(benchmark::State& state) {
+    LinuxProcesses processes;
+    std::vector<uint32_t> ids(1u << 16);
+    for (auto _ : state) {
+        uint32_t bytes = 0;
+        processes.EnumProcesses(ids.data(), static_cast<uint32_t>(ids.size() * 4), bytes);
+        for (uint32_t i = 0; i < bytes / 4; ++i) {
+            char path[32];
+            std::snprintf(path, sizeof path, "/proc/%u/exe", ids[i]);
+            char exe[4096];
+            benchmark::DoNotOptimize(readlink(path, exe, sizeof exe));
+        }
+    }
+    state.counters["processes"] = static_cast<double>(ProcessIds(processes).size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_CheckProcessesHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckProcessesMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExecutablesOnlyScanMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadlinkFloor)->Unit(benchmark::kMicrosecond);
