@@ -163,7 +163,8 @@ def service_rows(table, footprint_path, stop_path):
     ok = hwm < 3 * 1024
     table.verdicts.append(ok)
     print(f"| resident memory of the running service with the largest settings, VmRSS / VmHWM "
-          f"| autosuspend daemon | whole program | {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB "
+          f"| autosuspend daemon | whole program "
+          f"| {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB "
           f"| {rss / 1024:.2f} / {hwm / 1024:.2f} MB | {peer_rss / rss:.1f}× | < 3 MB: "
           f"{verdict(ok)} |")
     window = foot["window_s"]

@@ -2,7 +2,7 @@
 // CheckProcesses with a hit (this benchmark's own executable) and with a miss (every process
 // examined by every name it goes by); the scan that compares executables only, by the earlier
 // way of opening each process's /proc directory to read its exe link; and the floor, one
-// readlink of /proc/<pid>/exe by path per process and nothing else.
+// readlink of <pid>/exe by path under /proc per process and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -89,19 +89,22 @@ void BM_ExecutablesOnlyScanMiss(benchmark::State& state) {
 }
 
 // The floor: the process list and one readlink of /proc/<pid>/exe by path per process.
+// The path is taken relative to an open /proc, the cheaper form that the probe uses too.
 void BM_ReadlinkFloor(benchmark::State& state) {
     LinuxProcesses processes;
     std::vector<uint32_t> ids(1u << 16);
+    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto _ : state) {
         uint32_t bytes = 0;
         processes.EnumProcesses(ids.data(), static_cast<uint32_t>(ids.size() * 4), bytes);
         for (uint32_t i = 0; i < bytes / 4; ++i) {
             char path[32];
-            std::snprintf(path, sizeof path, "/proc/%u/exe", ids[i]);
+            std::snprintf(path, sizeof path, "%u/exe", ids[i]);
             char exe[4096];
-            benchmark::DoNotOptimize(readlink(path, exe, sizeof exe));
+            benchmark::DoNotOptimize(readlinkat(proc, path, exe, sizeof exe));
         }
     }
+    close(proc);
     state.counters["processes"] = static_cast<double>(ProcessIds(processes).size());
 }
 

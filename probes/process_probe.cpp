@@ -97,9 +97,9 @@ int SlotOfStartNames(Processes& processes, Handle process, const Settings& setti
         best = SlotOfCommandName(settings, command);
     }
     char arguments[kArgumentsSize];
-    const uint32_t length = processes.GetArguments(process, arguments, sizeof arguments);
-    if (length != 0)
-        best = std::min(best, SlotOfArguments(settings, arguments, std::min(length, kArgumentsSize)));
+    const uint32_t length =
+        std::min(processes.GetArguments(process, arguments, sizeof arguments), kArgumentsSize);
+    if (length != 0) best = std::min(best, SlotOfArguments(settings, arguments, length));
     return best;
 }
 

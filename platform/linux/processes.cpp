@@ -1,5 +1,6 @@
 // LinuxProcesses: EnumProcesses over the numeric entries of /proc, read with getdents64 into a
-// fixed buffer so a scan allocates nothing; a process opened by reading its exe link by path.
+// fixed buffer so a scan allocates nothing; a process opened by reading its exe link by path,
+// relative to the /proc directory that the enumeration keeps open.
 #include "platform/linux/processes.h"
 
 #include <dirent.h>
@@ -29,24 +30,28 @@ uint32_t PidOfEntry(const char* name) {
 
 }  // namespace
 
+LinuxProcesses::~LinuxProcesses() {
+    if (procDir_ >= 0) close(procDir_);
+}
+
 bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) {
     bytesReturned = 0;
-    const int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
+    // Each enumeration reads /proc afresh; the directory stays open for the paths below it.
+    if (procDir_ >= 0) close(procDir_);
+    procDir_ = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procDir_ < 0) {
         lastError_ = static_cast<uint32_t>(errno);
         return false;
     }
     const uint32_t capacity = capacityBytes / sizeof(uint32_t);
     uint32_t count = 0;
     alignas(8) char buffer[16384];
-    bool ok = true;
     while (count < capacity) {
-        const ssize_t got = getdents64(dir, buffer, sizeof buffer);
+        const ssize_t got = getdents64(procDir_, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
             lastError_ = static_cast<uint32_t>(errno);
-            ok = false;
-            break;
+            return false;
         }
         for (ssize_t at = 0; at < got && count < capacity;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
@@ -55,10 +60,13 @@ bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32
             if (pid != 0) ids[count++] = pid;
         }
     }
-    close(dir);
-    if (!ok) return false;
     bytesReturned = count * sizeof(uint32_t);
     return true;
+}
+
+int LinuxProcesses::ProcDir() {
+    if (procDir_ < 0) procDir_ = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return procDir_;
 }
 
 Handle LinuxProcesses::OpenProcess(uint32_t, uint32_t processId) {
@@ -69,8 +77,8 @@ Handle LinuxProcesses::OpenProcess(uint32_t, uint32_t processId) {
 bool LinuxProcesses::ReadExecutable(Handle pid) {
     exeOf_ = 0;
     char path[40];
-    std::snprintf(path, sizeof path, "/proc/%llu/exe", static_cast<unsigned long long>(pid));
-    const ssize_t length = readlink(path, exePath_, sizeof exePath_ - 1);
+    std::snprintf(path, sizeof path, "%llu/exe", static_cast<unsigned long long>(pid));
+    const ssize_t length = readlinkat(ProcDir(), path, exePath_, sizeof exePath_ - 1);
     if (length <= 0) {
         lastError_ = length < 0 ? static_cast<uint32_t>(errno) : static_cast<uint32_t>(ENOENT);
         return false;
@@ -113,8 +121,8 @@ uint32_t LinuxProcesses::GetModuleBaseName(Handle process, Handle module, char* 
 
 long LinuxProcesses::ReadProcFile(Handle pid, const char* file, char* buffer, uint32_t size) {
     char path[48];
-    std::snprintf(path, sizeof path, "/proc/%llu/%s", static_cast<unsigned long long>(pid), file);
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    std::snprintf(path, sizeof path, "%llu/%s", static_cast<unsigned long long>(pid), file);
+    const int fd = openat(ProcDir(), path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         lastError_ = static_cast<uint32_t>(errno);
         return -1;

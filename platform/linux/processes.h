@@ -4,7 +4,8 @@
 // be opened. The handle is the pid; its first module is its executable, whose base name is the
 // last component of the link. The command name and the arguments are read from /proc/<pid>/comm
 // and /proc/<pid>/cmdline by path when asked for. A pid reused between these calls shows the new
-// process, which is a running program too.
+// process, which is a running program too. The paths are taken relative to /proc, which the
+// enumeration opens and keeps open until the next one, sparing every lookup its first step.
 // Used by one thread at a time: the link of the process opened last is kept for its queries.
 #pragma once
 
@@ -12,6 +13,11 @@
 
 class LinuxProcesses : public Processes {
 public:
+    LinuxProcesses() = default;
+    LinuxProcesses(const LinuxProcesses&) = delete;
+    LinuxProcesses& operator=(const LinuxProcesses&) = delete;
+    ~LinuxProcesses() override;
+
     bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) override;
     Handle OpenProcess(uint32_t access, uint32_t processId) override;
     bool FirstModule(Handle process, Handle& firstModule) override;
@@ -25,10 +31,13 @@ private:
     static constexpr Handle kExecutableModule = 1;
     // Reads the exe link of process `pid` into exePath_; false with lastError_ set.
     bool ReadExecutable(Handle pid);
+    // The open /proc directory, opened here when no enumeration has opened it; -1 on failure.
+    int ProcDir();
     // Reads up to `size` bytes of /proc/<pid>/<file> into `buffer`; the count, -1 on failure.
     long ReadProcFile(Handle pid, const char* file, char* buffer, uint32_t size);
 
     uint32_t lastError_ = 0;
+    int procDir_ = -1;
     Handle exeOf_ = 0;  // the process whose link exePath_ holds, 0 for none
     char exePath_[4096] = {};
 };

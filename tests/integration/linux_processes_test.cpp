@@ -77,12 +77,16 @@ private:
         if (pid_ != 0) AwaitArguments();
     }
     // posix_spawn returns while the kernel may still be laying out the new program's arguments:
-    // until it has, the process shows none. Waits (at most 5 s) until they show.
+    // until it has, the process shows none. Waits (at most 5 s) until they show or it has ended.
     void AwaitArguments() const {
         const std::string path = "/proc/" + std::to_string(pid_) + "/cmdline";
         for (int i = 0; i < 5000; ++i) {
             std::ifstream in(path);
             if (in.get() != std::char_traits<char>::eof()) return;
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid_)
+                return;
             usleep(1000);
         }
     }
@@ -226,15 +230,20 @@ TEST(LinuxProcessProbe, AScriptIsFoundByTheNameItWasStartedWith) {
     }
 }
 
-TEST(LinuxProcessProbe, AnOptionOfAProgramDoesNotNameIt) {
+TEST(LinuxProcessProbe, AnOptionOfAnInterpreterDoesNotNameIt) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string option = "--vsp-option-" + std::to_string(getpid());
-    Child child(dir, "/bin/sleep", "vsp-sleeper-" + std::to_string(getpid()), {option, "60"});
+    const std::string script = dir / ("vsp-option-" + std::to_string(getpid()) + ".sh");
+    ASSERT_TRUE(WriteScript(script, "#!/bin/sh\nsleep 60\nexit 0\n"));
+    Child child("/bin/sh", {"sh", "-e", script});
     ASSERT_NE(child.pid(), 0);
-    RealProcesses probe(option.c_str());
-    EXPECT_FALSE(probe.module.CheckProcesses());
-    EXPECT_EQ(probe.Lines(), std::vector<LoggedMessage>{kStopped});
+    RealProcesses option("-e");
+    EXPECT_FALSE(option.module.CheckProcesses());
+    EXPECT_EQ(option.Lines(), std::vector<LoggedMessage>{kStopped});
+    // The same process, still running, by the script after the option.
+    const std::string name = std::filesystem::path(script).filename().string();
+    RealProcesses named(name.c_str());
+    EXPECT_TRUE(named.module.CheckProcesses());
 }
 
 // A process that renames itself: only the kernel's command name, its first 15 characters, names

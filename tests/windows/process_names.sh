@@ -8,8 +8,9 @@ source "$(dirname "$0")/wine_prefix.bash"
 [ -f "$APP_DIR/vespera-rehearse.exe" ] || fail "no vespera-rehearse.exe in the build"
 cp "$VESPERA_WINDOWS_BUILD_DIR/start_as.exe" "$APP_DIR/"
 
-wine_run 'C:\vespera\start_as.exe' --start 'C:\Tools\Borg-Agent.exe -x "C:\night jobs\Nightly.py" run' \
-    </dev/null >/dev/null || fail "start_as.exe could not start its second process"
+command_line='C:\Tools\Borg-Agent.exe -x "C:\night jobs\Nightly.py" run'
+wine_run 'C:\vespera\start_as.exe' --start "$command_line" </dev/null >/dev/null \
+    || fail "start_as.exe could not start its second process"
 
 # name listed, and what the step at the start of the window logs for it
 cases=(
@@ -18,7 +19,8 @@ cases=(
     "start_as.exe|[start_as.exe] Under execute!"
 )
 if wine_run 'C:\vespera\start_as.exe' --gives-command-line </dev/null >/dev/null; then
-    cases+=("borg-agent.exe|[borg-agent.exe] Under execute!" "nightly.py|[nightly.py] Under execute!")
+    cases+=("borg-agent.exe|[borg-agent.exe] Under execute!"
+            "nightly.py|[nightly.py] Under execute!")
 else
     echo "note: this Wine gives no command lines; only the image names a program"
     cases+=("borg-agent.exe|All process stopped!" "nightly.py|All process stopped!")
@@ -31,7 +33,8 @@ for case in "${cases[@]}"; do
         --start "2026-12-22 22:58" --speed 600 --steps 3 > "$TEST_ROOT/out" 2> "$TEST_ROOT/err" \
         || fail "the rehearsal for $name failed: $(cat "$TEST_ROOT/err")"
     LC_ALL=C grep -aF -- "--- $expected" "$TEST_ROOT/out" >/dev/null \
-        || fail "listed $name: no \"$expected\" line in: $(LC_ALL=C grep -aF 'process' "$TEST_ROOT/out")"
+        || fail "listed $name: no \"$expected\" line in:" \
+                "$(LC_ALL=C grep -aF 'process' "$TEST_ROOT/out")"
     ! LC_ALL=C grep -aF -- "-ERR-" "$TEST_ROOT/out" || fail "listed $name: an error line"
 done
 echo "process_names: ok"
