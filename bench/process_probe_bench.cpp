@@ -1,6 +1,7 @@
 // The process scan over this machine's real process list, beside the costs it is held to: one
-// CheckProcesses with a hit (this benchmark's own executable) and with a miss (every process
-// examined by every name it goes by); the scan that compares executables only, by the earlier
+// CheckProcesses with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers
+// look for too, else this benchmark's own executable) and with a miss (every process examined by
+// every name it goes by); the scan that compares executables only, by the earlier
 // way of opening each process's /proc directory to read its exe link; and the floor, one
 // readlink of <pid>/exe by path under /proc per process and nothing else.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,11 +22,16 @@ namespace {
 
 constexpr char kMissName[] = "no-such-program.exe";
 
-// The lower-cased base name of this process's executable, cut to a ProcName slot.
-void OwnName(char* slot) {
+// The lower-cased program name to find, cut to a ProcName slot.
+void HitName(char* slot) {
     char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    path[length > 0 ? length : 0] = '\0';
+    const char* named = std::getenv("VESPERA_BENCH_HIT");
+    if (named != nullptr && named[0] != '\0') {
+        std::snprintf(path, sizeof path, "%s", named);
+    } else {
+        const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+        path[length > 0 ? length : 0] = '\0';
+    }
     const char* slash = std::strrchr(path, '/');
     const char* base = slash != nullptr ? slash + 1 : path;
     const size_t cut = std::min<size_t>(std::strlen(base), kNameSize - 1);
@@ -45,7 +52,7 @@ std::vector<uint32_t> ProcessIds(LinuxProcesses& processes) {
 void Probe(benchmark::State& state, bool hit) {
     LinuxPlatform platform;
     ServiceModule module(platform.os);  // no log open: the scan alone is measured
-    if (hit) OwnName(module.settings.ProcName[0]);
+    if (hit) HitName(module.settings.ProcName[0]);
     else std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
     module.settings.ProcNameCount = 1;
     bool found = false;
