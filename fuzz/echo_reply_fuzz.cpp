@@ -2,7 +2,7 @@
 // significant byte first) and its bytes. Each datagram alone must get the answer "an echo reply
 // carrying our identifier" exactly when it is one, with no byte past its end read; and PingHost,
 // handed the train as what the socket receives after its request, must answer true exactly when
-// one of them is our reply.
+// one of them is our reply to that request.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,27 +19,56 @@ constexpr uint16_t kIdentifier = 0xABCD;
 
 using Datagram = std::vector<uint8_t>;
 
-// The socket receives the train in order, then times out.
+// The socket holds the train, all of it from 127.0.0.1, once the request has gone out; nothing
+// is queued before it.
 class TrainIcmp : public Icmp {
 public:
     std::vector<Datagram> train;
     size_t next = 0;
+    bool sent = false;
 
     int Startup(uint16_t) override { return 0; }
     uintptr_t OpenSocket() override { return 3; }
+    uintptr_t OpenSocket6() override { return kInvalidSocket; }
     int SetReceiveTimeout(uintptr_t, uint32_t) override { return 0; }
     int SetSendTimeout(uintptr_t, uint32_t) override { return 0; }
-    bool GetHostByName(const char*, uint16_t&, uint32_t&) override { return false; }
-    uint32_t InetAddr(const char*) override { return 0x0100007Fu; }
-    int SendTo(uintptr_t, const uint8_t*, int length, const Ipv4Address&) override { return length; }
-    int RecvFrom(uintptr_t, uint8_t* buffer, int length) override {
-        if (next >= train.size()) return kSocketError;
+    bool ResolveHosts(const char* const*, int count, HostAddresses* results) override {
+        for (int i = 0; i < count; ++i) {
+            results[i] = HostAddresses{};
+            results[i].v4 = Loopback();
+        }
+        return true;
+    }
+    int SendTo(uintptr_t, const uint8_t*, int length, const IpAddress&) override {
+        sent = true;
+        return length;
+    }
+    // Once the train is read, the rest of the time-out passes on the clock.
+    int WaitReadable(const uintptr_t*, int, uint32_t milliseconds) override {
+        if (sent && next < train.size()) return 0;
+        if (milliseconds == kWaitForever) return kWaitInterrupted;
+        clock->ms_ += milliseconds;
+        return kWaitTimedOut;
+    }
+    int ReceiveQueued(uintptr_t, uint8_t* buffer, int length, IpAddress& from) override {
+        if (!sent || next >= train.size()) return kSocketError;
         const Datagram& d = train[next++];
         size_t n = d.size() < static_cast<size_t>(length) ? d.size() : static_cast<size_t>(length);
         if (n > 0) std::memcpy(buffer, d.data(), n);
+        from = Loopback();
         return static_cast<int>(n);
     }
+    void Interrupt() override {}
     int CloseSocket(uintptr_t) override { return 0; }
+
+    static IpAddress Loopback() {
+        IpAddress a;
+        a.family = kAfInet;
+        a.bytes[0] = 127;
+        a.bytes[3] = 1;
+        return a;
+    }
+    FakeClock* clock = nullptr;
 };
 
 // What the test must answer for a datagram of n bytes.
@@ -49,6 +78,13 @@ bool Expected(const uint8_t* d, size_t n) {
     if (ihl < 20 || n < ihl + 8) return false;
     if (d[ihl] != 0) return false;
     return static_cast<uint16_t>(d[ihl + 4] | (d[ihl + 5] << 8)) == kIdentifier;
+}
+
+// And PingHost besides wants the sequence of its request.
+bool AnswersRequest(const uint8_t* d, size_t n, uint16_t sequence) {
+    if (!Expected(d, n)) return false;
+    const size_t ihl = static_cast<size_t>(d[0] & 0x0F) * 4;
+    return static_cast<uint16_t>(d[ihl + 6] | (d[ihl + 7] << 8)) == sequence;
 }
 
 std::vector<Datagram> Split(const uint8_t* data, size_t size) {
@@ -78,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     module.pingSocket = 3;
     module.settings.SocketTimeout = 1000;
 
+    icmp.clock = &fake.clock;
     icmp.train = Split(data, size);
     icmp.next = 0;
+    icmp.sent = false;
+    const uint16_t sequence = ServiceModule::echoSequence;
     bool any = false;
     for (const Datagram& d : icmp.train) {
         // A copy of exactly its size, so that a read past the end is caught.
@@ -88,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (IsOurEchoReply(exact.data(), static_cast<int>(exact.size()), kIdentifier) != expected)
             std::abort();
         const size_t seen = d.size() < kEchoBufferSize ? d.size() : kEchoBufferSize;
-        any = any || Expected(d.data(), seen);
+        any = any || AnswersRequest(d.data(), seen, sequence);
     }
     if (module.PingHost("127.0.0.1") != any) std::abort();
     return 0;

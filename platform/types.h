@@ -61,7 +61,22 @@ struct Ipv4Address {
     uint32_t address = 0;  // network byte order
 };
 
+// An address of either family: kAfInet with its 4 bytes, kAfInet6 with its 16 bytes, in network
+// byte order; family 0 holds no address.
+struct IpAddress {
+    uint16_t family = 0;
+    uint8_t bytes[16] = {};
+};
+
+// What one host name resolves to: its first IPv4 and its first IPv6 address (family 0 where the
+// name has none of that family).
+struct HostAddresses {
+    IpAddress v4;
+    IpAddress v6;
+};
+
 constexpr uint16_t kAfInet = 2;
+constexpr uint16_t kAfInet6 = 23;  // the reference platform's number; each backend maps it
 constexpr uint32_t kInaddrNone = 0xFFFFFFFFu;
 constexpr uintptr_t kInvalidSocket = ~static_cast<uintptr_t>(0);
 constexpr int kSocketError = -1;

@@ -1,4 +1,5 @@
-// The host probe: an ICMP echo request to each listed client in slot order until one answers.
+// The host probe: an ICMP echo request to every listed client at once, IPv4 and IPv6; the lowest
+// slot that answers within one time-out decides.
 #include "probes/echo_reply.h"
 #include "service/service_module.h"
 
@@ -7,7 +8,6 @@ uint16_t ServiceModule::echoSequence = 0;
 namespace {
 
 constexpr uint16_t kWinsockVersion = 0x0102;  // major 2 in the low byte, minor 1 in the high byte
-constexpr uint32_t kFailedSlotPauseMs = 100;
 
 constexpr uint8_t kEchoRequestType = 8;
 constexpr int kChecksumOffset = 2;
@@ -50,53 +50,141 @@ void StampEchoRequest(uint8_t* request, uint32_t tickCount, uint16_t sequence) {
     PutLittle16(request + kChecksumOffset, IcmpChecksum(request, kEchoRequestLength));
 }
 
-// The slot's text as a host name first, then as a dotted address; false when it is neither.
-bool ResolveHost(Icmp& icmp, const char* name, Ipv4Address& to) {
-    to = Ipv4Address{};
-    uint16_t family = 0;
-    uint32_t address = 0;
-    if (icmp.GetHostByName(name, family, address)) {
-        to.family = family;
-        to.address = address;
-        return true;
+
+constexpr uint8_t kEcho6RequestType = 128;
+constexpr uint8_t kEcho6ReplyType = 129;
+constexpr int kFamilies = 2;  // each host's IPv4 and IPv6 request, in this order
+
+// One listed host of a pass: the sequence its requests carry, the addresses they went to
+// (family 0 where none went) and whether one of them was answered.
+struct HostRequest {
+    uint16_t sequence = 0;
+    IpAddress to[kFamilies];
+    bool answered = false;
+    bool Outstanding() const { return !answered && (to[0].family != 0 || to[1].family != 0); }
+};
+
+uint16_t Little16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+
+bool SameAddress(const IpAddress& a, const IpAddress& b) {
+    if (a.family != b.family || a.family == 0) return false;
+    const int length = a.family == kAfInet ? 4 : 16;
+    for (int i = 0; i < length; ++i) {
+        if (a.bytes[i] != b.bytes[i]) return false;
     }
-    const uint32_t dotted = icmp.InetAddr(name);
-    if (dotted == kInaddrNone) return false;
-    to.family = kAfInet;
-    to.address = dotted;
     return true;
 }
 
-// Reads datagrams until one is our echo reply or `timeoutMs` has passed since `sentAt`. A raw
-// socket hands up every ICMP message of the machine (our own request on loopback, other
-// programs' pings, error notices), so anything else is passed over; each further read waits
-// only for what is left of the time-out. The socket's receive time-out is put back afterwards.
-// A time-out of 0 is the platform's "no time-out": the exchange then has no deadline either.
-bool AwaitEchoReply(Platform& os, uintptr_t socket, uint8_t* reply, uint16_t identifier,
-                    uint32_t timeoutMs, uint64_t sentAt) {
-    bool answered = false;
-    bool shortened = false;
-    for (;;) {
-        const int received = os.icmp.RecvFrom(socket, reply, kEchoBufferSize);
-        if (received == kSocketError) break;  // time-out or failure: no answer
-        if (IsOurEchoReply(reply, received, identifier)) {
-            answered = true;
-            break;
-        }
-        if (timeoutMs == 0) continue;
-        const uint64_t elapsed = os.clock.MonotonicMs() - sentAt;
-        if (elapsed >= timeoutMs) break;
-        os.icmp.SetReceiveTimeout(socket, static_cast<uint32_t>(timeoutMs - elapsed));
-        shortened = true;
+// The ICMPv6 form of the request: the same bytes with the IPv6 echo type; the system computes
+// the checksum over its pseudo-header, so the field goes out as 0 for it to fill.
+void MakeEcho6Request(const uint8_t* request, uint8_t* request6) {
+    for (int i = 0; i < kEchoRequestLength; ++i) request6[i] = request[i];
+    request6[0] = kEcho6RequestType;
+    PutLittle16(request6 + kChecksumOffset, 0);
+}
+
+// The sequence a received datagram answers, or -1 when it is no echo reply of ours. IPv4
+// datagrams carry their IP header, IPv6 ones are the ICMPv6 message alone.
+int AnsweredSequence(int family, const uint8_t* datagram, int length, uint16_t identifier) {
+    if (family == 0) {
+        if (!IsOurEchoReply(datagram, length, identifier)) return -1;
+        const int headerLength = (datagram[0] & 0x0F) * 4;
+        return Little16(datagram + headerLength + kSequenceOffset);
     }
-    if (shortened) os.icmp.SetReceiveTimeout(socket, timeoutMs);
-    return answered;
+    if (length < 8 || datagram[0] != kEcho6ReplyType) return -1;
+    if (Little16(datagram + kIdentifierOffset) != identifier) return -1;
+    return Little16(datagram + kSequenceOffset);
+}
+
+// Reads off and passes over whatever the socket holds from before this pass.
+void DrainSocket(Icmp& icmp, uintptr_t socket, uint8_t* buffer) {
+    if (socket == kInvalidSocket) return;
+    IpAddress from;
+    while (icmp.ReceiveQueued(socket, buffer, kEchoBufferSize, from) != kSocketError) {
+    }
+}
+
+// The lowest host that answered, once no host before it can still answer; -1 while none is.
+int CertainAnswer(const HostRequest* hosts, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (hosts[i].answered) return i;
+        if (hosts[i].Outstanding()) return -1;
+    }
+    return -1;
+}
+
+int LowestAnswered(const HostRequest* hosts, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (hosts[i].answered) return i;
+    }
+    return kHostPassNoAnswer;
+}
+
+bool AnyOutstanding(const HostRequest* hosts, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (hosts[i].Outstanding()) return true;
+    }
+    return false;
+}
+
+// Marks the host whose request the datagram answers: our identifier, that request's sequence,
+// and the address that request went to.
+void MatchReply(HostRequest* hosts, int count, int family, const uint8_t* datagram, int length,
+                const IpAddress& from, uint16_t identifier) {
+    const int sequence = AnsweredSequence(family, datagram, length, identifier);
+    if (sequence < 0) return;
+    for (int i = 0; i < count; ++i) {
+        if (hosts[i].sequence == sequence && SameAddress(hosts[i].to[family], from))
+            hosts[i].answered = true;
+    }
+}
+
+// Reads replies until the lowest answering host is certain, none is outstanding, or the
+// time-out has passed since `sentAt`. A time-out of 0 is the platform's "no time-out": the pass
+// then has no deadline either. A stop abandons the pass.
+int AwaitReplies(ServiceModule& m, HostRequest* hosts, int count, uint64_t sentAt) {
+    const uint16_t identifier = OurIdentifier(m.os);
+    const uintptr_t sockets[kFamilies] = {m.pingSocket, m.pingSocket6};
+    const uint32_t timeoutMs = static_cast<uint32_t>(m.settings.SocketTimeout);
+    for (;;) {
+        const int certain = CertainAnswer(hosts, count);
+        if (certain >= 0) return certain;
+        if (!AnyOutstanding(hosts, count)) return LowestAnswered(hosts, count);
+        uint32_t wait = kWaitForever;
+        if (timeoutMs != 0) {
+            const uint64_t elapsed = m.os.clock.MonotonicMs() - sentAt;
+            if (elapsed >= timeoutMs) return LowestAnswered(hosts, count);
+            wait = static_cast<uint32_t>(timeoutMs - elapsed);
+        }
+        const int ready = m.os.icmp.WaitReadable(sockets, kFamilies, wait);
+        if (ready == kWaitInterrupted) return kHostPassAbandoned;
+        if (ready < 0 || ready >= kFamilies) continue;  // the deadline is looked at above
+        IpAddress from;
+        const int received =
+            m.os.icmp.ReceiveQueued(sockets[ready], m.echoReply, kEchoBufferSize, from);
+        if (received == kSocketError) continue;
+        MatchReply(hosts, count, ready, m.echoReply, received, from, identifier);
+    }
+}
+
+// The IPv6 socket beside the IPv4 one. Its failures write no line: a machine without IPv6 is
+// told by the sendto line of a host that needs it.
+uintptr_t OpenPingSocket6(Icmp& icmp, uint32_t timeout) {
+    const uintptr_t socket = icmp.OpenSocket6();
+    if (socket == kInvalidSocket) return kInvalidSocket;
+    if (icmp.SetReceiveTimeout(socket, timeout) == kSocketError ||
+        icmp.SetSendTimeout(socket, timeout) == kSocketError) {
+        icmp.CloseSocket(socket);
+        return kInvalidSocket;
+    }
+    return socket;
 }
 
 }  // namespace
 
 bool ServiceModule::OpenPingSocket() {
     pingSocket = kInvalidSocket;
+    pingSocket6 = kInvalidSocket;
     if (os.icmp.Startup(kWinsockVersion) != 0) {
         VLOG(ERR, "     Error --- WSAStartup(); function error!\n");
         return false;
@@ -117,10 +205,13 @@ bool ServiceModule::OpenPingSocket() {
         ClosePingSocket();
         return false;
     }
+    pingSocket6 = OpenPingSocket6(os.icmp, timeout);
     return true;
 }
 
 int ServiceModule::ClosePingSocket() {
+    if (pingSocket6 != kInvalidSocket) os.icmp.CloseSocket(pingSocket6);
+    pingSocket6 = kInvalidSocket;
     const int result = os.icmp.CloseSocket(pingSocket);
     pingSocket = kInvalidSocket;
     return result;
@@ -128,32 +219,62 @@ int ServiceModule::ClosePingSocket() {
 
 bool ServiceModule::CheckHosts() {
     BuildEchoRequest(echoRequest, OurIdentifier(os));
+    hostPassAbandoned = false;
+    const char* names[kHostSlots];
+    int count = 0;
     for (int slot = 0; slot < kHostSlots; ++slot) {
         const char* host = settings.HostName[slot];
-        if (host[0] == '\0') continue;  // a free slot: no request, no pause
-        if (PingHost(host)) {
-            VLOG_STEP(LOG, "[%s] Power ON!\n", host);
-            return true;
-        }
-        os.clock.Sleep(kFailedSlotPauseMs);
+        if (host[0] != '\0') names[count++] = host;  // a free slot: no request
+    }
+    const int answered = HostPass(names, count);
+    if (answered == kHostPassAbandoned) {
+        hostPassAbandoned = true;  // a stop came: no decision and no line
+        return false;
+    }
+    if (answered >= 0) {
+        VLOG_STEP(LOG, "[%s] Power ON!\n", names[answered]);
+        return true;
     }
     VLOG_STEP(LOG, "All hosts power OFF!\n");
     return false;
 }
 
 bool ServiceModule::PingHost(const char* name) {
-    // The request is stamped before the name is resolved: a name that does not resolve still
-    // uses up a sequence number.
-    StampEchoRequest(echoRequest, os.clock.GetTickCount(), echoSequence++);
+    const char* names[] = {name};
+    return HostPass(names, 1) >= 0;
+}
 
-    Ipv4Address to;
-    if (!ResolveHost(os.icmp, name, to)) return false;
+// Every host is sent its requests at once, in the order given, IPv4 before IPv6; then replies
+// are read for one time-out. The hosts take the sequence numbers in order, also one whose name
+// does not resolve. What the sockets hold from before is read off first, so that only replies
+// to this pass's requests count.
+int ServiceModule::HostPass(const char* const* names, int count) {
+    if (count > kHostSlots) count = kHostSlots;
+    if (count <= 0) return kHostPassNoAnswer;
+    DrainSocket(os.icmp, pingSocket, echoReply);
+    DrainSocket(os.icmp, pingSocket6, echoReply);
+    HostAddresses addresses[kHostSlots];
+    if (!os.icmp.ResolveHosts(names, count, addresses)) return kHostPassAbandoned;
 
-    if (os.icmp.SendTo(pingSocket, echoRequest, kEchoRequestLength, to) == kSocketError) {
-        VLOG(ERR, "     Error --- sendto(); function error! host=[%s]\n", name);
-        return false;
+    HostRequest hosts[kHostSlots];
+    uint8_t request6[kEchoRequestLength];
+    for (int i = 0; i < count; ++i) {
+        hosts[i].sequence = echoSequence;
+        StampEchoRequest(echoRequest, os.clock.GetTickCount(), echoSequence++);
+        MakeEcho6Request(echoRequest, request6);
+        const IpAddress* to[kFamilies] = {&addresses[i].v4, &addresses[i].v6};
+        const uint8_t* bytes[kFamilies] = {echoRequest, request6};
+        const uintptr_t sockets[kFamilies] = {pingSocket, pingSocket6};
+        bool tried = false;
+        for (int f = 0; f < kFamilies; ++f) {
+            if (to[f]->family == 0) continue;
+            tried = true;
+            if (os.icmp.SendTo(sockets[f], bytes[f], kEchoRequestLength, *to[f]) != kSocketError)
+                hosts[i].to[f] = *to[f];
+        }
+        // One line for a host that no request reached, as for a host of one family.
+        if (tried && !hosts[i].Outstanding())
+            VLOG(ERR, "     Error --- sendto(); function error! host=[%s]\n", names[i]);
     }
-    const uint64_t sentAt = os.clock.MonotonicMs();
-    return AwaitEchoReply(os, pingSocket, echoReply, OurIdentifier(os),
-                          static_cast<uint32_t>(settings.SocketTimeout), sentAt);
+    return AwaitReplies(*this, hosts, count, os.clock.MonotonicMs());
 }

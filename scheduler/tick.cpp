@@ -14,8 +14,10 @@ void StandbyStep(ServiceModule& m) {
     const int32_t trigger = m.settings.ShutdownTrigger;
     if (m.IsShutdownWindow()) {
         bool active = stepCalls.checkProcesses(m);
-        if (!active && (trigger == TriggerClientExtend || trigger == TriggerClientDepend))
+        if (!active && (trigger == TriggerClientExtend || trigger == TriggerClientDepend)) {
             active = stepCalls.checkHosts(m);
+            if (m.hostPassAbandoned) return;  // a stop ended the pass: no decision
+        }
         m.Mode = active ? ModeExtend : ModeShutdown;
         return;
     }
@@ -40,6 +42,8 @@ void ExtendStep(ServiceModule& m) {
         m.idleMinutes = 0;
     } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
         m.idleMinutes = 0;
+    } else if (trigger != TriggerTime && m.hostPassAbandoned) {
+        return;  // a stop ended the pass: no decision
     } else if (m.idleMinutes > m.settings.WaitTime) {
         m.Mode = ModeShutdown;
     }

@@ -31,6 +31,14 @@ void ServiceModule::ServiceMainEntry(uint32_t, char**) {
     WriteEventLog("Service stopped");
 }
 
+// A direct run's stop request, on the console's thread: the loop ends as on the stop control,
+// without the handler's line or a status report.
+void ServiceModule::StopDirectRun() {
+    StopTick();
+    os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+    os.icmp.Interrupt();
+}
+
 // Returns at once in every case; it never waits for the loop thread.
 void ServiceModule::ControlHandler(uint32_t control) {
     switch (control) {
@@ -39,6 +47,7 @@ void ServiceModule::ControlHandler(uint32_t control) {
         StopTick();  // a tick still queued no longer matches and runs no step
         ReportStatus(kServiceStopPending);
         os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+        os.icmp.Interrupt();  // a host pass in progress gives way at once
         break;
     case kControlPause:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");

@@ -46,7 +46,13 @@ void ServiceModule::StartDispatch() {
         // Returns only after the service has stopped; fails at once outside the service manager.
         if (!os.dispatcher.StartDispatcher(serviceName, ServiceMainCallback)) runningAsService = false;
     }
-    if (!runningAsService) RunScheduler();
+    if (!runningAsService) {
+        // A stop request ends a direct run through the loop's tear-down too. The loop thread is
+        // known before the requests are caught, so that an early one still reaches it.
+        loopThreadId = os.runtime.GetCurrentThreadId();
+        os.console.CatchStopRequests(DirectRunStopCallback);
+        RunScheduler();
+    }
 }
 
 int ServiceModule::ProcessEntry() {

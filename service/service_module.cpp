@@ -15,3 +15,5 @@ ServiceModule::ServiceModule(Platform& platform) : os(platform) {}
 void ServiceMainCallback(uint32_t argc, char** argv) { theModule->ServiceMainEntry(argc, argv); }
 
 void ControlHandlerCallback(uint32_t control) { theModule->ControlHandler(control); }
+
+void DirectRunStopCallback() { theModule->StopDirectRun(); }

@@ -55,6 +55,8 @@ constexpr int kDescriptionSize = 192;
 constexpr int kServiceNameSize = 256;
 constexpr int kEchoBufferSize = 1024;
 constexpr int kEchoRequestLength = 44;
+constexpr int kHostPassNoAnswer = -1;
+constexpr int kHostPassAbandoned = -2;
 
 constexpr uint32_t kStringServiceName = 100;
 constexpr uint32_t kRegistrarScriptId = 100;
@@ -88,6 +90,7 @@ public:
     // ---- Service host: service control (service/) ----
     void ServiceMainEntry(uint32_t argc, char** argv);
     void ControlHandler(uint32_t control);
+    void StopDirectRun();
 
     // ---- Service host: installation and registration (service/) ----
     int32_t RegisterModule(bool regTypeLib, bool asService);
@@ -120,6 +123,9 @@ public:
     int ClosePingSocket();
     bool CheckHosts();
     bool PingHost(const char* name);
+    // One pass over `count` host names: the index of the first that answered, or
+    // kHostPassNoAnswer, or kHostPassAbandoned when a stop interrupted it.
+    int HostPass(const char* const* names, int count);
 
     // ---- Diagnostic log (log/) ----
     void OpenLog(int32_t threshold);
@@ -157,6 +163,8 @@ public:
 
     // Host probe (probes/). echoSequence is process-wide: every probe of the process shares it.
     uintptr_t pingSocket = kInvalidSocket;
+    uintptr_t pingSocket6 = kInvalidSocket;  // the ICMPv6 socket beside it
+    bool hostPassAbandoned = false;          // the last CheckHosts was ended by a stop
     uint8_t echoRequest[kEchoBufferSize] = {};
     uint8_t echoReply[kEchoBufferSize] = {};
     static uint16_t echoSequence;
@@ -182,5 +190,6 @@ uint32_t IcmpChecksum(const uint8_t* data, int length);
 // The plain functions that the platform calls back; they forward to the one module.
 void ServiceMainCallback(uint32_t argc, char** argv);
 void ControlHandlerCallback(uint32_t control);
+void DirectRunStopCallback();
 // The one module that the callbacks reach; set by the process entry.
 extern ServiceModule* theModule;

@@ -1,4 +1,5 @@
-// LinuxConsole: standard output and standard error, flushed after every text.
+// LinuxConsole: standard output and standard error, flushed after every text; the stop signals
+// of a direct run, taken by a thread of their own with sigwait.
 #pragma once
 
 #include "platform/console.h"
@@ -7,4 +8,5 @@ class LinuxConsole : public Console {
 public:
     void WriteOut(const char* text) override;
     void WriteErr(const char* text) override;
+    void CatchStopRequests(void (*onStop)()) override;
 };

@@ -1,5 +1,6 @@
-// The dispatcher: SIGTERM is blocked before the service thread starts, so every thread of the
-// service inherits the block and the signal reaches only the dispatcher thread's sigwait. The
+// The dispatcher: the stop signals (SIGTERM, and SIGINT and SIGHUP alike) are blocked before the
+// service thread starts, so every thread of the service inherits the block and they reach only
+// the dispatcher thread's sigwait. SIGPIPE is ignored. The
 // service thread ends the wait with a private wake-up signal once the main routine returns.
 //
 // Like the Windows service manager, which sends no stop to a service that does not accept it
@@ -9,6 +10,7 @@
 
 #include <signal.h>
 
+#include <csignal>
 #include <thread>
 
 #include "platform/linux/sd_notify.h"
@@ -25,6 +27,8 @@ sigset_t DispatcherSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
     sigaddset(&set, kWakeSignal);
     return set;
 }
@@ -33,6 +37,7 @@ sigset_t DispatcherSignals() {
 
 bool LinuxServiceDispatcher::StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) {
     if (!NotifySocketPresent()) return false;  // not started by the service manager
+    std::signal(SIGPIPE, SIG_IGN);
     const sigset_t signals = DispatcherSignals();
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return false;
     dispatcherThread_ = pthread_self();
@@ -48,7 +53,7 @@ bool LinuxServiceDispatcher::StartDispatcher(const char* serviceName, ServiceMai
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) continue;
         if (signal == kWakeSignal) break;
-        if (signal == SIGTERM) DeliverStop();
+        if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP) DeliverStop();
     }
     serviceThread.join();
     dispatching_ = false;

@@ -1,6 +1,7 @@
 // LinuxServiceDispatcher: started by systemd with NOTIFY_SOCKET set, the calling (main) thread
 // becomes the dispatcher thread: it runs the service's main routine on a new thread and turns
-// SIGTERM into the stop control, delivered to the registered handler on the dispatcher thread.
+// SIGTERM, SIGINT and SIGHUP into the stop control, delivered to the registered handler on the
+// dispatcher thread.
 // Status goes out over the notify protocol: running as READY=1 (with STATUS= the published
 // description), stop pending as STOPPING=1.
 #pragma once

@@ -9,6 +9,8 @@ class FakeConsole : public Console {
 public:
     void WriteOut(const char* text) override { out += text; }
     void WriteErr(const char* text) override { err += text; }
+    void CatchStopRequests(void (*handler)()) override { onStop = handler; }
+    void (*onStop)() = nullptr;  // what a stop request would call
     std::string out;
     std::string err;
 };

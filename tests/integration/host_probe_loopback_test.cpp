@@ -91,9 +91,13 @@ TEST(HostProbeLoopback, LoopbackAnswersAndIsLoggedPowerOn) {
     EXPECT_TRUE(p.clock.sleeps.empty());
     ASSERT_EQ(p.icmp.sends.size(), 1u);
     EXPECT_EQ(p.icmp.sends[0].result, kEchoRequestLength);
-    // On loopback the raw socket hands up our own request before the reply: the exchange
-    // passes over at least that one datagram.
-    EXPECT_GE(p.icmp.received.size(), 2u);
+    // On loopback the machine's own request passes the raw socket too; its filter lets only
+    // echo replies be queued.
+    ASSERT_FALSE(p.icmp.received.empty());
+    for (const std::vector<uint8_t>& d : p.icmp.received) {
+        ASSERT_GE(d.size(), 28u);
+        EXPECT_EQ(d[static_cast<size_t>(d[0] & 0x0F) * 4], 0) << "only echo replies are queued";
+    }
     EXPECT_EQ(m.ClosePingSocket(), 0);
 }
 
@@ -110,7 +114,7 @@ TEST(HostProbeLoopback, ClosedSocketWritesTheSendtoLinePerSlot) {
     EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.1]\n"), std::string::npos);
     EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.2]\n"), std::string::npos);
     EXPECT_NE(log.find("All hosts power OFF!\n"), std::string::npos);
-    EXPECT_EQ(p.clock.sleeps, (std::vector<uint32_t>{100, 100}));
+    EXPECT_TRUE(p.clock.sleeps.empty());
 }
 
 TEST(HostProbeLoopback, UnrelatedTrafficDoesNotMakeAnAnsweringHostLookSilent) {
@@ -139,6 +143,53 @@ TEST(HostProbeLoopback, UnrelatedTrafficDoesNotMakeAnAnsweringHostLookSilent) {
     for (const std::vector<uint8_t>& d : p.icmp.received) foreign += IsForeign(d, p.Identifier());
     EXPECT_GT(foreign, 0u) << "the foreign traffic never reached the probe's socket";
     EXPECT_TRUE(p.clock.sleeps.empty());
+    m.ClosePingSocket();
+}
+
+// 300 UDP datagrams to a closed port of 127.0.0.1 just before the pass: each brings a
+// port-unreachable, more than an unfiltered raw socket's queue holds.
+TEST(HostProbeLoopback, AQueueFullOfPortUnreachablesDoesNotHideTheAnswer) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for raw ICMP sockets";
+    ProbeTestPlatform p;
+    ServiceModule m(p.os);
+    m.OpenLog(DBG);
+    m.settings.SocketTimeout = 1000;
+    SetHost(m, 0, "127.0.0.1");
+    ASSERT_TRUE(m.OpenPingSocket());
+    // A raw socket without a filter beside it shows that the notices did arrive.
+    const int witness = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    ASSERT_GE(witness, 0);
+
+    // A port that nothing listens on: taken from the system, then given back.
+    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(udp, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof to;
+    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&to), &length), 0);
+    close(udp);
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sender, 0);
+    for (int i = 0; i < 300; ++i) {
+        const char byte = 'x';
+        sendto(sender, &byte, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    close(sender);
+
+    int unreachables = 0;
+    uint8_t buffer[1024];
+    for (;;) {
+        const ssize_t n = recv(witness, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) break;
+        if (n >= 21 && buffer[(buffer[0] & 0x0F) * 4] == 3) ++unreachables;
+    }
+    close(witness);
+    EXPECT_GE(unreachables, 200) << "the flood did not happen as the test needs";
+
+    EXPECT_TRUE(m.CheckHosts());
+    EXPECT_NE(LogOf(p, m).find("--- [127.0.0.1] Power ON!\n"), std::string::npos) << LogOf(p, m);
     m.ClosePingSocket();
 }
 

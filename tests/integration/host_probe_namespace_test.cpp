@@ -2,9 +2,16 @@
 // host behind a veth pair, a name that does not resolve, and the ICMP datagram socket.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "service/service_module.h"
 #include "tests/integration/net_namespace.h"
@@ -24,7 +31,7 @@ uint64_t MillisecondsOf(const std::function<void()>& body) {
                                      .count());
 }
 
-TEST(HostProbeNamespace, SilentHostCostsOneTimeOutAndThePause) {
+TEST(HostProbeNamespace, SilentHostCostsOneTimeOut) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
     VethPair net(1);
     ASSERT_TRUE(net.ready);
@@ -47,9 +54,9 @@ TEST(HostProbeNamespace, SilentHostCostsOneTimeOutAndThePause) {
         const uint64_t elapsed = MillisecondsOf([&] { answered = m.CheckHosts(); });
         EXPECT_FALSE(answered);
         EXPECT_EQ(p.icmp.sends.size(), 1u);
-        EXPECT_EQ(p.clock.sleeps, std::vector<uint32_t>{100});
-        EXPECT_GE(elapsed, 300u + 100u);
-        EXPECT_LT(elapsed, 300u + 100u + 3000u);
+        EXPECT_TRUE(p.clock.sleeps.empty()) << "no pause after a silent host";
+        EXPECT_GE(elapsed, 300u);
+        EXPECT_LT(elapsed, 300u + 3000u);
         EXPECT_NE(p.rest.files.Content(m.logFile->logPath).find("All hosts power OFF!\n"),
                   std::string::npos);
         m.ClosePingSocket();
@@ -74,11 +81,11 @@ TEST(HostProbeNamespace, UnresolvableNameSendsNothingButUsesASequenceNumber) {
 
         EXPECT_TRUE(m.CheckHosts());
         ASSERT_EQ(p.icmp.sends.size(), 1u);
-        EXPECT_EQ(p.icmp.sends[0].to.address, 0x0100007Fu);
+        EXPECT_EQ(p.icmp.sends[0].Address(), 0x0100007Fu);
         const std::vector<uint8_t>& bytes = p.icmp.sends[0].bytes;
         EXPECT_EQ(static_cast<uint16_t>(bytes[6] | (bytes[7] << 8)),
                   static_cast<uint16_t>(before + 1));
-        EXPECT_EQ(p.clock.sleeps, std::vector<uint32_t>{100});
+        EXPECT_TRUE(p.clock.sleeps.empty());
         const std::string log = p.rest.files.Content(m.logFile->logPath);
         EXPECT_EQ(log.find("no-such-host"), std::string::npos) << log;
         m.ClosePingSocket();
@@ -116,4 +123,281 @@ TEST(HostProbeNamespace, DatagramSocketRepliesArriveInTheRawForm) {
     }));
 }
 
+// Sends echo replies that no host sent: from a raw socket bound to `source`, to 127.0.0.1, with
+// the identifier and sequence given (written least significant byte first, as ours are).
+class ReplyForger {
+public:
+    explicit ReplyForger(const char* source) {
+        fd_ = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &from.sin_addr);
+        ok_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
+    }
+    ~ReplyForger() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Ok() const { return ok_; }
+    bool Send(uint16_t identifier, uint16_t sequence) {
+        uint8_t reply[44] = {0, 0, 0, 0};
+        reply[4] = static_cast<uint8_t>(identifier & 0xFF);
+        reply[5] = static_cast<uint8_t>(identifier >> 8);
+        reply[6] = static_cast<uint8_t>(sequence & 0xFF);
+        reply[7] = static_cast<uint8_t>(sequence >> 8);
+        const uint32_t sum = IcmpChecksum(reply, sizeof reply);
+        reply[2] = static_cast<uint8_t>(sum & 0xFF);
+        reply[3] = static_cast<uint8_t>(sum >> 8);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return sendto(fd_, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(sizeof reply);
+    }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+// In a namespace whose loopback answers no echo request, replies are forged: before the pass,
+// or during it from a chosen sender with a chosen sequence. Only the forgery that is exactly
+// the answer to a request of the pass (its address, its sequence) may count; that one case also
+// shows that the forgeries reach the probe.
+struct ForgeryCase {
+    const char* name;
+    const char* host;          // the one listed host
+    const char* sender;        // where the forged reply comes from
+    int sequenceOffset;        // from the sequence of this pass's request
+    bool beforeThePass;
+    bool counts;
+};
+
+TEST(HostProbeNamespace, OnlyTheAnswerToThisPassCounts) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace ns("forge");
+    ASSERT_TRUE(ns.created);
+    ASSERT_TRUE(ns.Sysctl("net.ipv4.icmp_echo_ignore_all=1"));
+    const ForgeryCase cases[] = {
+        {"the very answer", "127.0.0.1", "127.0.0.1", 0, false, true},
+        {"queued before the pass, with the coming sequence", "127.0.0.1", "127.0.0.1", 0, true,
+         false},
+        {"the right sequence from another sender", "127.0.0.1", "127.0.0.5", 0, false, false},
+        {"host A's late reply to its earlier request, during B's pass", "127.0.0.2", "127.0.0.1",
+         -1, false, false},
+        {"host A's reply carrying B's sequence", "127.0.0.2", "127.0.0.1", 0, false, false},
+    };
+    ASSERT_TRUE(ns.Run([&] {
+        for (const ForgeryCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProbeTestPlatform p;
+            ServiceModule m(p.os);
+            m.OpenLog(DBG);
+            m.settings.SocketTimeout = 300;
+            SetHost(m, 0, c.host);
+            ASSERT_TRUE(m.OpenPingSocket());
+            ReplyForger forger(c.sender);
+            ASSERT_TRUE(forger.Ok());
+            const uint16_t sequence = static_cast<uint16_t>(ServiceModule::echoSequence +
+                                                            c.sequenceOffset);
+            if (c.beforeThePass) {
+                ASSERT_TRUE(forger.Send(p.Identifier(), sequence));
+            } else {
+                p.icmp.afterSend = [&] { forger.Send(p.Identifier(), sequence); };
+            }
+
+            EXPECT_EQ(m.CheckHosts(), c.counts);
+            ASSERT_EQ(p.icmp.sends.size(), 1u);
+            const std::string log = p.rest.files.Content(m.logFile->logPath);
+            EXPECT_EQ(log.find("Power ON!") != std::string::npos, c.counts) << log;
+            m.ClosePingSocket();
+        }
+    }));
+}
+
+// A real late reply: the first host answers 450 ms late (netem on its side), after the pass of
+// 300 ms that asked it and during the next pass, which asks a silent host. Static neighbour
+// entries keep address resolution, which netem would delay too, out of the way.
+TEST(HostProbeNamespace, ALateReplyOfOneHostDoesNotCountForTheNext) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    VethPair net(1);
+    ASSERT_TRUE(net.ready);
+    const std::string silent = "198.18.0.9";  // on the link, held by no one
+    ASSERT_TRUE(net.hosts.Ip({"link", "set", "vh0", "down"}) &&
+                net.hosts.Ip({"link", "set", "vh0", "address", "02:00:00:00:00:02"}) &&
+                net.hosts.Ip({"link", "set", "vh0", "up"}) &&
+                net.probe.Ip({"link", "set", "vp0", "down"}) &&
+                net.probe.Ip({"link", "set", "vp0", "address", "02:00:00:00:00:01"}) &&
+                net.probe.Ip({"link", "set", "vp0", "up"}));
+    ASSERT_TRUE(net.probe.Ip({"neigh", "replace", VethPair::HostAddress(0), "lladdr",
+                              "02:00:00:00:00:02", "dev", "vp0", "nud", "permanent"}) &&
+                net.probe.Ip({"neigh", "replace", silent, "lladdr", "02:00:00:00:00:02", "dev",
+                              "vp0", "nud", "permanent"}) &&
+                net.hosts.Ip({"neigh", "replace", "198.18.0.1", "lladdr", "02:00:00:00:00:01",
+                              "dev", "vh0", "nud", "permanent"}));
+    if (!RunQuietly({"ip", "netns", "exec", net.hosts.name, "tc", "qdisc", "add", "dev", "vh0",
+                     "root", "netem", "delay", "450ms"}))
+        GTEST_SKIP() << "tc netem is not available";
+
+    ASSERT_TRUE(net.probe.Run([&] {
+        ProbeTestPlatform p;
+        ServiceModule m(p.os);
+        m.OpenLog(DBG);
+        m.settings.SocketTimeout = 300;
+        ASSERT_TRUE(m.OpenPingSocket());
+        SetHost(m, 0, VethPair::HostAddress(0));
+        EXPECT_FALSE(m.CheckHosts()) << "the answer comes after the time-out";
+        SetHost(m, 0, silent);
+        EXPECT_FALSE(m.CheckHosts()) << "the late answer of the first host came meanwhile";
+        const std::string log = p.rest.files.Content(m.logFile->logPath);
+        EXPECT_EQ(log.find("Power ON!"), std::string::npos) << log;
+        // With a time-out that waits for it the first host is seen: the set-up is sound.
+        m.settings.SocketTimeout = 2000;
+        SetHost(m, 0, VethPair::HostAddress(0));
+        EXPECT_TRUE(m.CheckHosts());
+        m.ClosePingSocket();
+    }));
+}
+
+struct Ipv6Case {
+    const char* name;
+    LinuxIcmp::SocketChoice choice;
+};
+
+TEST(HostProbeNamespace, Ipv6LoopbackIsAskedWithIcmpv6) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace ns("six");
+    ASSERT_TRUE(ns.created);
+    ASSERT_TRUE(ns.Sysctl("net.ipv4.ping_group_range=0 2147483647"));
+    const Ipv6Case cases[] = {
+        {"raw socket", LinuxIcmp::SocketChoice::RawFirst},
+        {"datagram socket", LinuxIcmp::SocketChoice::DatagramOnly},
+    };
+    ASSERT_TRUE(ns.Run([&] {
+        for (const Ipv6Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProbeTestPlatform p(c.choice);
+            ServiceModule m(p.os);
+            m.OpenLog(DBG);
+            m.settings.SocketTimeout = 1000;
+            SetHost(m, 0, "::1");
+            ASSERT_TRUE(m.OpenPingSocket());
+            ASSERT_NE(m.pingSocket6, kInvalidSocket);
+
+            EXPECT_TRUE(m.CheckHosts());
+            ASSERT_EQ(p.icmp.sends.size(), 1u);
+            EXPECT_EQ(p.icmp.sends[0].to.family, kAfInet6);
+            EXPECT_EQ(p.icmp.sends[0].bytes[0], 128) << "an ICMPv6 echo request";
+            EXPECT_NE(p.rest.files.Content(m.logFile->logPath).find("--- [::1] Power ON!\n"),
+                      std::string::npos);
+            m.ClosePingSocket();
+        }
+    }));
+}
+
+TEST(HostProbeNamespace, Ipv6HostBehindAVethIsSeenUntilItFallsSilent) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    VethPair net(0);
+    ASSERT_TRUE(net.ready);
+    ASSERT_TRUE(net.probe.Ip({"addr", "add", "fd00:5652::1/64", "dev", "vp0", "nodad"}));
+    ASSERT_TRUE(net.hosts.Ip({"addr", "add", "fd00:5652::2/64", "dev", "vh0", "nodad"}));
+
+    ASSERT_TRUE(net.probe.Run([&] {
+        ProbeTestPlatform p;
+        ServiceModule m(p.os);
+        m.OpenLog(DBG);
+        m.settings.SocketTimeout = 2000;  // the first exchange waits for neighbour discovery
+        SetHost(m, 0, "fd00:5652::2");
+        ASSERT_TRUE(m.OpenPingSocket());
+        EXPECT_TRUE(m.CheckHosts());
+
+        ASSERT_TRUE(net.hosts.Sysctl("net.ipv6.icmp.echo_ignore_all=1"));
+        m.settings.SocketTimeout = 300;
+        EXPECT_FALSE(m.CheckHosts());
+        const std::string log = p.rest.files.Content(m.logFile->logPath);
+        EXPECT_NE(log.find("--- [fd00:5652::2] Power ON!\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("--- All hosts power OFF!\n"), std::string::npos) << log;
+        m.ClosePingSocket();
+    }));
+}
+
+// A stop from another thread during a pass over 50 silent hosts: the pass is abandoned, and
+// writes no decision.
+TEST(HostProbeNamespace, AStopFromAnotherThreadAbandonsAPassOverFiftySilentHosts) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace ns("stop");
+    ASSERT_TRUE(ns.created);
+    ASSERT_TRUE(ns.Sysctl("net.ipv4.icmp_echo_ignore_all=1"));
+    ASSERT_TRUE(ns.Run([&] {
+        ProbeTestPlatform p;
+        ServiceModule m(p.os);
+        m.OpenLog(DBG);
+        m.settings.SocketTimeout = 60000;  // far longer than any test may wait
+        for (int slot = 0; slot < kHostSlots; ++slot)
+            SetHost(m, slot, "127.0.0." + std::to_string(slot + 2));
+        ASSERT_TRUE(m.OpenPingSocket());
+        std::atomic<bool> allSent{false};
+        p.icmp.afterSend = [&] {
+            if (p.icmp.sends.size() == static_cast<size_t>(kHostSlots)) allSent = true;
+        };
+        std::thread stopper([&] {
+            while (!allSent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            p.icmp.Interrupt();
+        });
+        EXPECT_FALSE(m.CheckHosts());
+        stopper.join();
+        EXPECT_TRUE(m.hostPassAbandoned);
+        EXPECT_EQ(p.icmp.sends.size(), static_cast<size_t>(kHostSlots));
+        EXPECT_EQ(p.rest.files.Content(m.logFile->logPath), "") << "no decision is logged";
+        m.ClosePingSocket();
+    }));
+}
+
+struct ResolveCase {
+    const char* name;
+    const char* v4;  // nullptr: no address of that family
+    const char* v6;
+};
+
+// Literal addresses are read as written, names go to resolver threads; inside a namespace of
+// its own no query leaves the machine, so an unknown name fails at once.
+TEST(HostProbeNamespace, NamesResolveOnThreadsOfTheirOwn) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace isolated("resolve");
+    ASSERT_TRUE(isolated.created);
+    const ResolveCase cases[] = {
+        {"127.0.0.1", "127.0.0.1", nullptr},
+        {"::1", nullptr, "::1"},
+        {"fd00:5652::7", nullptr, "fd00:5652::7"},
+        {"localhost", "127.0.0.1", nullptr},
+        {"vespera-no-such-host.invalid", nullptr, nullptr},
+    };
+    constexpr int kCount = sizeof cases / sizeof cases[0];
+    ASSERT_TRUE(isolated.Run([&] {
+        LinuxIcmp icmp;
+        const char* names[kCount];
+        for (int i = 0; i < kCount; ++i) names[i] = cases[i].name;
+        HostAddresses found[kCount];
+        ASSERT_TRUE(icmp.ResolveHosts(names, kCount, found));
+        for (int i = 0; i < kCount; ++i) {
+            SCOPED_TRACE(cases[i].name);
+            char text[64] = "";
+            if (found[i].v4.family == kAfInet) inet_ntop(AF_INET, found[i].v4.bytes, text, sizeof text);
+            EXPECT_EQ(std::string(text), cases[i].v4 != nullptr ? cases[i].v4 : "");
+            text[0] = '\0';
+            if (found[i].v6.family == kAfInet6)
+                inet_ntop(AF_INET6, found[i].v6.bytes, text, sizeof text);
+            // localhost may or may not list ::1, as the machine's hosts file says.
+            if (std::string(cases[i].name) != "localhost") {
+                EXPECT_EQ(std::string(text), cases[i].v6 != nullptr ? cases[i].v6 : "");
+            }
+        }
+        icmp.Interrupt();
+        EXPECT_FALSE(icmp.ResolveHosts(names, kCount, found)) << "a stop ends a resolution";
+        const uintptr_t none[] = {kInvalidSocket};
+        EXPECT_EQ(icmp.WaitReadable(none, 1, kWaitForever), kWaitInterrupted);
+    }));
+}
+
 }  // namespace
+

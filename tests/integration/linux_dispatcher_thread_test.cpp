@@ -1,5 +1,5 @@
 // The Linux dispatcher with a notify socket of the test's own: the main routine on its own
-// thread, SIGTERM turned into the stop control on the dispatcher thread, status as notify
+// thread, SIGTERM (SIGINT, SIGHUP) turned into the stop control on the dispatcher thread, status as notify
 // datagrams. Signals go to the dispatcher thread only (pthread_kill), never to the process.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ std::atomic<int> stops{0};
 std::atomic<bool> stopOnDispatcherThread{false};
 std::atomic<bool> mainRan{false};
 bool signalBeforeRunning = false;
+int stopSignal = SIGTERM;  // what the main routine sends once running
 
 void Handler(uint32_t control) {
     if (control == 1) {
@@ -49,7 +50,7 @@ void ServiceMain(uint32_t argc, char** argv) {
     dispatcher->PublishDescription("毎日 23:00 shutdown");
     record.currentState = 4;
     dispatcher->SetStatus(status, record);
-    if (!signalBeforeRunning) pthread_kill(dispatcherThread, SIGTERM);
+    if (!signalBeforeRunning) pthread_kill(dispatcherThread, stopSignal);
     while (stops.load() == 0) usleep(1000);
     record.currentState = 3;
     dispatcher->SetStatus(status, record);
@@ -104,6 +105,22 @@ TEST_F(DispatcherThread, SigtermBecomesTheStopOnTheDispatcherThread) {
     const std::vector<std::string> expected = {"STATUS=毎日 23:00 shutdown",
                                                "READY=1\nSTATUS=毎日 23:00 shutdown", "STOPPING=1"};
     EXPECT_EQ(Datagrams(), expected);
+}
+
+TEST_F(DispatcherThread, SigintAndSighupAreTheStopToo) {
+    for (int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        stops = 0;
+        LinuxServiceDispatcher subject;
+        dispatcher = &subject;
+        signalBeforeRunning = false;
+        stopSignal = signal;
+        EXPECT_TRUE(subject.StartDispatcher("Vespera", ServiceMain));
+        EXPECT_EQ(stops.load(), 1);
+        EXPECT_TRUE(stopOnDispatcherThread.load());
+        Datagrams();
+    }
+    stopSignal = SIGTERM;
 }
 
 TEST_F(DispatcherThread, AStopBeforeRunningIsHeldUntilRunningIsReported) {

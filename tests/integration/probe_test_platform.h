@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,29 +43,40 @@ public:
 
     int Startup(uint16_t version) override { return real.Startup(version); }
     uintptr_t OpenSocket() override { return real.OpenSocket(); }
+    uintptr_t OpenSocket6() override { return real.OpenSocket6(); }
     int SetReceiveTimeout(uintptr_t s, uint32_t ms) override { return real.SetReceiveTimeout(s, ms); }
     int SetSendTimeout(uintptr_t s, uint32_t ms) override { return real.SetSendTimeout(s, ms); }
-    bool GetHostByName(const char* name, uint16_t& family, uint32_t& address) override {
-        return real.GetHostByName(name, family, address);
+    bool ResolveHosts(const char* const* names, int count, HostAddresses* results) override {
+        return real.ResolveHosts(names, count, results);
     }
-    uint32_t InetAddr(const char* text) override { return real.InetAddr(text); }
-    int SendTo(uintptr_t s, const uint8_t* data, int length, const Ipv4Address& to) override {
+    int SendTo(uintptr_t s, const uint8_t* data, int length, const IpAddress& to) override {
         const int sent = real.SendTo(s, data, length, to);
         if (record) sends.push_back(Send{std::vector<uint8_t>(data, data + length), to, sent});
+        if (afterSend) afterSend();
         return sent;
     }
-    int RecvFrom(uintptr_t s, uint8_t* buffer, int length) override {
-        const int n = real.RecvFrom(s, buffer, length);
+    int WaitReadable(const uintptr_t* sockets, int count, uint32_t ms) override {
+        return real.WaitReadable(sockets, count, ms);
+    }
+    int ReceiveQueued(uintptr_t s, uint8_t* buffer, int length, IpAddress& from) override {
+        const int n = real.ReceiveQueued(s, buffer, length, from);
         if (record && n > 0) received.emplace_back(buffer, buffer + n);
         return n;
     }
+    void Interrupt() override { real.Interrupt(); }
     int CloseSocket(uintptr_t s) override { return real.CloseSocket(s); }
 
     struct Send {
         std::vector<uint8_t> bytes;
-        Ipv4Address to;
+        IpAddress to;
         int result;
+        uint32_t Address() const {  // an IPv4 destination as a number in network order
+            uint32_t a = 0;
+            std::memcpy(&a, to.bytes, 4);
+            return a;
+        }
     };
+    std::function<void()> afterSend;  // runs after each send, for tests that act mid-pass
     LinuxIcmp real;
     bool record = true;
     std::vector<Send> sends;

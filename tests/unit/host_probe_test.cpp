@@ -1,7 +1,9 @@
-// The host probe over a scripted ICMP socket: the request on the wire, the order of the slots,
-// the pauses, the sequence numbers, the passing over of foreign datagrams and the log lines.
+// The host probe over scripted ICMP sockets: the requests on the wire, the one-time-out pass and
+// its decision by the lowest answering slot, the sequence numbers, which replies count, IPv6,
+// the stop that abandons a pass, and the log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,18 @@
 #include "tests/unit/icmp_datagram.h"
 
 namespace {
+
+// An ICMPv6 message as a raw ICMPv6 socket hands it up: no IP header in front.
+std::vector<uint8_t> Echo6(uint8_t type, uint16_t identifier, uint16_t sequence) {
+    std::vector<uint8_t> bytes(44, 0x45);
+    bytes[0] = type;
+    bytes[1] = bytes[2] = bytes[3] = 0;
+    bytes[4] = static_cast<uint8_t>(identifier & 0xFF);
+    bytes[5] = static_cast<uint8_t>(identifier >> 8);
+    bytes[6] = static_cast<uint8_t>(sequence & 0xFF);
+    bytes[7] = static_cast<uint8_t>(sequence >> 8);
+    return bytes;
+}
 
 struct LogLine {
     std::string tag;   // "LOG", "ERR", ...
@@ -27,6 +41,10 @@ protected:
     void Host(int slot, const char* name, uint32_t address) {
         std::snprintf(module.settings.HostName[slot], kNameSize, "%s", name);
         fake.icmp.hosts[name] = address;
+    }
+    void Host6(int slot, const char* name, uint8_t last) {
+        std::snprintf(module.settings.HostName[slot], kNameSize, "%s", name);
+        fake.icmp.hosts6[name] = FakeIcmp::V6(last);
     }
     void Unresolvable(int slot, const char* name) {
         std::snprintf(module.settings.HostName[slot], kNameSize, "%s", name);
@@ -47,6 +65,8 @@ protected:
         }
         return lines;
     }
+
+    std::string Log() { return fake.files.Content(module.logFile->logPath); }
 
     static uint16_t Sequence(const FakeIcmp::Sent& s) {
         return static_cast<uint16_t>(s.bytes[6] | (s.bytes[7] << 8));
@@ -70,8 +90,8 @@ TEST_F(HostProbe, RequestCarriesTheFieldsLeastSignificantByteFirst) {
     ASSERT_EQ(fake.icmp.sent.size(), 1u);
     EXPECT_EQ(fake.icmp.sent[0].bytes, expected);
     EXPECT_EQ(fake.icmp.sent[0].to.family, kAfInet);
-    EXPECT_EQ(fake.icmp.sent[0].to.port, 0);
-    EXPECT_EQ(fake.icmp.sent[0].to.address, 0x0100007Fu);
+    EXPECT_EQ(fake.icmp.sent[0].Address(), 0x0100007Fu);
+    EXPECT_EQ(fake.icmp.sent[0].socket, module.pingSocket);
     EXPECT_EQ(ServiceModule::echoSequence, 2);
 }
 
@@ -89,6 +109,7 @@ TEST_F(HostProbe, SequenceRunsOnAcrossSlotsAndCallsAndWrapsAfter65535) {
         SCOPED_TRACE(i);
         const FakeIcmp::Sent& s = fake.icmp.sent[i];
         EXPECT_EQ(Sequence(s), static_cast<uint16_t>(start + i));
+        EXPECT_EQ(s.Address(), i % 2 == 0 ? 1u : 2u) << "slot order within each pass";
         const uint32_t stamp = s.bytes[8] | (s.bytes[9] << 8) | (s.bytes[10] << 16) |
                                (static_cast<uint32_t>(s.bytes[11]) << 24);
         EXPECT_EQ(stamp, static_cast<uint32_t>(s.atMs));
@@ -100,69 +121,88 @@ TEST_F(HostProbe, SequenceRunsOnAcrossSlotsAndCallsAndWrapsAfter65535) {
 TEST_F(HostProbe, EmptySlotsSendNothingAndMakeNoPause) {
     ASSERT_TRUE(module.OpenPingSocket());
     module.lapMinutes = 5;
+    const uint64_t startMs = fake.clock.ms_;
     EXPECT_FALSE(module.CheckHosts());
     EXPECT_TRUE(fake.icmp.sent.empty());
     EXPECT_TRUE(fake.icmp.lookups.empty());
     EXPECT_TRUE(fake.clock.sleeps.empty());
+    EXPECT_EQ(fake.clock.ms_, startMs);
     const std::vector<LogLine> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].tag, "LOG");
     EXPECT_EQ(lines[0].body, "     LapTime=[  5,  0, 0] --- All hosts power OFF!\n");
 }
 
-TEST_F(HostProbe, FirstAnsweringSlotEndsTheProbeWithoutAPause) {
-    Host(3, "client-3", 3);
-    Host(4, "client-4", 4);
-    fake.icmp.answers.push_back({{OurReply(), 5}});
-    ASSERT_TRUE(module.OpenPingSocket());
-    module.lapMinutes = 12;
-    module.extendMinutes = 3;
-    module.idleMinutes = 4;
+// Every host is sent its request at once; the lowest slot that answers within the one
+// time-out decides, and the pass ends as soon as no lower slot can still answer.
+struct PassCase {
+    const char* name;
+    std::vector<int64_t> answerAfterMs;  // per slot 0, 1, 2: -1 silent, -2 does not resolve
+    const char* logged;                  // the host in "[%s] Power ON!", nullptr for none
+    uint64_t passMs;                     // from the sends to the decision
+};
 
-    EXPECT_TRUE(module.CheckHosts());
-    ASSERT_EQ(fake.icmp.sent.size(), 1u);
-    EXPECT_EQ(fake.icmp.sent[0].to.address, 3u);
-    EXPECT_EQ(fake.icmp.lookups, std::vector<std::string>{"client-3"});
-    EXPECT_TRUE(fake.clock.sleeps.empty());
-    const std::vector<LogLine> lines = Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].tag, "LOG");
-    EXPECT_EQ(lines[0].body, "     LapTime=[ 12,  3, 4] --- [client-3] Power ON!\n");
-}
-
-TEST_F(HostProbe, FailedSlotsPauseAndWriteNoLine) {
-    const uint32_t timeouts[] = {1000, 250};
-    for (uint32_t timeout : timeouts) {
-        SCOPED_TRACE(timeout);
+TEST_F(HostProbe, TheLowestAnsweringSlotDecidesWithinOneTimeOut) {
+    const PassCase cases[] = {
+        {"the first answers", {5, 3, 1}, "h0", 5},
+        {"a higher slot answers first, the lowest later", {300, 5, -1}, "h0", 300},
+        {"a lower slot stays silent", {-1, 5, -1}, "h1", 1000},
+        {"a lower slot does not resolve", {-2, 5, -1}, "h1", 5},
+        {"the only answer is just too late", {1001, -1, -2}, nullptr, 1000},
+        {"all silent", {-1, -1, -1}, nullptr, 1000},
+        {"nothing resolves", {-2, -2, -2}, nullptr, 0},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
         FakePlatform fresh;
         ServiceModule m(fresh.os);
-        m.settings.SocketTimeout = static_cast<int32_t>(timeout);
-        std::snprintf(m.settings.HostName[0], kNameSize, "nowhere");        // resolves not
-        std::snprintf(m.settings.HostName[1], kNameSize, "silent");         // never answers
-        fresh.icmp.hosts["silent"] = 1;
-        std::snprintf(m.settings.HostName[2], kNameSize, "198.51.100.7");   // dotted, answers
-        fresh.icmp.dotted["198.51.100.7"] = 0x076433C6;
-        fresh.icmp.answers.push_back({});
-        fresh.icmp.answers.push_back({{MakeDatagram({20, 0, 700, 0, 44}), 7}});
+        m.settings.SocketTimeout = 1000;
+        fresh.runtime.processId = 700;
+        ServiceModule::echoSequence = 40;
+        for (size_t slot = 0; slot < c.answerAfterMs.size(); ++slot) {
+            const std::string name = "h" + std::to_string(slot);
+            std::snprintf(m.settings.HostName[slot * 2], kNameSize, "%s", name.c_str());
+            if (c.answerAfterMs[slot] == -2) continue;
+            fresh.icmp.hosts[name] = static_cast<uint32_t>(slot + 1);
+            std::vector<FakeIcmp::Arrival> arrivals;
+            const uint16_t sequence = static_cast<uint16_t>(40 + slot);
+            if (c.answerAfterMs[slot] >= 0)
+                arrivals.push_back({MakeDatagram({20, 0, 700, sequence, 44}),
+                                    static_cast<uint64_t>(c.answerAfterMs[slot])});
+            fresh.icmp.answers.push_back(arrivals);
+        }
         ASSERT_TRUE(m.OpenPingSocket());
         m.OpenLog(DBG);
-        const uint16_t before = ServiceModule::echoSequence;
         const uint64_t startMs = fresh.clock.ms_;
 
-        EXPECT_TRUE(m.CheckHosts());
-        ASSERT_EQ(fresh.icmp.sent.size(), 2u);
-        EXPECT_EQ(Sequence(fresh.icmp.sent[0]), static_cast<uint16_t>(before + 1));
-        EXPECT_EQ(Sequence(fresh.icmp.sent[1]), static_cast<uint16_t>(before + 2));
-        EXPECT_EQ(fresh.icmp.sent[1].to.family, kAfInet);
-        EXPECT_EQ(fresh.icmp.sent[1].to.address, 0x076433C6u);
-        EXPECT_EQ(fresh.clock.sleeps, (std::vector<uint32_t>{100, 100}));
-        // The silent host costs one time-out; the answer came 7 ms after its request.
-        EXPECT_EQ(fresh.icmp.sent[1].atMs - fresh.icmp.sent[0].atMs, timeout + 100);
-        EXPECT_EQ(fresh.clock.ms_ - startMs, timeout + 100 + 100 + 7);
+        EXPECT_EQ(m.CheckHosts(), c.logged != nullptr);
+        EXPECT_EQ(ServiceModule::echoSequence, 43) << "one sequence per listed slot";
+        for (const FakeIcmp::Sent& s : fresh.icmp.sent) EXPECT_EQ(s.atMs, startMs);
+        EXPECT_EQ(fresh.clock.ms_ - startMs, c.passMs);
+        EXPECT_TRUE(fresh.clock.sleeps.empty());
         const std::string log = fresh.files.Content(m.logFile->logPath);
+        const std::string line = c.logged != nullptr
+                                     ? std::string("] --- [") + c.logged + "] Power ON!\n"
+                                     : std::string("] --- All hosts power OFF!\n");
+        EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_EQ(log.find("Error"), std::string::npos);
-        EXPECT_NE(log.find("--- [198.51.100.7] Power ON!\n"), std::string::npos);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     }
+}
+
+TEST_F(HostProbe, NamesResolveTogetherAndCostTheSlowestOnce) {
+    for (int slot = 0; slot < 20; ++slot) {
+        const std::string name = "slow" + std::to_string(slot);
+        Host(slot, name.c_str(), static_cast<uint32_t>(slot + 1));
+        fake.icmp.resolveDelayMs[name] = 400 + static_cast<uint64_t>(slot);
+    }
+    ASSERT_TRUE(module.OpenPingSocket());
+    const uint64_t startMs = fake.clock.ms_;
+    EXPECT_FALSE(module.CheckHosts());
+    EXPECT_EQ(fake.icmp.resolveCalls, 1);
+    EXPECT_EQ(fake.icmp.lookups.size(), 20u);
+    EXPECT_EQ(fake.icmp.sent.size(), 20u);
+    EXPECT_EQ(fake.clock.ms_ - startMs, 419u + 1000u) << "the slowest name, then one time-out";
 }
 
 TEST_F(HostProbe, ClosedSocketWritesTheSendtoLinePerResolvableSlot) {
@@ -173,7 +213,8 @@ TEST_F(HostProbe, ClosedSocketWritesTheSendtoLinePerResolvableSlot) {
 
     EXPECT_FALSE(module.CheckHosts());
     EXPECT_TRUE(fake.icmp.sent.empty());
-    EXPECT_EQ(fake.clock.sleeps, (std::vector<uint32_t>{100, 100, 100}));
+    EXPECT_TRUE(fake.clock.sleeps.empty());
+    EXPECT_EQ(fake.icmp.waits, 0) << "nothing went out, so nothing is waited for";
     const std::vector<LogLine> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].tag, "ERR");
@@ -185,27 +226,27 @@ TEST_F(HostProbe, ClosedSocketWritesTheSendtoLinePerResolvableSlot) {
 
 struct ExchangeCase {
     const char* name;
-    std::vector<FakeIcmp::Arrival> arrivals;  // our identifier is 700
+    std::vector<FakeIcmp::Arrival> arrivals;  // our identifier is 700, the request's sequence 9
     bool answered;
 };
 
-TEST_F(HostProbe, ForeignDatagramsArePassedOverUntilTheTimeOut) {
-    const std::vector<uint8_t> ownRequest = MakeDatagram({20, 8, 700, 0, 44});
-    const std::vector<uint8_t> otherReply = MakeDatagram({20, 0, 4242, 0, 44});
+TEST_F(HostProbe, OnlyAReplyToThisRequestFromItsAddressCounts) {
+    const IpAddress other = FakeIcmp::V4(0x0200000A);
+    const std::vector<uint8_t> ownRequest = MakeDatagram({20, 8, 700, 9, 44});
+    const std::vector<uint8_t> otherReply = MakeDatagram({20, 0, 4242, 9, 44});
     const std::vector<uint8_t> unreachable = MakeDatagram({20, 3, 0, 0, 36});
-    const std::vector<uint8_t> truncated = MakeDatagram({20, 0, 700, 0, 4});
-    const std::vector<uint8_t> badHeader = MakeDatagram({12, 0, 700, 0, 44});
-    const std::vector<uint8_t> ours = MakeDatagram({24, 0, 700, 0, 44});
-    const std::vector<uint8_t> oursLate = MakeDatagram({20, 0, 700, 31337, 44});
+    const std::vector<uint8_t> truncated = MakeDatagram({20, 0, 700, 9, 4});
+    const std::vector<uint8_t> badHeader = MakeDatagram({12, 0, 700, 9, 44});
+    const std::vector<uint8_t> ours = MakeDatagram({24, 0, 700, 9, 44});
+    const std::vector<uint8_t> earlierSequence = MakeDatagram({20, 0, 700, 8, 44});
     const ExchangeCase cases[] = {
         {"our reply after all kinds of noise",
          {{ownRequest, 0}, {otherReply, 1}, {unreachable, 30}, {truncated, 31}, {badHeader, 32},
           {ours, 40}},
          true},
-        {"a reply to an earlier request, with our identifier", {{otherReply, 2}, {oursLate, 9}},
-         true},
+        {"a reply to an earlier request, with our identifier", {{earlierSequence, 9}}, false},
+        {"our sequence and identifier from another address", {{ours, 9, other}}, false},
         {"noise only", {{ownRequest, 0}, {otherReply, 400}}, false},
-        {"noise that runs to the time-out", {{otherReply, 10}, {otherReply, 1000}}, false},
         {"our reply just after the time-out", {{otherReply, 10}, {ours, 1001}}, false},
     };
     for (const ExchangeCase& c : cases) {
@@ -213,45 +254,185 @@ TEST_F(HostProbe, ForeignDatagramsArePassedOverUntilTheTimeOut) {
         FakePlatform fresh;
         ServiceModule m(fresh.os);
         m.settings.SocketTimeout = 1000;
+        fresh.runtime.processId = 700;
+        ServiceModule::echoSequence = 9;
         std::snprintf(m.settings.HostName[0], kNameSize, "client");
-        fresh.icmp.hosts["client"] = 1;
+        fresh.icmp.hosts["client"] = 0x0100000A;
         fresh.icmp.answers.push_back(c.arrivals);
         ASSERT_TRUE(m.OpenPingSocket());
 
         EXPECT_EQ(m.PingHost("client"), c.answered);
-        const uint64_t sentAt = fresh.icmp.sent.at(0).atMs;
-        const uint64_t elapsed = fresh.clock.ms_ - sentAt;
-        // Every further read waited only for what was left of the one time-out.
-        std::vector<uint32_t> expectedTimeouts = {1000};
-        uint64_t arrivalsRead = 0;
-        for (const FakeIcmp::Arrival& a : c.arrivals) {
-            if (a.afterSendMs > 1000) break;
-            ++arrivalsRead;
-            const bool last = c.answered && &a == &c.arrivals.back();
-            if (!last && a.afterSendMs < 1000)
-                expectedTimeouts.push_back(static_cast<uint32_t>(1000 - a.afterSendMs));
-        }
-        if (expectedTimeouts.size() > 1) expectedTimeouts.push_back(1000);  // put back
-        EXPECT_EQ(fresh.icmp.receiveTimeouts, expectedTimeouts);
-        if (c.answered) {
-            EXPECT_EQ(elapsed, c.arrivals.back().afterSendMs);
-        } else {
-            EXPECT_EQ(elapsed, 1000u) << "a silent exchange costs one time-out in all";
-        }
-        EXPECT_EQ(fresh.icmp.Pending(), c.arrivals.size() - arrivalsRead);
+        const uint64_t elapsed = fresh.clock.ms_ - fresh.icmp.sent.at(0).atMs;
+        EXPECT_EQ(elapsed, c.answered ? c.arrivals.back().afterSendMs : 1000u);
     }
 }
 
-TEST_F(HostProbe, ALateReplyLeftQueuedCountsForTheNextHost) {
-    Host(0, "slow", 1);
-    Host(1, "next", 2);
-    fake.icmp.answers.push_back({{OurReply(0), 1500}});  // after the time-out
-    fake.icmp.answers.push_back({});                      // the next host stays silent
+TEST_F(HostProbe, RepliesFromBeforeThePassAreReadOffAndDoNotCount) {
+    fake.runtime.processId = 700;
+    Host(0, "slow", 0x0100000A);
+    Host(1, "next", 0x0200000A);
     ASSERT_TRUE(module.OpenPingSocket());
+    ServiceModule::echoSequence = 100;
+    // First pass: "slow" answers after the time-out, "next" not at all.
+    fake.icmp.answers.push_back({{MakeDatagram({20, 0, 700, 100, 44}), 1500}});
+    fake.icmp.answers.push_back({});
+    EXPECT_FALSE(module.CheckHosts());
+    EXPECT_EQ(fake.icmp.Pending(), 1u) << "the late reply is still queued";
+    // A forged reply that carries the very sequence the next request to "next" will use.
+    fake.clock.ms_ += 600;
+    fake.icmp.QueueNow(module.pingSocket, MakeDatagram({20, 0, 700, 103, 44}),
+                       FakeIcmp::V4(0x0200000A));
+
+    EXPECT_FALSE(module.CheckHosts());
+    EXPECT_EQ(fake.icmp.Pending(), 0u);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Power ON!"), std::string::npos) << log;
+}
+
+TEST_F(HostProbe, ALateReplyOfOneHostDoesNotCountForAnother) {
+    fake.runtime.processId = 700;
+    Host(0, "a", 0x0100000A);
+    Host(1, "b", 0x0200000A);
+    ServiceModule::echoSequence = 7;
+    // A reply from a within the time-out, but carrying b's sequence: it counts for neither.
+    fake.icmp.answers.push_back({{MakeDatagram({20, 0, 700, 8, 44}), 50}});
+    fake.icmp.answers.push_back({});
+    ASSERT_TRUE(module.OpenPingSocket());
+    EXPECT_FALSE(module.CheckHosts());
+    EXPECT_NE(Log().find("All hosts power OFF!"), std::string::npos);
+}
+
+TEST_F(HostProbe, IPv6HostsAreAskedWithICMPv6) {
+    fake.runtime.processId = 700;
+    fake.clock.ms_ = 1000;
+    ServiceModule::echoSequence = 1;
+    Host6(0, "six", 1);
+    ASSERT_TRUE(module.OpenPingSocket());
+    ASSERT_NE(module.pingSocket6, kInvalidSocket);
+    fake.icmp.answers.push_back({{Echo6(129, 700, 1), 20}});
+
     EXPECT_TRUE(module.CheckHosts());
-    EXPECT_EQ(fake.icmp.sent.size(), 2u);
-    EXPECT_NE(fake.files.Content(module.logFile->logPath).find("--- [next] Power ON!\n"),
-              std::string::npos);
+    ASSERT_EQ(fake.icmp.sent.size(), 1u);
+    const FakeIcmp::Sent& s = fake.icmp.sent[0];
+    EXPECT_EQ(s.socket, module.pingSocket6);
+    EXPECT_EQ(s.to.family, kAfInet6);
+    std::vector<uint8_t> expected = {128, 0x00, 0x00, 0x00, 0xBC, 0x02, 0x01, 0x00,
+                                     0xE8, 0x03, 0x00, 0x00};
+    expected.insert(expected.end(), 32, 0x45);
+    EXPECT_EQ(s.bytes, expected) << "the system fills in the ICMPv6 checksum";
+    EXPECT_NE(Log().find("--- [six] Power ON!\n"), std::string::npos);
+}
+
+struct DualCase {
+    const char* name;
+    int answering;  // 4, 6, or 0 for neither
+    const char* logged;
+};
+
+TEST_F(HostProbe, ANameWithBothFamiliesAnswersIfEitherDoes) {
+    const DualCase cases[] = {
+        {"IPv4 answers", 4, "[both] Power ON!"},
+        {"IPv6 answers", 6, "[both] Power ON!"},
+        {"neither answers", 0, "All hosts power OFF!"},
+    };
+    for (const DualCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fresh;
+        ServiceModule m(fresh.os);
+        m.settings.SocketTimeout = 1000;
+        fresh.runtime.processId = 700;
+        ServiceModule::echoSequence = 5;
+        std::snprintf(m.settings.HostName[0], kNameSize, "both");
+        fresh.icmp.hosts["both"] = 0x0100000A;
+        fresh.icmp.hosts6["both"] = FakeIcmp::V6(9);
+        std::vector<FakeIcmp::Arrival> v4, v6;
+        if (c.answering == 4) v4.push_back({MakeDatagram({20, 0, 700, 5, 44}), 30});
+        if (c.answering == 6) v6.push_back({Echo6(129, 700, 5), 30});
+        // An IPv6 echo request of ours that a raw socket might show: passed over.
+        v6.push_back({Echo6(128, 700, 5), 1});
+        fresh.icmp.answers = {v4, v6};
+        ASSERT_TRUE(m.OpenPingSocket());
+        m.OpenLog(DBG);
+
+        EXPECT_EQ(m.CheckHosts(), c.answering != 0);
+        ASSERT_EQ(fresh.icmp.sent.size(), 2u);
+        EXPECT_EQ(fresh.icmp.sent[0].to.family, kAfInet) << "IPv4 first";
+        EXPECT_EQ(fresh.icmp.sent[1].to.family, kAfInet6);
+        EXPECT_EQ(Sequence(fresh.icmp.sent[0]), 5);
+        EXPECT_EQ(Sequence(fresh.icmp.sent[1]), 5);
+        EXPECT_NE(fresh.files.Content(m.logFile->logPath).find(c.logged), std::string::npos);
+    }
+}
+
+TEST_F(HostProbe, AnIPv6HostWithoutAnIPv6SocketWritesTheSendtoLine) {
+    fake.icmp.failOpen6 = true;
+    Host6(0, "six", 1);
+    Host(1, "four", 0x0100000A);
+    ASSERT_TRUE(module.OpenPingSocket()) << "IPv4 alone opens the probe";
+    EXPECT_EQ(module.pingSocket6, kInvalidSocket);
+    EXPECT_FALSE(module.CheckHosts());
+    const std::vector<LogLine> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].body, "     Error --- sendto(); function error! host=[six]\n");
+    EXPECT_EQ(lines[1].body, "     LapTime=[  0,  0, 0] --- All hosts power OFF!\n");
+}
+
+struct StopCase {
+    const char* name;
+    uint64_t stopAfterMs;   // after the pass begins
+    uint64_t resolveMs;     // the slowest name
+};
+
+TEST_F(HostProbe, AStopAbandonsThePassWithoutADecision) {
+    const StopCase cases[] = {
+        {"while replies are awaited", 300, 0},
+        {"while names resolve", 200, 5000},
+        {"before the pass", 0, 0},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fresh;
+        ServiceModule m(fresh.os);
+        m.settings.SocketTimeout = 1000;
+        for (int slot = 0; slot < kHostSlots; ++slot) {
+            const std::string name = "silent" + std::to_string(slot);
+            std::snprintf(m.settings.HostName[slot], kNameSize, "%s", name.c_str());
+            fresh.icmp.hosts[name] = static_cast<uint32_t>(slot + 1);
+            if (c.resolveMs != 0) fresh.icmp.resolveDelayMs[name] = c.resolveMs;
+        }
+        // A late answer of the last slot: a pass that went on would see it.
+        fresh.icmp.answers.resize(kHostSlots);
+        fresh.icmp.answers.back() = {{MakeDatagram({20, 0, 0, 0, 44}), 900}};
+        ASSERT_TRUE(m.OpenPingSocket());
+        m.OpenLog(DBG);
+        const uint64_t startMs = fresh.clock.ms_;
+        if (c.stopAfterMs == 0) {
+            fresh.icmp.Interrupt();
+        } else {
+            fresh.icmp.interruptAtMs = startMs + c.stopAfterMs;
+        }
+
+        EXPECT_FALSE(m.CheckHosts());
+        EXPECT_TRUE(m.hostPassAbandoned);
+        EXPECT_EQ(fresh.clock.ms_ - startMs, c.stopAfterMs);
+        EXPECT_EQ(fresh.files.Content(m.logFile->logPath), "") << "no decision is logged";
+    }
+}
+
+TEST_F(HostProbe, AFinishedPassIsNotMarkedAbandoned) {
+    Host(0, "silent", 1);
+    ASSERT_TRUE(module.OpenPingSocket());
+    module.hostPassAbandoned = true;
+    EXPECT_FALSE(module.CheckHosts());
+    EXPECT_FALSE(module.hostPassAbandoned);
+}
+
+TEST_F(HostProbe, ATimeOutOfZeroWaitsWithoutEnd) {
+    module.settings.SocketTimeout = 0;
+    Host(0, "silent", 1);
+    ASSERT_TRUE(module.OpenPingSocket());
+    EXPECT_FALSE(module.CheckHosts());
+    EXPECT_TRUE(fake.icmp.waitedWithoutEnd);
 }
 
 struct OpenCase {
@@ -265,7 +446,7 @@ struct OpenCase {
 
 TEST_F(HostProbe, OpenPingSocketLogsTheFailingStep) {
     const OpenCase cases[] = {
-        {"opens", 0, false, false, false, nullptr, 0, 1},
+        {"opens, with its IPv6 socket beside", 0, false, false, false, nullptr, 0, 2},
         {"start-up fails", 10091, false, false, false,
          "     Error --- WSAStartup(); function error!\n", 0, 0},
         {"socket fails", 0, true, false, false, "     Error --- socket(); function error!\n", 0, 0},
@@ -292,6 +473,7 @@ TEST_F(HostProbe, OpenPingSocketLogsTheFailingStep) {
         for (uint32_t t : fresh.icmp.receiveTimeouts) EXPECT_EQ(t, 1500u);
         for (uint32_t t : fresh.icmp.sendTimeouts) EXPECT_EQ(t, 1500u);
         EXPECT_EQ(m.pingSocket == kInvalidSocket, c.errorBody != nullptr);
+        EXPECT_EQ(m.pingSocket6 == kInvalidSocket, c.errorBody != nullptr);
         EXPECT_TRUE(fresh.icmp.openSockets.empty() || c.errorBody == nullptr);
         const std::string log = fresh.files.Content(m.logFile->logPath);
         if (c.errorBody == nullptr) {
@@ -303,13 +485,15 @@ TEST_F(HostProbe, OpenPingSocketLogsTheFailingStep) {
     }
 }
 
-TEST_F(HostProbe, ClosePingSocketClosesAndForgetsTheSocket) {
+TEST_F(HostProbe, ClosePingSocketClosesAndForgetsBothSockets) {
     ASSERT_TRUE(module.OpenPingSocket());
     const uintptr_t opened = module.pingSocket;
+    const uintptr_t opened6 = module.pingSocket6;
     EXPECT_EQ(module.ClosePingSocket(), 0);
     EXPECT_EQ(module.pingSocket, kInvalidSocket);
-    EXPECT_EQ(fake.icmp.closed, std::vector<uintptr_t>{opened});
-    EXPECT_FALSE(fake.icmp.IsOpen(opened));
+    EXPECT_EQ(module.pingSocket6, kInvalidSocket);
+    EXPECT_EQ(fake.icmp.closed, (std::vector<uintptr_t>{opened6, opened}));
+    EXPECT_TRUE(fake.icmp.openSockets.empty());
 }
 
 }  // namespace

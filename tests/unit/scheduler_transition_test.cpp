@@ -122,3 +122,44 @@ INSTANTIATE_TEST_SUITE_P(Rows, TransitionTable, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A host pass that a stop abandoned decides nothing: the mode and the counters stay as they
+// were, where a pass that found no host would have led to the shutdown.
+struct AbandonedCase {
+    const char* name;
+    int32_t trigger;
+    int32_t mode;
+    uint32_t idle;
+    uint32_t idleAfter;
+};
+
+TEST_F(SchedulerTest, AnAbandonedHostPassMakesNoDecision) {
+    const AbandonedCase cases[] = {
+        {"standby in the window", TriggerClientExtend, ModeStandby, 0, 0},
+        {"extension past the wait", TriggerClientDepend, ModeExtend, 50, 51},
+    };
+    for (const AbandonedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        module.settings.ShutdownTrigger = c.trigger;
+        module.settings.CheckCycle = 1;
+        module.settings.WaitTime = 10;
+        module.settings.ShudownRange = 0;
+        SetWindow(true);
+        SetWorkingHours(false);
+        module.Mode = c.mode;
+        module.prevMode = c.mode;
+        module.idleMinutes = c.idle;
+        calls().hostAnswers = {false};
+        calls().duringHosts = [](ServiceModule& m) { m.hostPassAbandoned = true; };
+
+        module.SchedulerTick();
+
+        EXPECT_EQ(calls().probes, "PH");
+        EXPECT_EQ(module.Mode, c.mode);
+        EXPECT_EQ(module.idleMinutes, c.idleAfter);
+        EXPECT_TRUE(calls().shutdownKinds.empty());
+        EXPECT_TRUE(fake.messages.posts.empty()) << "no shutdown step is posted";
+        module.hostPassAbandoned = false;
+    }
+}

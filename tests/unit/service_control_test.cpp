@@ -96,6 +96,7 @@ TEST_F(ControlFixture, EachControlCodeLogsItsLineAndActs) {
         fake.console.out.clear();
         fake.dispatcher.reports.clear();
         messages.posted.clear();
+        fake.icmp.interrupted = false;
         messages.killed.clear();
         const bool continues = c.tickStarted;
         module.tickTimerId = continues ? 0 : 17;  // continue follows a pause, which left no timer
@@ -119,6 +120,7 @@ TEST_F(ControlFixture, EachControlCodeLogsItsLineAndActs) {
             EXPECT_EQ(module.tickTimerId.load(), 17u);
             EXPECT_TRUE(messages.killed.empty());
         }
+        EXPECT_EQ(fake.icmp.interrupted, c.quitPosted) << "a stop interrupts a host pass";
         if (c.quitPosted) {
             ASSERT_EQ(messages.posted.size(), 1u);
             EXPECT_EQ(messages.posted[0].threadId, 31u);
@@ -197,3 +199,27 @@ TEST_F(ControlFixture, AServiceRunReportsStartPendingRunningStopPendingStopped) 
     EXPECT_EQ(module.tickTimerId.load(), 0u);
     theModule = nullptr;
 }
+
+TEST_F(ControlFixture, ADirectRunEndsOnAStopRequestThroughTheTearDown) {
+    module.runningAsService = false;
+    fake.runtime.threadId = 44;
+    module.loopThreadId = 0;
+    module.logFile.reset();
+    messages.onFirstWait = [this] {
+        ASSERT_NE(fake.console.onStop, nullptr) << "a direct run catches the stop requests";
+        fake.console.onStop();
+    };
+    theModule = &module;
+    module.StartDispatch();
+    theModule = nullptr;
+
+    ASSERT_EQ(messages.posted.size(), 1u);
+    EXPECT_EQ(messages.posted[0].threadId, 44u);
+    EXPECT_EQ(messages.posted[0].message, kWmQuit);
+    EXPECT_TRUE(fake.icmp.interrupted);
+    EXPECT_EQ(module.tickTimerId.load(), 0u);
+    EXPECT_TRUE(fake.dispatcher.reports.empty()) << "a direct run reports no status";
+    EXPECT_FALSE(fake.icmp.closed.empty()) << "the tear-down closes the probe's socket";
+    EXPECT_EQ(fake.console.out, "Service started\n");
+}
+
