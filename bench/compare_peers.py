@@ -5,6 +5,10 @@ The peers: `pgrep -x`, `ping -c1 -W1`, `fping`, and the Processes and Ping check
 autosuspend daemon, driven directly from its installed Python package (only its checks run).
 Every figure is the median wall time of one answer in milliseconds; a peer that runs as its own
 program is timed with its start, as a script around it pays that too.
+
+  --processes: the process questions on the machine as it is now (run once per process count)
+  --hosts: the host questions: 127.0.0.1, the silent hosts (the first 1, 10 and 50 of the list)
+           and the answering hosts
 """
 
 import argparse
@@ -44,47 +48,70 @@ def ping_reported_rtt_ms(host):
     return float(match.group(1)) if match else None
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--hit", required=True, help="a running program's name")
-    parser.add_argument("--miss", required=True, help="a name no process has")
-    parser.add_argument("--silent", help="a host that does not answer (omitted: not timed)")
-    parser.add_argument("--repeat", type=int, default=30)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    n = args.repeat
-
-    hit_check = Processes("hit", [args.hit])
-    miss_check = Processes("miss", [args.miss])
+def process_figures(hit, miss, repeat):
+    hit_check = Processes("hit", [hit])
+    miss_check = Processes("miss", [miss])
     if hit_check.check() is None or miss_check.check() is not None:
-        sys.exit(f"compare: the process check does not see {args.hit} running, or sees {args.miss}")
-    if run_quiet(["pgrep", "-x", args.hit]).returncode != 0:
-        sys.exit(f"compare: pgrep -x does not see {args.hit} running")
+        sys.exit(f"compare: the process check does not see {hit} running, or sees {miss}")
+    if run_quiet(["pgrep", "-x", hit]).returncode != 0:
+        sys.exit(f"compare: pgrep -x does not see {hit} running")
+    return {
+        "processes": len([d for d in os.listdir("/proc") if d.isdigit()]),
+        "pgrep_hit": median_ms(lambda: run_quiet(["pgrep", "-x", hit]), repeat),
+        "pgrep_miss": median_ms(lambda: run_quiet(["pgrep", "-x", miss]), repeat),
+        "autosuspend_processes_hit": median_ms(hit_check.check, repeat),
+        "autosuspend_processes_miss": median_ms(miss_check.check, repeat),
+    }
+
+
+FPING = ["fping", "-q", "-r0", "-t1000", "-i1"]
+
+
+def host_figures(silent, answering, repeat):
     loop_check = Ping("loop", ["127.0.0.1"])
     if loop_check.check() is None:
         sys.exit("compare: 127.0.0.1 does not answer ping")
-
     ping = ["ping", "-q", "-n", "-c1", "-W1"]
-    fping = ["fping", "-q", "-r0", "-t1000"]
     figures = {
-        "processes": len([d for d in os.listdir("/proc") if d.isdigit()]),
-        "pgrep_hit": median_ms(lambda: run_quiet(["pgrep", "-x", args.hit]), n),
-        "pgrep_miss": median_ms(lambda: run_quiet(["pgrep", "-x", args.miss]), n),
-        "autosuspend_processes_hit": median_ms(hit_check.check, n),
-        "autosuspend_processes_miss": median_ms(miss_check.check, n),
         "ping_rtt_loopback": ping_reported_rtt_ms("127.0.0.1"),
-        "ping_loopback": median_ms(lambda: run_quiet(ping + ["127.0.0.1"]), n),
-        "fping_loopback": median_ms(lambda: run_quiet(fping + ["127.0.0.1"]), n),
-        "autosuspend_ping_loopback": median_ms(loop_check.check, n),
+        "ping_loopback": median_ms(lambda: run_quiet(ping + ["127.0.0.1"]), repeat),
+        "fping_loopback": median_ms(lambda: run_quiet(FPING + ["127.0.0.1"]), repeat),
+        "autosuspend_ping_loopback": median_ms(loop_check.check, repeat),
     }
-    if args.silent:
-        silent_check = Ping("silent", [args.silent])
-        if silent_check.check() is not None:
-            sys.exit(f"compare: the silent host {args.silent} answered")
-        figures["ping_silent"] = median_ms(lambda: run_quiet(ping + [args.silent]), 3)
-        figures["fping_silent"] = median_ms(lambda: run_quiet(fping + [args.silent]), 3)
-        figures["autosuspend_ping_silent"] = median_ms(silent_check.check, 1)
+    if silent:
+        if run_quiet(FPING + silent[:1]).returncode == 0:
+            sys.exit(f"compare: the silent host {silent[0]} answered")
+        figures["ping_silent"] = median_ms(lambda: run_quiet(ping + silent[:1]), 3)
+        figures["autosuspend_ping_silent"] = median_ms(Ping("silent", silent[:1]).check, 1)
+        for count in (1, 10, 50):
+            if len(silent) >= count:
+                figures[f"fping_silent_{count}"] = median_ms(
+                    lambda: run_quiet(FPING + silent[:count]), 3)
+    if len(answering) >= 50:
+        if run_quiet(FPING + answering[:50]).returncode != 0:
+            sys.exit("compare: not every answering host answered fping")
+        figures["fping_answering_50"] = median_ms(lambda: run_quiet(FPING + answering[:50]),
+                                                  repeat)
+    return figures
 
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--processes", action="store_true")
+    parser.add_argument("--hit", help="a running program's name")
+    parser.add_argument("--miss", help="a name no process has")
+    parser.add_argument("--hosts", action="store_true")
+    parser.add_argument("--silent", default="", help="silent hosts, blank-separated")
+    parser.add_argument("--answering", default="", help="answering hosts, blank-separated")
+    parser.add_argument("--repeat", type=int, default=30)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    figures = {}
+    if args.processes:
+        figures.update(process_figures(args.hit, args.miss, args.repeat))
+    if args.hosts:
+        figures.update(host_figures(args.silent.split(), args.answering.split(), args.repeat))
     with open(args.out, "w", encoding="utf-8") as stream:
         json.dump(figures, stream, indent=1)
 

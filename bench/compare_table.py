@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Prints the side-by-side table: each peer's figure, Vespera's, their ratio and the goal.
 
-Inputs: the peers' timings (compare_peers.py), vespera_bench's JSON output, and the footprint
-file of the two running services (resident memory, wake-ups), as bench/compare writes them.
+Inputs, as bench/compare writes them: per process count, vespera_bench's JSON and the peers'
+timings (compare_peers.py --processes); the same two for the host passes; the footprint file of
+the running services (resident memory, wake-ups); the stop file (the stop during a pass).
 Exits 0 whether or not the goals are met: the table is the result; the verdicts stand in it.
 """
 
@@ -10,19 +11,28 @@ import argparse
 import json
 import re
 
+IN_PROCESS = "in-process call"
+PROGRAM = "program, with its start"
 
-def bench_ms(entries, pattern):
-    """Vespera's figure: real time per iteration of the first benchmark whose name matches."""
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+def bench_entry(entries, pattern):
+    """The first benchmark whose name matches, that ran (not an aggregate, not skipped)."""
     for entry in entries:
         if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
-            continue  # an aggregate, or a benchmark that skipped itself
+            continue
         if re.search(pattern, entry["name"]):
-            return entry["real_time"] * scale[entry["time_unit"]]
+            return entry
     return None
 
 
-def read_footprint(path):
+def bench_ms(entries, pattern):
+    """Vespera's figure: real time per iteration of the benchmark, in milliseconds."""
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    entry = bench_entry(entries, pattern)
+    return None if entry is None else entry["real_time"] * scale[entry["time_unit"]]
+
+
+def read_pairs(path):
     figures = {}
     with open(path, encoding="ascii") as stream:
         for line in stream:
@@ -30,6 +40,11 @@ def read_footprint(path):
             if key:
                 figures[key] = value
     return figures
+
+
+def load_json(path):
+    with open(path, encoding="utf-8") as stream:
+        return json.load(stream)
 
 
 def fmt_ms(value):
@@ -52,79 +67,138 @@ def verdict(ok):
     return "met" if ok else "MISSED"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--peers", required=True)
-    parser.add_argument("--vespera-json", required=True)
-    parser.add_argument("--footprint", required=True)
-    args = parser.parse_args()
+class Table:
+    def __init__(self):
+        self.verdicts = []
+        print("| question | peer | timed as (peer / Vespera) | peer's time | Vespera's time "
+              "| peer / Vespera | goal |")
+        print("|---|---|---|---|---|---|---|")
 
-    with open(args.peers, encoding="utf-8") as stream:
-        peers = json.load(stream)
-    with open(args.vespera_json, encoding="utf-8") as stream:
-        entries = json.load(stream)["benchmarks"]
-    foot = read_footprint(args.footprint)
-    ours = {
-        "hit": bench_ms(entries, r"CheckProcesses.*[Hh]it"),
-        "miss": bench_ms(entries, r"CheckProcesses.*[Mm]iss"),
-        "loop": bench_ms(entries, r"PingHost.*(127|[Ll]oopback|[Aa]nswer)"),
-        "silent": bench_ms(entries, r"PingHost.*([Ss]ilent|[Tt]imeout)"),
-    }
-
-    procs = f"process running? ({peers['processes']} processes)"
-    rows = [  # question, peer, peer's key, Vespera's key, goal (minimum ratio, "rtt" or none)
-        (procs + ", hit", "pgrep -x", "pgrep_hit", "hit", 10),
-        (procs + ", miss", "pgrep -x", "pgrep_miss", "miss", 10),
-        (procs + ", hit", "autosuspend Processes", "autosuspend_processes_hit", "hit", 5),
-        (procs + ", miss", "autosuspend Processes", "autosuspend_processes_miss", "miss", 5),
-        ("127.0.0.1 answers?", "round trip ping reports", "ping_rtt_loopback", "loop", "rtt"),
-        ("127.0.0.1 answers?", "ping -c1 -W1", "ping_loopback", "loop", None),
-        ("127.0.0.1 answers?", "fping -r0 -t1000", "fping_loopback", "loop", None),
-        ("127.0.0.1 answers?", "autosuspend Ping", "autosuspend_ping_loopback", "loop", None),
-        ("silent host answers?", "ping -c1 -W1", "ping_silent", "silent", None),
-        ("silent host answers?", "fping -r0 -t1000", "fping_silent", "silent", None),
-        ("silent host answers?", "autosuspend Ping", "autosuspend_ping_silent", "silent", None),
-    ]
-
-    print("| question | peer | peer's time | Vespera's time | peer / Vespera | goal |")
-    print("|---|---|---|---|---|---|")
-    verdicts = []
-    for question, peer, peer_key, our_key, goal in rows:
-        theirs, mine = peers.get(peer_key), ours[our_key]
+    def row(self, question, peer, how, theirs, mine, goal_text="", ok=None, ratio=None):
         if theirs is None and mine is None:
-            continue
-        goal_text = ""
-        if goal == "rtt":
-            ok = theirs is not None and mine is not None and mine <= 3 * theirs
-            goal_text = f"Vespera ≤ 3× round trip: {verdict(ok)}"
-            verdicts.append(ok)
-        elif goal:
-            ok = theirs is not None and mine is not None and theirs >= goal * mine
-            goal_text = f"≥ {goal}×: {verdict(ok)}"
-            verdicts.append(ok)
-        print(f"| {question} | {peer} | {fmt_ms(theirs)} | {fmt_ms(mine)} "
-              f"| {fmt_ratio(theirs, mine)} | {goal_text} |")
+            return
+        if ok is not None:
+            goal_text = f"{goal_text}: {verdict(ok)}"
+            self.verdicts.append(ok)
+        ratio = fmt_ratio(theirs, mine) if ratio is None else ratio
+        print(f"| {question} | {peer} | {how} | {fmt_ms(theirs)} | {fmt_ms(mine)} | {ratio} "
+              f"| {goal_text} |")
 
+    def ratio_row(self, question, peer, how, theirs, mine, minimum):
+        ok = None
+        if minimum is not None:
+            ok = theirs is not None and mine is not None and theirs >= minimum * mine
+        self.row(question, peer, how, theirs, mine, f"≥ {minimum}×" if minimum else "", ok)
+
+
+def process_rows(table, vespera_path, peers_path, first):
+    entries = load_json(vespera_path)["benchmarks"]
+    peers = load_json(peers_path)
+    hit = bench_ms(entries, r"^BM_CheckProcessesHit")
+    miss = bench_ms(entries, r"^BM_CheckProcessesMiss")
+    exe_only = bench_ms(entries, r"^BM_ExecutablesOnlyScanMiss")
+    floor = bench_ms(entries, r"^BM_ReadlinkFloor")
+    q = f"process running? ({peers['processes']} processes)"
+    both = f"{PROGRAM} / {IN_PROCESS}"
+    inproc = f"{IN_PROCESS} / {IN_PROCESS}"
+    # pgrep's 10× was set on the machine's own few hundred processes; it is shown there only.
+    table.ratio_row(q + ", hit", "pgrep -x", both, peers["pgrep_hit"], hit, 10 if first else None)
+    table.ratio_row(q + ", miss", "pgrep -x", both, peers["pgrep_miss"], miss,
+                    10 if first else None)
+    table.ratio_row(q + ", hit", "autosuspend Processes", inproc,
+                    peers["autosuspend_processes_hit"], hit, 5)
+    table.ratio_row(q + ", miss", "autosuspend Processes", inproc,
+                    peers["autosuspend_processes_miss"], miss, 5)
+    ok = exe_only is not None and miss is not None and miss <= 2 * exe_only
+    table.row(q + ", miss", "the earlier executables-only scan", inproc, exe_only, miss,
+              "Vespera ≤ 2×", ok)
+    table.row(q + ", miss", "floor: one readlink per process", inproc, floor, miss)
+
+
+def host_rows(table, vespera_path, peers_path):
+    entries = load_json(vespera_path)["benchmarks"]
+    peers = load_json(peers_path)
+    both = f"{PROGRAM} / {IN_PROCESS}"
+    inproc = f"{IN_PROCESS} / {IN_PROCESS}"
+    loop = bench_ms(entries, r"^BM_HostPassLoopback")
+    rtt = peers.get("ping_rtt_loopback")
+    ok = rtt is not None and loop is not None and loop <= 3 * rtt
+    table.row("127.0.0.1 answers?", "round trip ping reports", "ping's own figure", rtt, loop,
+              "Vespera ≤ 3× round trip", ok)
+    table.row("127.0.0.1 answers?", "ping -c1 -W1", both, peers.get("ping_loopback"), loop)
+    table.row("127.0.0.1 answers?", "fping -r0 -t1000 -i1", both, peers.get("fping_loopback"), loop)
+    table.row("127.0.0.1 answers?", "autosuspend Ping", inproc,
+              peers.get("autosuspend_ping_loopback"), loop)
+    silent1 = bench_ms(entries, r"^BM_HostPassSilent/1/")
+    table.row("1 silent host answers?", "ping -c1 -W1", both, peers.get("ping_silent"), silent1)
+    table.row("1 silent host answers?", "autosuspend Ping", inproc,
+              peers.get("autosuspend_ping_silent"), silent1)
+    for count in (1, 10, 50):
+        ours = bench_ms(entries, rf"^BM_HostPassSilent/{count}/")
+        goal, ok = "", None
+        if count == 50:
+            goal = "Vespera ≤ 1.1 × SocketTimeout (1100 ms)"
+            ok = ours is not None and ours <= 1100
+        table.row(f"a pass over {count} silent hosts (SocketTimeout 1000 ms)",
+                  "fping -r0 -t1000 -i1", both, peers.get(f"fping_silent_{count}"), ours, goal, ok)
+    table.row("a pass over 50 answering hosts", "fping -r0 -t1000 -i1", both,
+              peers.get("fping_answering_50"), bench_ms(entries, r"^BM_HostPassAnswering/50/"))
+
+
+def service_rows(table, footprint_path, stop_path):
+    foot = read_pairs(footprint_path)
+    stop = read_pairs(stop_path) if stop_path else {}
+    if stop.get("stop_ms"):
+        delay = float(stop["stop_ms"])
+        torn_down = stop.get("teardown") == "yes"
+        shown = f"{delay:.0f} ms" if stop.get("ended") == "yes" else f"> {delay:.0f} ms (killed)"
+        ok = stop.get("ended") == "yes" and torn_down and delay <= 1000
+        table.verdicts.append(ok)
+        print(f"| SIGTERM during a pass over 50 silent hosts (SocketTimeout {stop['timeout_ms']} "
+              f"ms) to the end of the service run | | whole program | | {shown}, tear-down "
+              f"{'logged' if torn_down else 'missing'} | | ≤ 1 s with the tear-down: "
+              f"{verdict(ok)} |")
     rss, hwm = float(foot["vespera_rss_kb"]), float(foot["vespera_hwm_kb"])
     peer_rss, peer_hwm = float(foot["autosuspend_rss_kb"]), float(foot["autosuspend_hwm_kb"])
     ok = hwm < 3 * 1024
-    verdicts.append(ok)
-    print(f"| resident memory of the running service, VmRSS / VmHWM | autosuspend daemon "
-          f"| {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB | {rss / 1024:.2f} / {hwm / 1024:.2f} MB "
-          f"| {peer_rss / rss:.1f}× | < 3 MB: {verdict(ok)} |")
+    table.verdicts.append(ok)
+    print(f"| resident memory of the running service with the largest settings, VmRSS / VmHWM "
+          f"| autosuspend daemon | whole program "
+          f"| {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB "
+          f"| {rss / 1024:.2f} / {hwm / 1024:.2f} MB | {peer_rss / rss:.1f}× | < 3 MB: "
+          f"{verdict(ok)} |")
     window = foot["window_s"]
     wakeups = int(foot["vespera_wakeups"])
     ok = wakeups == 0
-    verdicts.append(ok)
+    table.verdicts.append(ok)
     print(f"| wake-ups in {window} s between ticks (context switches of all threads) "
-          f"| autosuspend daemon | {foot['autosuspend_wakeups']} | {wakeups} | | 0: {verdict(ok)} |")
+          f"| autosuspend daemon | whole program | {foot['autosuspend_wakeups']} | {wakeups} | "
+          f"| 0: {verdict(ok)} |")
     print()
     print(f"Vespera's resident memory: {foot['vespera_anon_kb']} kB of its own (RssAnon), "
           f"{foot['vespera_file_kb']} kB of mapped files, the executable and shared libraries "
           f"(RssFile).")
     print(f"Vespera's service woke {foot['vespera_tick_wakeups']} times over its ticks "
           f"({foot['vespera_ticks_window_s']} s spanning {foot['vespera_ticks']} ticks).")
-    print(f"Goals met: {sum(verdicts)} of {len(verdicts)}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--procs", action="append", default=[],
+                        help="VESPERA_JSON:PEERS_JSON of one process count, smallest first")
+    parser.add_argument("--hosts-vespera", required=True)
+    parser.add_argument("--hosts-peers", required=True)
+    parser.add_argument("--footprint", required=True)
+    parser.add_argument("--stop")
+    args = parser.parse_args()
+
+    table = Table()
+    for index, pair in enumerate(args.procs):
+        vespera_path, peers_path = pair.split(":")
+        process_rows(table, vespera_path, peers_path, index == 0)
+    host_rows(table, args.hosts_vespera, args.hosts_peers)
+    service_rows(table, args.footprint, args.stop)
+    print(f"Goals met: {sum(table.verdicts)} of {len(table.verdicts)}")
 
 
 if __name__ == "__main__":

@@ -78,3 +78,7 @@ target_link_options(reg_bytes PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 add_library(planted_atl SHARED tests/windows/planted_atl.cpp)
 set_target_properties(planted_atl PROPERTIES OUTPUT_NAME atl PREFIX "")
 target_link_options(planted_atl PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: a process whose command line the test chooses.
+add_executable(start_as tests/windows/start_as.cpp)
+target_link_options(start_as PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

@@ -1,6 +1,7 @@
 // Processes: the machine's process list (EnumProcesses, OpenProcess, EnumProcessModules,
-// GetModuleBaseNameA, CloseHandle). On Linux over /proc: a process's first module is its
-// executable, its base name that of /proc/<pid>/exe.
+// GetModuleBaseNameA, CloseHandle), and the names a process goes by besides its executable's:
+// the kernel's command name and the arguments it was started with. On Linux over /proc: a
+// process's first module is its executable, its base name that of /proc/<pid>/exe.
 #pragma once
 
 #include "platform/types.h"
@@ -23,6 +24,16 @@ public:
     // bytes copied, 0 on failure. A name that does not fit is cut to `size` bytes and may then
     // be left without its NUL, as GetModuleBaseNameA leaves it: the caller terminates it.
     virtual uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) = 0;
+    // The name the kernel keeps for the process besides its executable (Linux: its command
+    // name, at most 15 characters, which a script run through its #! line has from the script),
+    // cut to `size` - 1 bytes and terminated; returns its length, 0 when there is none (always
+    // on Windows, which keeps no such name).
+    virtual uint32_t GetCommandName(Handle process, char* name, uint32_t size) = 0;
+    // The arguments the process was started with, argv[0] first, each followed by a NUL, as many
+    // bytes as fit into `buffer`: the last argument may be cut and then has no NUL. Returns the
+    // bytes written, 0 when the system does not give them (Windows before 8.1). An argument
+    // that does not fit whole may also be left out.
+    virtual uint32_t GetArguments(Handle process, char* buffer, uint32_t size) = 0;
     // CloseHandle.
     virtual void CloseHandle(Handle process) = 0;
     // GetLastError of the failed call before.

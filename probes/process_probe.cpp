@@ -1,6 +1,11 @@
 // CheckProcesses: is any program named in the ProcName slots running on this machine?
+// A program goes by the base name of its executable, and, for the processes whose executable
+// matches no slot, by the names its user started it with: the kernel's command name (which a
+// script run through its #! line takes from the script), the base name of argv[0], and the base
+// name of the first argument not beginning with '-' (the script that an interpreter runs).
 // Every process of the machine's list is examined; the id list grows to the machine's size and
 // is kept, so a scan allocates only when the machine has more processes than ever before.
+#include <algorithm>
 #include <cstring>
 
 #include "service/service_module.h"
@@ -12,11 +17,90 @@ constexpr size_t kFirstIdCapacity = 256;
 // here and the scan goes on with the ids it has.
 constexpr size_t kMaxIdCapacity = size_t{1} << 22;
 
+// The characters of a command name that the kernel keeps.
+constexpr size_t kCommandNameLength = 15;
+// Room for the start of a process's arguments: the program and the script an interpreter runs
+// come first; an argument that does not fit whole is not looked at.
+constexpr uint32_t kArgumentsSize = 4096;
+
 // Lower-cases A to Z in place, as the settings reader lower-cases the ProcName slots.
 void LowerAscii(char* text) {
     for (; *text != '\0'; ++text) {
         if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
     }
+}
+
+// The lowest slot equal to `name`, kProcSlots when none is. An empty name matches nothing.
+int SlotOf(const Settings& settings, const char* name) {
+    if (name[0] == '\0') return kProcSlots;
+    int slot = 0;
+    while (slot < kProcSlots && std::strcmp(name, settings.ProcName[slot]) != 0) ++slot;
+    return slot;
+}
+
+// The lowest slot that the lower-cased command name stands for: a slot equal to it, or, for a
+// slot longer than the kernel keeps, one whose first 15 characters are the command name.
+int SlotOfCommandName(const Settings& settings, const char* command) {
+    const size_t length = std::strlen(command);
+    if (length == 0) return kProcSlots;
+    for (int slot = 0; slot < kProcSlots; ++slot) {
+        const char* listed = settings.ProcName[slot];
+        if (std::strlen(listed) > kCommandNameLength) {
+            if (length == kCommandNameLength && std::memcmp(listed, command, length) == 0)
+                return slot;
+        } else if (std::strcmp(listed, command) == 0) {
+            return slot;
+        }
+    }
+    return kProcSlots;
+}
+
+// The base name of `path` (what follows its last '/' or '\\'), cut to 31 characters as the
+// settings reader cuts a slot, and lower-cased.
+void BaseName(const char* path, char (&name)[kNameSize]) {
+    const char* base = path;
+    for (const char* at = path; *at != '\0'; ++at)
+        if (*at == '/' || *at == '\\') base = at + 1;
+    const size_t length = std::min(std::strlen(base), sizeof name - 1);
+    std::memcpy(name, base, length);
+    name[length] = '\0';
+    LowerAscii(name);
+}
+
+// The lowest slot named by the base name of argv[0] or of the first later argument that does
+// not begin with '-'. `arguments` holds `length` bytes, each argument ended by a NUL; a last
+// argument without its NUL was cut and is passed over.
+int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t length) {
+    const char* end = arguments + length;
+    const char* argument = arguments;
+    int best = kProcSlots;
+    for (bool first = true; argument < end; first = false) {
+        const char* nul = static_cast<const char*>(std::memchr(argument, '\0', end - argument));
+        if (nul == nullptr) break;
+        if (first || argument[0] != '-') {
+            char name[kNameSize];
+            BaseName(argument, name);
+            best = std::min(best, SlotOf(settings, name));
+            if (!first) break;
+        }
+        argument = nul + 1;
+    }
+    return best;
+}
+
+// The lowest slot named by the process's command name or its arguments, kProcSlots for none.
+int SlotOfStartNames(Processes& processes, Handle process, const Settings& settings) {
+    int best = kProcSlots;
+    char command[kNameSize];
+    if (processes.GetCommandName(process, command, sizeof command) != 0) {
+        LowerAscii(command);
+        best = SlotOfCommandName(settings, command);
+    }
+    char arguments[kArgumentsSize];
+    const uint32_t length =
+        std::min(processes.GetArguments(process, arguments, sizeof arguments), kArgumentsSize);
+    if (length != 0) best = std::min(best, SlotOfArguments(settings, arguments, length));
+    return best;
 }
 
 // Fills `ids` with the machine's process ids, doubling the list while the enumeration fills it
@@ -91,8 +175,8 @@ bool ServiceModule::CheckListedProcesses() {
         name[length < sizeof name ? length : sizeof name - 1] = '\0';
         LowerAscii(name);
 
-        int slot = 0;
-        while (slot < kProcSlots && std::strcmp(name, settings.ProcName[slot]) != 0) ++slot;
+        int slot = SlotOf(settings, name);
+        if (slot == kProcSlots) slot = SlotOfStartNames(os.processes, process, settings);
         os.processes.CloseHandle(process);
         if (slot < kProcSlots) {
             VLOG_STEP(LOG, "[%s] Under execute!\n", settings.ProcName[slot]);

@@ -1,5 +1,6 @@
 // LinuxProcesses: EnumProcesses over the numeric entries of /proc, read with getdents64 into a
-// fixed buffer so a scan allocates nothing; processes opened as directories of /proc.
+// fixed buffer so a scan allocates nothing; a process opened by reading its exe link by path,
+// relative to the /proc directory that the enumeration keeps open.
 #include "platform/linux/processes.h"
 
 #include <dirent.h>
@@ -27,29 +28,30 @@ uint32_t PidOfEntry(const char* name) {
     return static_cast<uint32_t>(pid);
 }
 
-// A handle carries the directory's descriptor plus one, so that 0 stays "no handle".
-int DescriptorOf(Handle process) { return static_cast<int>(process) - 1; }
-
 }  // namespace
+
+LinuxProcesses::~LinuxProcesses() {
+    if (procDir_ >= 0) close(procDir_);
+}
 
 bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) {
     bytesReturned = 0;
-    const int dir = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
+    // Each enumeration reads /proc afresh; the directory stays open for the paths below it.
+    if (procDir_ >= 0) close(procDir_);
+    procDir_ = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procDir_ < 0) {
         lastError_ = static_cast<uint32_t>(errno);
         return false;
     }
     const uint32_t capacity = capacityBytes / sizeof(uint32_t);
     uint32_t count = 0;
     alignas(8) char buffer[16384];
-    bool ok = true;
     while (count < capacity) {
-        const ssize_t got = getdents64(dir, buffer, sizeof buffer);
+        const ssize_t got = getdents64(procDir_, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
             lastError_ = static_cast<uint32_t>(errno);
-            ok = false;
-            break;
+            return false;
         }
         for (ssize_t at = 0; at < got && count < capacity;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
@@ -58,26 +60,25 @@ bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32
             if (pid != 0) ids[count++] = pid;
         }
     }
-    close(dir);
-    if (!ok) return false;
     bytesReturned = count * sizeof(uint32_t);
     return true;
 }
 
-Handle LinuxProcesses::OpenProcess(uint32_t, uint32_t processId) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%u", processId);
-    const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        lastError_ = static_cast<uint32_t>(errno);
-        return 0;
-    }
-    return static_cast<Handle>(dir) + 1;
+int LinuxProcesses::ProcDir() {
+    if (procDir_ < 0) procDir_ = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return procDir_;
 }
 
-bool LinuxProcesses::ReadExecutable(Handle process) {
+Handle LinuxProcesses::OpenProcess(uint32_t, uint32_t processId) {
+    if (processId == 0 || !ReadExecutable(processId)) return 0;
+    return processId;
+}
+
+bool LinuxProcesses::ReadExecutable(Handle pid) {
     exeOf_ = 0;
-    const ssize_t length = readlinkat(DescriptorOf(process), "exe", exePath_, sizeof exePath_ - 1);
+    char path[40];
+    std::snprintf(path, sizeof path, "%llu/exe", static_cast<unsigned long long>(pid));
+    const ssize_t length = readlinkat(ProcDir(), path, exePath_, sizeof exePath_ - 1);
     if (length <= 0) {
         lastError_ = length < 0 ? static_cast<uint32_t>(errno) : static_cast<uint32_t>(ENOENT);
         return false;
@@ -88,12 +89,12 @@ bool LinuxProcesses::ReadExecutable(Handle process) {
     const size_t total = static_cast<size_t>(length);
     if (total > suffixLength && std::strcmp(exePath_ + total - suffixLength, kDeletedSuffix) == 0)
         exePath_[total - suffixLength] = '\0';
-    exeOf_ = process;
+    exeOf_ = pid;
     return true;
 }
 
 bool LinuxProcesses::FirstModule(Handle process, Handle& firstModule) {
-    if (process == 0 || !ReadExecutable(process)) return false;
+    if (process == 0 || (exeOf_ != process && !ReadExecutable(process))) return false;
     firstModule = kExecutableModule;
     return true;
 }
@@ -118,8 +119,42 @@ uint32_t LinuxProcesses::GetModuleBaseName(Handle process, Handle module, char* 
     return static_cast<uint32_t>(length);
 }
 
+long LinuxProcesses::ReadProcFile(Handle pid, const char* file, char* buffer, uint32_t size) {
+    char path[48];
+    std::snprintf(path, sizeof path, "%llu/%s", static_cast<unsigned long long>(pid), file);
+    const int fd = openat(ProcDir(), path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = static_cast<uint32_t>(errno);
+        return -1;
+    }
+    ssize_t got;
+    while ((got = read(fd, buffer, size)) < 0 && errno == EINTR) {
+    }
+    if (got < 0) lastError_ = static_cast<uint32_t>(errno);
+    close(fd);
+    return static_cast<long>(got);
+}
+
+uint32_t LinuxProcesses::GetCommandName(Handle process, char* name, uint32_t size) {
+    if (process == 0 || name == nullptr || size == 0) return 0;
+    char comm[64];  // the kernel keeps 15 characters and ends the file with a newline
+    long got = ReadProcFile(process, "comm", comm, sizeof comm);
+    if (got <= 0) return 0;
+    if (comm[got - 1] == '\n') --got;
+    size_t length = static_cast<size_t>(got);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(name, comm, length);
+    name[length] = '\0';
+    return static_cast<uint32_t>(length);
+}
+
+uint32_t LinuxProcesses::GetArguments(Handle process, char* buffer, uint32_t size) {
+    if (process == 0 || buffer == nullptr || size == 0) return 0;
+    // One read: the kernel hands over the start of the argument area, as much as fits.
+    const long got = ReadProcFile(process, "cmdline", buffer, size);
+    return got > 0 ? static_cast<uint32_t>(got) : 0;
+}
+
 void LinuxProcesses::CloseHandle(Handle process) {
-    if (process == 0) return;
-    if (exeOf_ == process) exeOf_ = 0;
-    close(DescriptorOf(process));
+    if (process != 0 && exeOf_ == process) exeOf_ = 0;
 }

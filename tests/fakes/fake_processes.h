@@ -1,7 +1,8 @@
-// FakeProcesses: a scripted process list. Each process has an id and an executable name, and
-// can be made unopenable, without a module list, or failing its base-name query with an error
-// code; the enumeration can fail. Like EnumProcesses, the enumeration writes no more ids than
-// the buffer holds and then reports it full. Records enumerations, opens and closes.
+// FakeProcesses: a scripted process list. Each process has an id, an executable name, a command
+// name and arguments, and can be made unopenable, without a module list, or failing its
+// base-name query with an error code; the enumeration can fail. Like EnumProcesses, the
+// enumeration writes no more ids than the buffer holds and then reports it full. Records
+// enumerations, opens, closes and the processes whose start names were asked for.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,8 @@ struct FakeProcess {
     bool openable = true;
     bool hasModules = true;
     uint32_t baseNameError = 0;  // nonzero: GetModuleBaseName fails with this code
+    std::string command;         // the command name; empty: the system keeps none
+    std::string arguments;       // each argument followed by a NUL; empty: not given
 };
 
 class FakeProcesses : public Processes {
@@ -69,6 +72,23 @@ public:
         if (length < size) name[length] = '\0';
         return static_cast<uint32_t>(length);
     }
+    uint32_t GetCommandName(Handle process, char* name, uint32_t size) override {
+        const FakeProcess* p = OfHandle(process);
+        if (p != nullptr) commandAsked.push_back(p->id);
+        if (p == nullptr || p->command.empty() || size == 0) return 0;
+        const size_t length = std::min<size_t>(p->command.size(), size - 1);
+        std::memcpy(name, p->command.data(), length);
+        name[length] = '\0';
+        return static_cast<uint32_t>(length);
+    }
+    uint32_t GetArguments(Handle process, char* buffer, uint32_t size) override {
+        const FakeProcess* p = OfHandle(process);
+        if (p != nullptr) argumentsAsked.push_back(p->id);
+        if (p == nullptr) return 0;
+        const size_t length = std::min<size_t>(p->arguments.size(), size);
+        std::memcpy(buffer, p->arguments.data(), length);
+        return static_cast<uint32_t>(length);
+    }
     void CloseHandle(Handle process) override {
         if (OfHandle(process) == nullptr || openNow == 0) {
             ++badCloses;
@@ -88,6 +108,8 @@ public:
     std::vector<uint32_t> accesses;
     std::vector<uint32_t> opened;
     std::vector<uint32_t> closed;
+    std::vector<uint32_t> commandAsked;    // ids whose command name was asked for
+    std::vector<uint32_t> argumentsAsked;  // ids whose arguments were asked for
     int openNow = 0;
     int maxOpen = 0;
     int badCloses = 0;

@@ -37,17 +37,17 @@ public:
         std::error_code error;
         std::filesystem::copy_file(program, path_, error);
         if (error) return;
-        std::vector<char*> argv{path_.data()};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, path_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        args.insert(args.begin(), path_);
+        Spawn(path_, args);
     }
+    // A child that runs the file `path` with the argument vector `argv`, argv[0] included.
+    Child(const std::string& path, std::vector<std::string> argv) { Spawn(path, argv); }
     ~Child() { End(); }
 
-    // Kills the child and reaps it, so it leaves the process list.
+    // Kills the child's process group and reaps the child, so it leaves the process list.
     void End() {
         if (pid_ == 0) return;
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
         int status;
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -62,9 +62,49 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    void Spawn(const std::string& path, std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // A process group of its own, so that ending it ends what a script started too.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&pid_, path.c_str(), nullptr, &attributes, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawnattr_destroy(&attributes);
+        if (pid_ != 0) AwaitArguments();
+    }
+    // posix_spawn returns while the kernel may still be laying out the new program's arguments:
+    // until it has, the process shows none. Waits (at most 5 s) until they show or it has ended.
+    void AwaitArguments() const {
+        const std::string path = "/proc/" + std::to_string(pid_) + "/cmdline";
+        for (int i = 0; i < 5000; ++i) {
+            std::ifstream in(path);
+            if (in.get() != std::char_traits<char>::eof()) return;
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid_)
+                return;
+            usleep(1000);
+        }
+    }
+
     std::string path_;
     pid_t pid_ = 0;
 };
+
+// Writes an executable file holding `text`.
+bool WriteScript(const std::string& path, const std::string& text) {
+    {
+        std::ofstream out(path);
+        if (!(out << text)) return false;
+    }
+    std::error_code error;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
+    return !error;
+}
 
 // The fakes, except for the real process list.
 struct RealProcesses {
@@ -138,6 +178,135 @@ TEST(LinuxProcessProbe, ARunningChildIsFoundUntilItEnds) {
     }
 }
 
+constexpr char kPython[] = "/usr/bin/python3";
+
+// Real scripts, listed by their names, with an interpreter as their executable. Each script runs
+// a command after its pause, so that the shell does not hand its process over to the pause.
+TEST(LinuxProcessProbe, AScriptIsFoundByTheNameItWasStartedWith) {
+    const std::string tag = std::to_string(getpid());
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string shell = dir / ("vsp-" + tag + ".sh");
+    const std::string longShell = dir / ("vsp-nightly-backup-" + tag + ".sh");
+    const std::string python = dir / ("vsp-job-" + tag + ".py");
+    const std::string pythonLong = dir / ("vsp-python-job-with-a-long-name-" + tag);
+    ASSERT_TRUE(WriteScript(shell, "#!/bin/sh\nsleep 60\nexit 0\n"));
+    ASSERT_TRUE(WriteScript(longShell, "#!/bin/sh\nsleep 60\nexit 0\n"));
+    ASSERT_TRUE(WriteScript(python, "import time\ntime.sleep(60)\n"));
+    ASSERT_TRUE(WriteScript(pythonLong, "#!/usr/bin/python3\nimport time\ntime.sleep(60)\n"));
+    const bool hasPython = std::filesystem::exists(kPython);
+
+    struct Case {
+        const char* what;
+        std::string path;                // the file executed
+        std::vector<std::string> argv;
+        std::string listed;              // as the settings reader keeps it
+    };
+    const Case cases[] = {
+        {"a shell script run through its #! line", shell, {shell},
+         std::filesystem::path(shell).filename().string()},
+        {"a shell script with a name longer than 15 characters", longShell, {longShell},
+         std::filesystem::path(longShell).filename().string()},
+        {"a shell script after an option of its interpreter", "/bin/sh", {"sh", "-e", shell},
+         std::filesystem::path(shell).filename().string()},
+        {"a Python script given to the interpreter", kPython, {"python3", "-u", python},
+         std::filesystem::path(python).filename().string()},
+        {"a Python script with a long name through its #! line", pythonLong, {pythonLong},
+         std::filesystem::path(pythonLong).filename().string().substr(0, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path == kPython && !hasPython) continue;
+        Child child(c.path, c.argv);
+        ASSERT_NE(child.pid(), 0);
+        RealProcesses running(c.listed.c_str());
+        EXPECT_TRUE(running.module.CheckProcesses());
+        EXPECT_EQ(running.Lines(), std::vector<LoggedMessage>{UnderExecute(c.listed)});
+
+        child.End();
+        RealProcesses ended(c.listed.c_str());
+        EXPECT_FALSE(ended.module.CheckProcesses());
+        EXPECT_EQ(ended.Lines(), std::vector<LoggedMessage>{kStopped});
+    }
+}
+
+TEST(LinuxProcessProbe, AnOptionOfAnInterpreterDoesNotNameIt) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string script = dir / ("vsp-option-" + std::to_string(getpid()) + ".sh");
+    ASSERT_TRUE(WriteScript(script, "#!/bin/sh\nsleep 60\nexit 0\n"));
+    Child child("/bin/sh", {"sh", "-e", script});
+    ASSERT_NE(child.pid(), 0);
+    RealProcesses option("-e");
+    EXPECT_FALSE(option.module.CheckProcesses());
+    EXPECT_EQ(option.Lines(), std::vector<LoggedMessage>{kStopped});
+    // The same process, still running, by the script after the option.
+    const std::string name = std::filesystem::path(script).filename().string();
+    RealProcesses named(name.c_str());
+    EXPECT_TRUE(named.module.CheckProcesses());
+}
+
+// A process that renames itself: only the kernel's command name, its first 15 characters, names
+// it; its executable and its arguments do not.
+TEST(LinuxProcessProbe, AProgramIsFoundByTheCommandNameItGaveItself) {
+    if (!std::filesystem::exists(kPython)) GTEST_SKIP() << "no " << kPython;
+    const std::string listed = "vsp-renamed-program-" + std::to_string(getpid());
+    const std::string code = "import ctypes, sys, time\n"
+                             "ctypes.CDLL(None).prctl(15, sys.argv[1].encode())\n"
+                             "print(flush=True)\n"
+                             "time.sleep(60)\n";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    std::string self = kPython, dashC = "-c", name = listed.substr(0, 15);
+    char* argv[] = {self.data(), dashC.data(), const_cast<char*>(code.c_str()), name.data(),
+                    nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kPython, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    char line = 0;
+    const bool renamed = read(ready[0], &line, 1) == 1;  // the child has renamed itself
+    close(ready[0]);
+
+    RealProcesses probe(listed.c_str());
+    const bool found = probe.module.CheckProcesses();
+    const std::vector<LoggedMessage> lines = probe.Lines();
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(renamed);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(lines, std::vector<LoggedMessage>{UnderExecute(listed)});
+}
+
+TEST(LinuxProcesses, TheCommandNameAndTheArgumentsAreThoseOfTheStart) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string name = "vsp-named-program-" + std::to_string(getpid());
+    Child child(dir, "/bin/sleep", name, {"60"});
+    ASSERT_NE(child.pid(), 0);
+    LinuxProcesses processes;
+    const Handle process = processes.OpenProcess(0x0410, static_cast<uint32_t>(child.pid()));
+    ASSERT_NE(process, 0u);
+    char command[32];
+    EXPECT_EQ(processes.GetCommandName(process, command, sizeof command), 15u);
+    EXPECT_EQ(std::string(command), name.substr(0, 15));
+    EXPECT_EQ(processes.GetCommandName(process, command, 5), 4u);  // cut to the buffer
+    EXPECT_EQ(std::string(command), name.substr(0, 4));
+
+    const std::string whole = dir / name + '\0' + "60" + '\0';
+    std::vector<char> arguments(256, 'x');
+    EXPECT_EQ(processes.GetArguments(process, arguments.data(), 256), whole.size());
+    EXPECT_EQ(std::string(arguments.data(), whole.size()), whole);
+    EXPECT_EQ(processes.GetArguments(process, arguments.data(), 6), 6u);  // the start only
+    EXPECT_EQ(std::string(arguments.data(), 6), whole.substr(0, 6));
+    processes.CloseHandle(process);
+}
+
 TEST(LinuxProcessProbe, AProcessWhoseExecutableCannotBeReadIsSkippedSilently) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
@@ -147,12 +316,8 @@ TEST(LinuxProcessProbe, AProcessWhoseExecutableCannotBeReadIsSkippedSilently) {
     ASSERT_TRUE(child.AwaitZombie());
 
     LinuxProcesses processes;
-    const Handle process = processes.OpenProcess(0x0410, static_cast<uint32_t>(child.pid()));
-    ASSERT_NE(process, 0u);
-    Handle module = 0;
-    EXPECT_FALSE(processes.FirstModule(process, module));
-    EXPECT_NE(processes.LastError(), 0u);
-    processes.CloseHandle(process);
+    EXPECT_EQ(processes.OpenProcess(0x0410, static_cast<uint32_t>(child.pid())), 0u);
+    EXPECT_EQ(processes.LastError(), static_cast<uint32_t>(ENOENT));
 
     RealProcesses probe(name.c_str());
     EXPECT_FALSE(probe.module.CheckProcesses());

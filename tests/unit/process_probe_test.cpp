@@ -21,11 +21,24 @@ std::string UnderExecute(const std::string& slotText) {
     return "     LapTime=[ 12,  3, 7] --- [" + slotText + "] Under execute!";
 }
 
+// A process whose executable is `name`; the id is set by Machine.
+FakeProcess Exe(std::string name, bool openable = true, bool hasModules = true,
+                uint32_t baseNameError = 0) {
+    return {0, std::move(name), openable, hasModules, baseNameError, "", ""};
+}
+
+// A process started as `arguments` (NUL-separated, as the system gives them), with the kernel's
+// command name `command`, running the executable `exe`.
+FakeProcess Started(std::string exe, std::string command, std::string arguments) {
+    return {0, std::move(exe), true, true, 0, std::move(command), std::move(arguments)};
+}
+
 // Processes 1..n named "idle<i>", with the given ones replaced.
 std::vector<FakeProcess> Machine(int n, std::vector<std::pair<int, FakeProcess>> special = {}) {
     std::vector<FakeProcess> list;
     for (int i = 1; i <= n; ++i)
-        list.push_back({static_cast<uint32_t>(i * 4), "idle" + std::to_string(i)});
+        list.push_back({static_cast<uint32_t>(i * 4), "idle" + std::to_string(i), true, true, 0,
+                        "idle" + std::to_string(i), "idle" + std::to_string(i) + '\0'});
     for (auto& [position, process] : special) {
         process.id = static_cast<uint32_t>(position * 4);
         list[position - 1] = process;
@@ -50,46 +63,46 @@ const std::string kLong32Cut = kLong32.substr(0, 31);
 std::vector<ProbeCase> Cases() {
     return {
         {"a name without its extension does not match",
-         Machine(3, {{2, {0, "notepad.exe"}}}),
+         Machine(3, {{2, Exe("notepad.exe")}}),
          {"notepad"}, 0, false, {{"LOG", kSource, kStopped}}, -1},
         {"an upper-case executable name matches its lower-case slot",
-         Machine(3, {{2, {0, "Notepad.EXE"}}}),
+         Machine(3, {{2, Exe("Notepad.EXE")}}),
          {"notepad.exe"}, 0, true, {{"LOG", kSource, UnderExecute("notepad.exe")}}, 2},
         {"slot 3 matches with slot 0 empty",
-         Machine(3, {{3, {0, "calc.exe"}}}),
+         Machine(3, {{3, Exe("calc.exe")}}),
          {"", "", "", "calc.exe"}, 0, true, {{"LOG", kSource, UnderExecute("calc.exe")}}, -1},
         {"the first matching process of the list is reported and ends the scan",
-         Machine(5, {{2, {0, "b.exe"}}, {4, {0, "a.exe"}}}),
+         Machine(5, {{2, Exe("b.exe")}, {4, Exe("a.exe")}}),
          {"a.exe", "b.exe"}, 0, true, {{"LOG", kSource, UnderExecute("b.exe")}}, 2},
         {"processes that cannot be opened or have no module list are skipped silently",
-         Machine(3, {{1, {0, "a.exe", false}}, {2, {0, "a.exe", true, false}}}),
+         Machine(3, {{1, Exe("a.exe", false)}, {2, Exe("a.exe", true, false)}}),
          {"a.exe"}, 0, false, {{"LOG", kSource, kStopped}}, -1},
         {"a base-name failure is logged and the scan goes on to a match",
-         Machine(3, {{1, {0, "a.exe", true, true, 299}}, {3, {0, "a.exe"}}}),
+         Machine(3, {{1, Exe("a.exe", true, true, 299)}, {3, Exe("a.exe")}}),
          {"a.exe"}, 0, true,
          {{"ERR", kSource, "     Error --- GetModuleBaseName(); function error! [299]"},
           {"LOG", kSource, UnderExecute("a.exe")}}, -1},
         {"a base-name failure without a later match ends with all stopped",
-         Machine(2, {{2, {0, "a.exe", true, true, 31}}}),
+         Machine(2, {{2, Exe("a.exe", true, true, 31)}}),
          {"a.exe"}, 0, false,
          {{"ERR", kSource, "     Error --- GetModuleBaseName(); function error! [31]"},
           {"LOG", kSource, kStopped}}, -1},
         {"a failed enumeration writes only its error line",
-         Machine(3, {{1, {0, "a.exe"}}}),
+         Machine(3, {{1, Exe("a.exe")}}),
          {"a.exe"}, 5, false,
          {{"ERR", kSource, "     Error --- EnumProcesses(); function error! [5]"}}, 0},
         {"the 300th process of a busy machine is examined",
-         Machine(400, {{300, {0, "late.exe"}}}),
+         Machine(400, {{300, Exe("late.exe")}}),
          {"late.exe"}, 0, true, {{"LOG", kSource, UnderExecute("late.exe")}}, 300},
         {"exactly 256 processes: the last one is examined",
-         Machine(256, {{256, {0, "last.exe"}}}),
+         Machine(256, {{256, Exe("last.exe")}}),
          {"last.exe"}, 0, true, {{"LOG", kSource, UnderExecute("last.exe")}}, -1},
         {"a base name of 32 characters or more is compared by its first 31",
-         Machine(3, {{2, {0, kLong40}}}),
+         Machine(3, {{2, Exe(kLong40)}}),
          {"averylongexecutablenameoffortyc"}, 0, true,
          {{"LOG", kSource, UnderExecute("averylongexecutablenameoffortyc")}}, 2},
         {"a 32-character base name matches the slot cut to 31",
-         Machine(3, {{3, {0, kLong32}}}),
+         Machine(3, {{3, Exe(kLong32)}}),
          {"x.exe", kLong32Cut.c_str()}, 0, true,
          {{"LOG", kSource, UnderExecute(kLong32Cut)}}, -1},
     };
@@ -137,10 +150,95 @@ TEST(ProcessProbe, ResultLinesAndVisitedProcessesFollowTheList) {
     }
 }
 
+// A process that its executable does not name, seen (or not) by the names it was started with.
+struct StartNameCase {
+    const char* what;
+    FakeProcess process;
+    std::array<const char*, kProcSlots> slots;
+    const char* reported;  // the slot text of the "Under execute!" line; nullptr: none matches
+};
+
+using namespace std::string_literals;  // "a\0b"s keeps its NULs
+
+std::vector<StartNameCase> StartNameCases() {
+    return {
+        {"a script run through its #! line goes by its command name",
+         Started("dash", "backup.sh", "/bin/sh\0./backup.sh\0"s), {"backup.sh"}, "backup.sh"},
+        {"the command name is compared ignoring case",
+         Started("dash", "Backup.SH", "/bin/sh\0"s), {"backup.sh"}, "backup.sh"},
+        {"a listed name longer than 15 characters is compared by its first 15",
+         Started("bash", "nightly-backup-", "bash\0"s), {"nightly-backup-job.sh"},
+         "nightly-backup-job.sh"},
+        {"a command name shorter than 15 characters does not stand for a longer name",
+         Started("bash", "nightly-backup", "bash\0"s), {"nightly-backup-job.sh"}, nullptr},
+        {"a listed name of 15 characters or fewer must equal the command name",
+         Started("bash", "backup.sh", "bash\0"s), {"backup"}, nullptr},
+        {"the base name of argv[0]",
+         Started("python3.11", "python3", "/opt/Tools/Borg\0--verbose\0"s), {"borg"}, "borg"},
+        {"the script an interpreter runs, after its options",
+         Started("python3.11", "python3", "python3\0-u\0/usr/bin/borg\0create\0"s), {"borg"},
+         "borg"},
+        {"an argument beginning with '-' is passed over, never matched",
+         Started("python3.11", "python3", "python3\0-borg\0"s), {"-borg"}, nullptr},
+        {"only the first argument not beginning with '-' counts",
+         Started("python3.11", "python3", "python3\0run.py\0borg\0"s), {"borg"}, nullptr},
+        {"an argument cut at the end of what the system gives is passed over",
+         Started("python3.11", "python3", "python3\0/usr/bin/borg"s), {"borg"}, nullptr},
+        {"a Windows path, in mixed case, by its base name",
+         Started("python.exe", "", "C:\\Tools\\Borg.EXE\0"s), {"borg.exe"}, "borg.exe"},
+        {"a script whose base name has 32 characters or more matches the slot cut to 31",
+         Started("python3", "python3", "python3\0/srv/"s + kLong32 + ".py\0"s),
+         {kLong32Cut.c_str()}, kLong32Cut.c_str()},
+        {"the lowest slot that any of the names matches is reported",
+         Started("python3.11", "python3", "python3\0run.py\0"s), {"x", "run.py", "python3"},
+         "run.py"},
+        {"nothing given but the executable: no match",
+         Started("python3.11", "", ""), {"python3"}, nullptr},
+        {"a process that cannot be opened is not asked for its names",
+         {0, "x", false, true, 0, "backup.sh", "backup.sh\0"s}, {"backup.sh"}, nullptr},
+        {"a process without a module list is not asked for its names",
+         {0, "x", true, false, 0, "backup.sh", "backup.sh\0"s}, {"backup.sh"}, nullptr},
+    };
+}
+
+TEST(ProcessProbe, AProcessIsSeenByTheNamesItWasStartedWith) {
+    for (const StartNameCase& c : StartNameCases()) {
+        SCOPED_TRACE(c.what);
+        Probe probe(c.slots);
+        probe.fake.processes.list = Machine(3, {{2, c.process}});
+        EXPECT_EQ(probe.module.CheckProcesses(), c.reported != nullptr);
+        const std::string line = c.reported != nullptr ? UnderExecute(c.reported) : kStopped;
+        EXPECT_EQ(probe.Lines(), (std::vector<LoggedMessage>{{"LOG", kSource, line}}));
+        EXPECT_EQ(probe.fake.processes.openNow, 0);
+    }
+}
+
+TEST(ProcessProbe, OnlyProcessesWhoseExecutableDoesNotMatchAreAskedForTheirStartNames) {
+    Probe probe({"b.exe"});
+    FakeProcesses& processes = probe.fake.processes;
+    processes.list = Machine(4, {{1, Exe("a.exe", false)}, {2, Exe("a.exe", true, false)},
+                                 {3, Exe("a.exe", true, true, 31)}, {4, Exe("b.exe")}});
+    processes.list.push_back(Started("c.exe", "b.exe", "b.exe\0"s));
+    processes.list.back().id = 20;
+    ASSERT_TRUE(probe.module.CheckProcesses());
+    // Neither the unopened, the moduleless, the nameless, nor the matching process is asked,
+    // and the scan ends at the match.
+    EXPECT_TRUE(processes.commandAsked.empty());
+    EXPECT_TRUE(processes.argumentsAsked.empty());
+
+    processes.list[3] = Started("idle", "idle", "idle\0"s);
+    processes.list[3].id = 16;
+    processes.commandAsked.clear();
+    processes.argumentsAsked.clear();
+    ASSERT_TRUE(probe.module.CheckProcesses());
+    EXPECT_EQ(processes.commandAsked, (std::vector<uint32_t>{16, 20}));
+    EXPECT_EQ(processes.argumentsAsked, (std::vector<uint32_t>{16, 20}));
+}
+
 TEST(ProcessProbe, NoConfiguredNameEnumeratesNothingAndLogsNothing) {
     Probe probe({"a.exe"});
     probe.module.settings.ProcNameCount = 0;  // the count decides, not the slots
-    probe.fake.processes.list = Machine(3, {{1, {0, "a.exe"}}});
+    probe.fake.processes.list = Machine(3, {{1, Exe("a.exe")}});
     EXPECT_FALSE(probe.module.CheckProcesses());
     EXPECT_TRUE(probe.fake.processes.enumCapacities.empty());
     EXPECT_TRUE(probe.fake.processes.opened.empty());
@@ -151,7 +249,7 @@ TEST(ProcessProbe, TheIdListGrowsOnceAndIsKeptForLaterScans) {
     Probe probe({"late.exe"});
     FakePlatform& fake = probe.fake;
     ServiceModule& module = probe.module;
-    fake.processes.list = Machine(700, {{650, {0, "late.exe"}}});
+    fake.processes.list = Machine(700, {{650, Exe("late.exe")}});
     ASSERT_TRUE(module.CheckProcesses());
     const size_t sized = module.processIds.size();
     const uint32_t* storage = module.processIds.data();

@@ -42,7 +42,10 @@ TEST(ShutdownLock, CountsAsUseLikeAListedProgram) {
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.what);
         FakePlatform fake;
-        fake.processes.list = {{8, c.listedRunning ? "backup" : "idle"}};
+        FakeProcess process;
+        process.id = 8;
+        process.name = c.listedRunning ? "backup" : "idle";
+        fake.processes.list = {process};
         fake.power.lockAnswer = c.answer;
         std::strcpy(fake.power.lock.who, "nightly backup");
         std::strcpy(fake.power.lock.why, "copying");
