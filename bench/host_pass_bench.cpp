@@ -71,6 +71,11 @@ void BM_HostPassAnswering(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HostPassLoopback)->UseRealTime();
-BENCHMARK(BM_HostPassSilent)->Arg(1)->Arg(10)->Arg(50)->UseRealTime()->Iterations(3)
+BENCHMARK(BM_HostPassSilent)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->UseRealTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostPassAnswering)->Arg(50)->UseRealTime()->Unit(benchmark::kMicrosecond);

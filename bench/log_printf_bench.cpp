@@ -14,8 +14,7 @@ void BM_LogPrintf(benchmark::State& state) {
     uint32_t lap = 0;
     for (auto _ : state) {
         ++lap;
-        module.VLOG(DBG, "     LapTime=[%3d,%3d,%2d] --- Mode=[%d]\n", lap, 0u, 0u,
-                    ModeStandby);
+        module.VLOG(DBG, "     LapTime=[%3d,%3d,%2d] --- Mode=[%d]\n", lap, 0u, 0u, ModeStandby);
     }
     module.CloseLog();
     state.SetItemsProcessed(state.iterations());

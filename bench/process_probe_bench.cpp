@@ -52,8 +52,10 @@ std::vector<uint32_t> ProcessIds(LinuxProcesses& processes) {
 void Probe(benchmark::State& state, bool hit) {
     LinuxPlatform platform;
     ServiceModule module(platform.os);  // no log open: the scan alone is measured
-    if (hit) HitName(module.settings.ProcName[0]);
-    else std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
+    if (hit)
+        HitName(module.settings.ProcName[0]);
+    else
+        std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
     module.settings.ProcNameCount = 1;
     bool found = false;
     for (auto _ : state) {

@@ -24,10 +24,10 @@ void StepOutsideTheWindow(benchmark::State& state, bool logged) {
     FakePlatform fake;
     DroppingFiles files;
     Platform os = fake.os;
-    Platform withDroppingFiles{os.clock, os.runtime, os.profile, files, os.registry, os.services,
-                               os.dispatcher, os.eventLog, os.console, os.power, os.processes,
-                               os.icmp, os.messages, os.strings, os.text, os.dialogs, os.com,
-                               os.instance};
+    Platform withDroppingFiles{os.clock,     os.runtime,    os.profile,  files,      os.registry,
+                               os.services,  os.dispatcher, os.eventLog, os.console, os.power,
+                               os.processes, os.icmp,       os.messages, os.strings, os.text,
+                               os.dialogs,   os.com,        os.instance};
     ServiceModule module(withDroppingFiles);
     module.settings.ShutdownTrigger = TriggerTime;
     module.settings.ShutdownTime = 2300;

@@ -105,10 +105,10 @@ std::vector<Datagram> Split(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FakePlatform fake;
     static TrainIcmp icmp;
-    static Platform os{fake.clock,     fake.runtime,    fake.profile,  fake.files,    fake.registry,
-                       fake.services,  fake.dispatcher, fake.eventLog, fake.console,  fake.power,
-                       fake.processes, icmp,            fake.messages, fake.strings,  fake.text,
-                       fake.dialogs,   fake.com,        1};
+    static Platform os{
+        fake.clock,      fake.runtime,  fake.profile, fake.files,   fake.registry,  fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, icmp,
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
     static ServiceModule module(os);
     fake.runtime.processId = kProcessId;
     module.pingSocket = 3;

@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static LinuxText text;
     FakePlatform fake;
-    Platform os{fake.clock,     fake.runtime,    fake.profile,  fake.files,   fake.registry,
-                fake.services,  fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                fake.processes, fake.icmp,       fake.messages, fake.strings, text,
-                fake.dialogs,   fake.com,        1};
+    Platform os{
+        fake.clock,      fake.runtime,  fake.profile, fake.files,   fake.registry,  fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
+        fake.messages,   fake.strings,  text,         fake.dialogs, fake.com,       1};
     fake.runtime.commandLine = line;
     ServiceModule module(os);
     theModule = &module;

@@ -14,7 +14,8 @@ constexpr int kLogPathSize = static_cast<int>(kMaxPathSize);
 class LogFile {
 public:
     // dirMode 1: the current directory; 2: dirPath; otherwise the executable's own directory.
-    LogFile(Platform& os, int32_t threshold, int32_t dirMode, const char* dirPath, uint32_t maxSize);
+    LogFile(Platform& os, int32_t threshold, int32_t dirMode, const char* dirPath,
+            uint32_t maxSize);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
@@ -42,18 +43,18 @@ const char* SourceBaseName(const char* path);
 
 // Every log line of the system goes through this: the macro puts the source prefix
 // "%-20s(%4d):" (the emitting file's base name and the line of the call) before the message.
-#define VLOG(level, format, ...)                                                   \
-    LogPrintf((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), __LINE__ \
-              __VA_OPT__(, ) __VA_ARGS__)
+#define VLOG(level, format, ...)                                       \
+    LogPrintf((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), \
+              __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // A line written whatever the log's threshold lets through (the log must be on): for warnings
 // that the user must see even where only errors are logged.
-#define VLOG_ALWAYS(level, format, ...)                                                   \
-    LogPrintfAlways((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), __LINE__ \
-                    __VA_OPT__(, ) __VA_ARGS__)
+#define VLOG_ALWAYS(level, format, ...)                                      \
+    LogPrintfAlways((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), \
+                    __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // A step report: the item line that carries the step counters of the scheduler in front of its
 // message. Used inside the module's members, where the counters are in scope.
-#define VLOG_STEP(level, format, ...)                                              \
+#define VLOG_STEP(level, format, ...)                                                  \
     VLOG((level), "     LapTime=[%3d,%3d,%2d] --- " format, lapMinutes, extendMinutes, \
          idleMinutes __VA_OPT__(, ) __VA_ARGS__)

@@ -33,7 +33,8 @@ void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, v
     if (length >= static_cast<int>(sizeof message)) {
         // Cut to the buffer, but keep the line ending of a message that had one.
         size_t formatLength = std::strlen(format);
-        if (formatLength > 0 && format[formatLength - 1] == '\n') message[sizeof message - 2] = '\n';
+        if (formatLength > 0 && format[formatLength - 1] == '\n')
+            message[sizeof message - 2] = '\n';
     }
     logFile->Write(level, message, always);
     // Under a service manager the lines that reach the log also go to its journal.

@@ -49,18 +49,22 @@ public:
     // permissions from "AccessPermission", the machine's defaults for whatever the key does not
     // hold. `authnLevel` and `impLevel` are passed for the record only: the level applied is the
     // registered one. On Linux nothing is done.
-    virtual int32_t CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, uint32_t impLevel) = 0;
+    virtual int32_t CoInitializeSecurity(const Guid& appId, uint32_t authnLevel,
+                                         uint32_t impLevel) = 0;
     // ATL.DLL: initialise the module record with the object map and the instance.
     virtual int32_t ModuleInit(ComModule& module, const ObjectMapEntry* objectMap, Handle instance,
                                const Guid& libraryId) = 0;
     // ATL.DLL: apply the registrar script of resource `resourceId` ("REGISTRY"), to register
     // (true) or unregister (false).
-    virtual int32_t UpdateRegistryFromResource(ComModule& module, uint32_t resourceId, bool doRegister) = 0;
-    // ATL.DLL: register the server's classes (none) and, when `registerTypeLibrary`, its type library.
+    virtual int32_t UpdateRegistryFromResource(ComModule& module, uint32_t resourceId,
+                                               bool doRegister) = 0;
+    // ATL.DLL: register the server's classes (none) and, when `registerTypeLibrary`, its type
+    // library.
     virtual int32_t RegisterServer(ComModule& module, bool registerTypeLibrary) = 0;
     // ATL.DLL: unregister the server's classes and its type library.
     virtual int32_t UnregisterServer(ComModule& module) = 0;
     // ATL.DLL: register and revoke the class objects of the object map.
-    virtual int32_t RegisterClassObjects(ComModule& module, uint32_t classContext, uint32_t flags) = 0;
+    virtual int32_t RegisterClassObjects(ComModule& module, uint32_t classContext,
+                                         uint32_t flags) = 0;
     virtual int32_t RevokeClassObjects(ComModule& module) = 0;
 };

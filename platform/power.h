@@ -12,8 +12,8 @@ constexpr uint32_t kEwxPowerOff = 0x08;
 
 // A shutdown lock that some program holds (systemd-logind's "shutdown" inhibitor in block mode).
 struct ShutdownLock {
-    char who[64] = {};    // the program that took it, as it named itself
-    char why[128] = {};   // the reason it gave
+    char who[64] = {};   // the program that took it, as it named itself
+    char why[128] = {};  // the reason it gave
     uint32_t pid = 0;
 };
 
@@ -46,7 +46,8 @@ public:
     virtual bool ShutdownPending() = 0;
     // The command that cancels a scheduled shutdown, as the notice tells the users.
     virtual const char* CancelCommand() = 0;
-    // The name of the scheduling request, for its error line ("shutdown", "InitiateSystemShutdownExA()").
+    // The name of the scheduling request, for its error line ("shutdown",
+    // "InitiateSystemShutdownExA()").
     virtual const char* ScheduleName() = 0;
 
     // Whether a program can have the machine woken from power off at a time of day.

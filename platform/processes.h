@@ -23,7 +23,8 @@ public:
     // GetModuleBaseNameA: copies the module's file name into `name` and returns the number of
     // bytes copied, 0 on failure. A name that does not fit is cut to `size` bytes and may then
     // be left without its NUL, as GetModuleBaseNameA leaves it: the caller terminates it.
-    virtual uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) = 0;
+    virtual uint32_t GetModuleBaseName(Handle process, Handle module, char* name,
+                                       uint32_t size) = 0;
     // The name the kernel keeps for the process besides its executable (Linux: its command
     // name, at most 15 characters, which a script run through its #! line has from the script),
     // cut to `size` - 1 bytes and terminated; returns its length, 0 when there is none (always

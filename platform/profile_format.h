@@ -28,8 +28,8 @@ struct ProfileEntry {
     bool isSection = false;  // a "[name]" line; otherwise a "key=value" line
     bool named = true;       // false for a section line without its ']'
     const char* name = nullptr;
-    size_t nameLength = 0;   // the kept part
-    bool nameCut = false;    // the name was longer than what is kept
+    size_t nameLength = 0;  // the kept part
+    bool nameCut = false;   // the name was longer than what is kept
     const char* value = nullptr;
     size_t valueLength = 0;  // the kept part, after the quotes are dropped
     bool valueCut = false;
@@ -60,11 +60,14 @@ inline bool NameIs(const ProfileEntry& entry, const char* text) {
 // length and its last character are counted for the whole text.
 struct Field {
     char kept[kProfileKeep];
-    size_t length = 0;        // bytes taken since the first non-blank
-    size_t trimmedLength = 0; // up to and including the last non-blank
-    char last = '\0';         // the last non-blank byte
+    size_t length = 0;         // bytes taken since the first non-blank
+    size_t trimmedLength = 0;  // up to and including the last non-blank
+    char last = '\0';          // the last non-blank byte
 
-    void Reset() { length = trimmedLength = 0; last = '\0'; }
+    void Reset() {
+        length = trimmedLength = 0;
+        last = '\0';
+    }
     void Take(unsigned char c) {
         if (length == 0 && IsBlank(c)) return;  // leading blanks
         if (length < kProfileKeep - 1) kept[length] = static_cast<char>(c);
@@ -93,9 +96,9 @@ struct Field {
 
 // The Win32-style error of a failed fopen.
 inline uint32_t OpenError(int error) {
-    if (error == ENOENT || error == ENOTDIR) return 2;  // file not found
+    if (error == ENOENT || error == ENOTDIR) return 2;                   // file not found
     if (error == EACCES || error == EPERM || error == EISDIR) return 5;  // access denied
-    return 30;  // read fault
+    return 30;                                                           // read fault
 }
 
 }  // namespace profile_format
@@ -183,8 +186,7 @@ uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
                     name.Take(c);
                 }
                 break;
-            case State::Skip:
-                break;
+            case State::Skip: break;
             case State::Section:
                 if (c == ']') {
                     finishLine(true);
@@ -194,12 +196,12 @@ uint32_t ScanProfile(const char* path, OnEntry&& onEntry) {
                 }
                 break;
             case State::Key:
-                if (c == '=') state = State::Value;
-                else name.Take(c);
+                if (c == '=')
+                    state = State::Value;
+                else
+                    name.Take(c);
                 break;
-            case State::Value:
-                value.Take(c);
-                break;
+            case State::Value: value.Take(c); break;
             }
         }
     }
@@ -226,8 +228,8 @@ public:
         return found && ParseSigned(text, result) ? result : defaultValue;
     }
 
-    uint32_t GetString(const char* section, const char* key, const char* defaultValue,
-                       char* buffer, uint32_t size, const char* path) override {
+    uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                       uint32_t size, const char* path) override {
         uint32_t copied = 0;
         bool found = false;
         Find(section, key, path, [&](const ProfileEntry& entry) {

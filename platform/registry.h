@@ -40,12 +40,14 @@ public:
     virtual ~Registry() = default;
     // RegOpenKeyExA(root, subkey, 0, access): on success `out` holds the new key.
     virtual uint32_t Open(RegKey& out, RegRoot root, const char* subkey, uint32_t access) = 0;
-    virtual uint32_t Open(RegKey& out, const RegKey& parent, const char* subkey, uint32_t access) = 0;
+    virtual uint32_t Open(RegKey& out, const RegKey& parent, const char* subkey,
+                          uint32_t access) = 0;
     // RegCreateKeyExA: opens the key, creating it (and its parents) when missing.
     virtual uint32_t Create(RegKey& out, RegRoot root, const char* subkey, uint32_t access) = 0;
     // RegQueryValueExA: copies the value's data into `data` (at most `size` bytes) and sets `size`
     // to the data's length. 2 when missing; 234 (ERROR_MORE_DATA) when the data do not fit.
-    virtual uint32_t QueryValue(const RegKey& key, const char* name, void* data, uint32_t& size) = 0;
+    virtual uint32_t QueryValue(const RegKey& key, const char* name, void* data,
+                                uint32_t& size) = 0;
     // RegSetValueExA with REG_SZ: stores `length` bytes of `text` (callers count the NUL).
     // A null or empty name is the key's default value.
     virtual uint32_t SetString(const RegKey& key, const char* name, const char* text,

@@ -38,8 +38,8 @@ struct Guid {
 
 // The service status record handed to the service manager with every report (SERVICE_STATUS).
 struct ServiceStatus {
-    uint32_t serviceType = 0x10;  // SERVICE_WIN32_OWN_PROCESS
-    uint32_t currentState = 1;    // SERVICE_STOPPED
+    uint32_t serviceType = 0x10;    // SERVICE_WIN32_OWN_PROCESS
+    uint32_t currentState = 1;      // SERVICE_STOPPED
     uint32_t controlsAccepted = 1;  // SERVICE_ACCEPT_STOP
     uint32_t win32ExitCode = 0;
     uint32_t serviceSpecificExitCode = 0;

@@ -50,7 +50,6 @@ void StampEchoRequest(uint8_t* request, uint32_t tickCount, uint16_t sequence) {
     PutLittle16(request + kChecksumOffset, IcmpChecksum(request, kEchoRequestLength));
 }
 
-
 constexpr uint8_t kEcho6RequestType = 128;
 constexpr uint8_t kEcho6ReplyType = 129;
 constexpr int kFamilies = 2;  // each host's IPv4 and IPv6 request, in this order
@@ -100,8 +99,7 @@ int AnsweredSequence(int family, const uint8_t* datagram, int length, uint16_t i
 void DrainSocket(Icmp& icmp, uintptr_t socket, uint8_t* buffer) {
     if (socket == kInvalidSocket) return;
     IpAddress from;
-    while (icmp.ReceiveQueued(socket, buffer, kEchoBufferSize, from) != kSocketError) {
-    }
+    while (icmp.ReceiveQueued(socket, buffer, kEchoBufferSize, from) != kSocketError) {}
 }
 
 // The lowest host that answered, once no host before it can still answer; -1 while none is.

@@ -154,8 +154,8 @@ bool ServiceModule::CheckListedProcesses() {
     }
 
     for (uint32_t i = 0; i < count; ++i) {
-        Handle process = os.processes.OpenProcess(kProcessQueryInformation | kProcessVmRead,
-                                                  processIds[i]);
+        Handle process =
+            os.processes.OpenProcess(kProcessQueryInformation | kProcessVmRead, processIds[i]);
         if (process == 0) continue;
         Handle module = 0;
         if (!os.processes.FirstModule(process, module)) {

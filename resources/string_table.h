@@ -37,5 +37,6 @@ VESPERA_STRING(504, "水")
 VESPERA_STRING(505, "木")
 VESPERA_STRING(506, "金")
 VESPERA_STRING(507, "土")
-VESPERA_STRING(508, "%02d:%02d にこのコンピューターの%sを行います。取り消すには「%s」を実行してください。")
+VESPERA_STRING(
+    508, "%02d:%02d にこのコンピューターの%sを行います。取り消すには「%s」を実行してください。")
 VESPERA_STRING(509, "シャットダウン予告中：%02d:%02d に%sを行います（取り消し：%s）")

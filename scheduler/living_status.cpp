@@ -38,7 +38,7 @@ void NextDay(LocalTime& date) {
 
 const char* KindNameOf(const ServiceModule& m, int32_t kind) {
     return (kind >= KindRestart && kind <= KindForcePowerOff) ? m.KindName[kind - 1]
-                                                               : m.KindName[KindPowerOff - 1];
+                                                              : m.KindName[KindPowerOff - 1];
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ void ServiceModule::ComposeNotice(int32_t kind, char* out, int size) {
     const int32_t downAt = (now.hour * 60 + now.minute + settings.NoticeMinutes) % 1440;
     noticeEndsAt = downAt / 60 * 100 + downAt % 60;
     const char* kindName = kind >= KindRestart && kind <= KindForcePowerOff
-                               ? KindName[kind - 1] : KindName[KindPowerOff - 1];
+                               ? KindName[kind - 1]
+                               : KindName[KindPowerOff - 1];
     std::snprintf(out, static_cast<size_t>(size), format, downAt / 60, downAt % 60, kindName,
                   os.power.CancelCommand());
 }

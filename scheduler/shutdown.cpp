@@ -6,11 +6,11 @@ namespace {
 // The request's flags for a kind; a kind outside 1 to 4 powers off without forcing.
 uint32_t ShutdownFlags(int32_t kind) {
     switch (kind) {
-        case KindRestart: return kEwxShutdown | kEwxReboot;
-        case KindPowerOff: return kEwxShutdown | kEwxPowerOff;
-        case KindForceRestart: return kEwxShutdown | kEwxReboot | kEwxForce;
-        case KindForcePowerOff: return kEwxShutdown | kEwxPowerOff | kEwxForce;
-        default: return kEwxShutdown | kEwxPowerOff;
+    case KindRestart: return kEwxShutdown | kEwxReboot;
+    case KindPowerOff: return kEwxShutdown | kEwxPowerOff;
+    case KindForceRestart: return kEwxShutdown | kEwxReboot | kEwxForce;
+    case KindForcePowerOff: return kEwxShutdown | kEwxPowerOff | kEwxForce;
+    default: return kEwxShutdown | kEwxPowerOff;
     }
 }
 
@@ -30,7 +30,6 @@ void ServiceModule::ShutdownProc(int32_t kind) {
     const uint32_t flags = ShutdownFlags(kind);
     const uint32_t error = os.power.ExitWindows(flags, 0);
     if (error != 0) {
-        VLOG(ERR, "     Error --- %s; function error! [%d]\n",
-             os.power.RequestName(flags), error);
+        VLOG(ERR, "     Error --- %s; function error! [%d]\n", os.power.RequestName(flags), error);
     }
 }

@@ -76,7 +76,8 @@ void ServiceModule::SchedulerTick() {
 
     // The shutdown step follows at once instead of a minute later. Should the post fail, it
     // runs at the next regular tick.
-    if (Mode == ModeShutdown) os.messages.PostThreadMessage(loopThreadId.load(), kWmTimer, tickTimerId.load(), 0);
+    if (Mode == ModeShutdown)
+        os.messages.PostThreadMessage(loopThreadId.load(), kWmTimer, tickTimerId.load(), 0);
 
     if (Mode != prevMode) {
         VLOG_STEP(LOG, "Mode=[%d" VESPERA_ARROW "%d]\n", prevMode, Mode);

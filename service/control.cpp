@@ -64,8 +64,6 @@ void ServiceModule::ControlHandler(uint32_t control) {
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_SHUTDOWN\n");
         StopTick();
         break;
-    default:
-        WriteEventLog("Bad service request");
-        break;
+    default: WriteEventLog("Bad service request"); break;
     }
 }

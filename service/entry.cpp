@@ -56,7 +56,8 @@ const char* ServiceModule::FindNextSwitch(const char* text, const char* separato
 void ServiceModule::StartDispatch() {
     if (runningAsService) {
         // Returns only after the service has stopped; fails at once outside the service manager.
-        if (!os.dispatcher.StartDispatcher(serviceName, ServiceMainCallback)) runningAsService = false;
+        if (!os.dispatcher.StartDispatcher(serviceName, ServiceMainCallback))
+            runningAsService = false;
     }
     if (!runningAsService) {
         // A stop request ends a direct run through the loop's tear-down too. The loop thread is
@@ -95,10 +96,11 @@ int ServiceModule::ProcessEntry() {
     }
 
     // A switch counts only as the whole rest of the line: the last thing on it, in any case.
-    for (const char* candidate = FindNextSwitch(commandLine, kSwitchSeparators); candidate != nullptr;
-         candidate = FindNextSwitch(candidate, kSwitchSeparators)) {
+    for (const char* candidate = FindNextSwitch(commandLine, kSwitchSeparators);
+         candidate != nullptr; candidate = FindNextSwitch(candidate, kSwitchSeparators)) {
         if (os.text.CompareIgnoreCase(candidate, "UnregServer") == 0) return UnregisterModule();
-        if (os.text.CompareIgnoreCase(candidate, "RegServer") == 0) return RegisterModule(true, false);
+        if (os.text.CompareIgnoreCase(candidate, "RegServer") == 0)
+            return RegisterModule(true, false);
         if (os.text.CompareIgnoreCase(candidate, "Service") == 0) return RegisterModule(true, true);
         if (os.text.CompareIgnoreCase(candidate, "Check") == 0) return RunCheckCommand();
         if (IsHelpSwitch(os.text, candidate)) {

@@ -77,8 +77,10 @@ bool ServiceModule::InstallService() {
         serviceManagerError = os.services.LastError();
         os.services.CloseServiceHandle(manager);
         if (serviceManagerError == kErrorServiceMarkedForDelete) return ReportMarkedForDelete();
-        if (serviceManagerError == kErrorServicePathRefused) ShowMessage(kStringPathNotStartable);
-        else os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
+        if (serviceManagerError == kErrorServicePathRefused)
+            ShowMessage(kStringPathNotStartable);
+        else
+            os.dialogs.MessageBox(VESPERA_TEXT_SERVICE_NOT_CREATED, serviceName, kMessageBoxOk);
         return false;
     }
     os.services.CloseServiceHandle(service);

@@ -80,12 +80,12 @@ constexpr uint32_t kStringPathTooLong = 251;
 
 // The registration's identifiers, chosen once and kept.
 extern const Guid AppIdGuid;
-extern const char kAppIdText[];      // "{34FD6A3F-5954-4317-A8BE-3D457B01D011}"
+extern const char kAppIdText[];  // "{34FD6A3F-5954-4317-A8BE-3D457B01D011}"
 extern const Guid LibraryIdGuid;
-extern const char kLibraryIdText[];  // "{41FD5321-16A7-41EE-841E-5E7B91F05173}"
+extern const char kLibraryIdText[];        // "{41FD5321-16A7-41EE-841E-5E7B91F05173}"
 extern const ObjectMapEntry kObjectMap[];  // lists no classes: only its end marker
 
-extern const char kVersionText[];    // "1.4.3.0"
+extern const char kVersionText[];  // "1.4.3.0"
 
 class ServiceModule {
 public:
@@ -249,8 +249,8 @@ public:
     char KindName[4][kKindNameSize] = {};
     char DescFormat[3][kDescFormatSize] = {};
     char DayName[9][kDayNameSize] = {};
-    char WorkingDaysName[kDayNameSize] = {};      // Monday to Friday, as one word
-    char DayLetter[7][kDayLetterSize] = {};       // one character a weekday, Sunday first
+    char WorkingDaysName[kDayNameSize] = {};  // Monday to Friday, as one word
+    char DayLetter[7][kDayLetterSize] = {};   // one character a weekday, Sunday first
 
     // Scheduler state (scheduler/). Mode, prevMode and the counters belong to the loop thread;
     // tickTimerId and loopThreadId are shared with the control handler's thread.

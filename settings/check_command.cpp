@@ -72,11 +72,12 @@ int ServiceModule::RunCheckCommand() {
         const bool openNow = offset == 0 && DaySelected(s, now.day, now.dayOfWeek) &&
                              InTimeRange(timeNow, start, end) && timeNow >= start;
         if (offset == 0 && timeNow >= start && !openNow) continue;  // today's has passed
-        Say(out, "  %04d-%02u-%02u %s %02d:%02d-%02d:%02d%s%s\n",
-            static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-            static_cast<unsigned>(ymd.day()),
+        Say(out, "  %04d-%02u-%02u %s %02d:%02d-%02d:%02d%s%s\n", static_cast<int>(ymd.year()),
+            static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
             kWeekdayNames[dayOfWeek], start / 100, start % 100, end / 100, end % 100,
-            end < start ? " (ends the next day)" : end == start ? " (all day)" : "",
+            end < start    ? " (ends the next day)"
+            : end == start ? " (all day)"
+                           : "",
             openNow ? " (open now)" : "");
         ++shown;
     }

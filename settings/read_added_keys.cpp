@@ -20,9 +20,9 @@ bool IsClockTime(int32_t hhmm) { return hhmm >= 0 && hhmm / 100 < 24 && hhmm % 1
 
 void ServiceModule::ReadShutdownDays() {
     Settings& s = settings;
-    const uint32_t length = os.profile.GetString(kSettingsSection, "ShutdownDays", "",
-                                                 s.ShutdownDaysText, sizeof s.ShutdownDaysText,
-                                                 s.IniPath);
+    const uint32_t length =
+        os.profile.GetString(kSettingsSection, "ShutdownDays", "", s.ShutdownDaysText,
+                             sizeof s.ShutdownDaysText, s.IniPath);
     s.ShutdownDays = 0;
     s.ShutdownDaysUnreadable = false;
     if (s.ShutdownDaysText[0] == '\0') return;

@@ -60,8 +60,10 @@ void ServiceModule::ReadSettingsValues() {
     };
 
     // Without its own path the program has no settings file: nothing is read.
-    if (os.runtime.GetModuleFileName(s.IniPath, sizeof s.IniPath) == 0) s.IniPath[0] = '\0';
-    else MakeIniPath(s.IniPath, sizeof s.IniPath);
+    if (os.runtime.GetModuleFileName(s.IniPath, sizeof s.IniPath) == 0)
+        s.IniPath[0] = '\0';
+    else
+        MakeIniPath(s.IniPath, sizeof s.IniPath);
 
     s.Logging = readInt("Logging", 0);
     s.ShutdownDay = readInt("ShutdownDay", 0);
@@ -69,9 +71,8 @@ void ServiceModule::ReadSettingsValues() {
     s.ShutdownTime = readInt("ShutdownTime", 0);
     // The range's key is often written the way the word is spelled: that spelling counts
     // when the key's own is absent.
-    const bool wordSpelling =
-        !os.profile.HasKey(kSettingsSection, "ShudownRange", s.IniPath) &&
-        os.profile.HasKey(kSettingsSection, "ShutdownRange", s.IniPath);
+    const bool wordSpelling = !os.profile.HasKey(kSettingsSection, "ShudownRange", s.IniPath) &&
+                              os.profile.HasKey(kSettingsSection, "ShutdownRange", s.IniPath);
     s.ShudownRange = readInt(wordSpelling ? "ShutdownRange" : "ShudownRange", 3);
     s.ShutdownEndTime = DeriveShutdownEndTime(s.ShutdownTime, s.ShudownRange);
     s.ShutdownKind = readInt("ShutdownKind", 2);

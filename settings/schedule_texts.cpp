@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr uint32_t kFirstKindRow = 101;        // 101 to 104: restart ... forced power off
-constexpr uint32_t kFirstFormatRow = 105;      // 105 to 107: one format per trigger mode
-constexpr uint32_t kFirstDayNameRow = 108;     // 108 every day, 109 day of month, 110 to 116 weekdays
-constexpr uint32_t kWorkingDaysRow = 500;      // Monday to Friday
-constexpr uint32_t kFirstDayLetterRow = 501;   // 501 to 507: Sunday to Saturday, one character
+constexpr uint32_t kFirstKindRow = 101;     // 101 to 104: restart ... forced power off
+constexpr uint32_t kFirstFormatRow = 105;   // 105 to 107: one format per trigger mode
+constexpr uint32_t kFirstDayNameRow = 108;  // 108 every day, 109 day of month, 110 to 116 weekdays
+constexpr uint32_t kWorkingDaysRow = 500;   // Monday to Friday
+constexpr uint32_t kFirstDayLetterRow = 501;  // 501 to 507: Sunday to Saturday, one character
 
 }  // namespace
 

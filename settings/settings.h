@@ -27,7 +27,7 @@ struct Settings {
     int32_t StartTime = 800;
     int32_t ShutdownTime = 0;
     int32_t ShutdownEndTime = 3;
-    int32_t ShudownRange = 3;   // signed in the derivation, compared unsigned by the scheduler
+    int32_t ShudownRange = 3;  // signed in the derivation, compared unsigned by the scheduler
     uint32_t CheckCycle = 5;
     uint32_t WaitTime = 20;
     int32_t SocketTimeout = 1000;

@@ -21,8 +21,8 @@ struct IntegerKey {
 
 // The integer keys, in the order in which they are read.
 constexpr IntegerKey kIntegerKeys[] = {
-    {"Logging", 0},      {"ShutdownDay", 0},     {"ShutdownTime", 0}, {"ShudownRange", 3},
-    {"ShutdownKind", 2}, {"ShutdownTrigger", 1}, {"StartTime", 800},  {"CheckCycle", 5},
+    {"Logging", 0},      {"ShutdownDay", 0},      {"ShutdownTime", 0},  {"ShudownRange", 3},
+    {"ShutdownKind", 2}, {"ShutdownTrigger", 1},  {"StartTime", 800},   {"CheckCycle", 5},
     {"WaitTime", 20},    {"SocketTimeout", 1000}, {"NoticeMinutes", 0}, {"WakeTime", -1},
 };
 constexpr char kDaysKey[] = "ShutdownDays";
@@ -158,8 +158,10 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         return problems.count();
     }
     if (status != kErrorSuccess) {
-        problems.Say("The settings file %s cannot be read (error %u): every setting takes its "
-                     "default", path, status);
+        problems.Say(
+            "The settings file %s cannot be read (error %u): every setting takes its "
+            "default",
+            path, status);
         return problems.count();
     }
     if (!profile.HasSection(kSettingsSection, path)) {
@@ -181,8 +183,8 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         }
         if (IsKnownKey(name)) continue;
         if (const SlotList* list = SlotBeyond(name)) {
-            problems.Say("%.64s is not read: the slots run from %s00 to %s%02d", name,
-                         list->prefix, list->prefix, list->slots - 1);
+            problems.Say("%.64s is not read: the slots run from %s00 to %s%02d", name, list->prefix,
+                         list->prefix, list->slots - 1);
             continue;
         }
         char nearest[16];
@@ -203,16 +205,18 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         if (unread && raw[0] == '\0') {
             problems.Say("%s is empty: it reads as its default %d", spelled, key.defaultValue);
         } else if (unread && StartsWithNumber(raw)) {
-            problems.Say("%s=%.64s is beyond the 32-bit range: it reads as its default %d",
-                         spelled, raw, key.defaultValue);
+            problems.Say("%s=%.64s is beyond the 32-bit range: it reads as its default %d", spelled,
+                         raw, key.defaultValue);
         } else if (unread) {
             problems.Say("%s=%.64s is not a number: it reads as its default %d", spelled, raw,
                          key.defaultValue);
         } else if (*AfterNumber(raw) != '\0') {
             const int32_t value = profile.GetInt(kSettingsSection, spelled, 0, path);
             if (std::strchr(raw, ':') != nullptr)
-                problems.Say("%s=%.64s is not HHMM: it reads as %04d; write the time without its "
-                             "colon", spelled, raw, value);
+                problems.Say(
+                    "%s=%.64s is not HHMM: it reads as %04d; write the time without its "
+                    "colon",
+                    spelled, raw, value);
             else
                 problems.Say("%s=%.64s: only the number %d is read, the rest is passed over",
                              spelled, raw, value);
@@ -221,8 +225,10 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
 
     // Values outside what the scheduler and the description know.
     if (s.ShutdownDay < -7 || s.ShutdownDay > 31)
-        problems.Say("ShutdownDay=%d is outside -7 to 31: no day matches, and the machine is "
-                     "never shut down", s.ShutdownDay);
+        problems.Say(
+            "ShutdownDay=%d is outside -7 to 31: no day matches, and the machine is "
+            "never shut down",
+            s.ShutdownDay);
     const auto checkTime = [&](const char* name, int32_t time) {
         if (time < 0)
             problems.Say("%s=%d is not HHMM: a time of day is not negative", name, time);
@@ -236,8 +242,10 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
     checkTime("StartTime", s.StartTime);
     if (s.WakeTime != kNoWakeTime) checkTime("WakeTime", s.WakeTime);
     if (IsClockTime(s.WakeTime) && !os.power.CanWakeFromPowerOff())
-        problems.Say("WakeTime=%04d has no effect: this system cannot be woken from power off by "
-                     "a program", s.WakeTime);
+        problems.Say(
+            "WakeTime=%04d has no effect: this system cannot be woken from power off by "
+            "a program",
+            s.WakeTime);
     if (s.ShutdownDaysUnreadable)
         problems.Say("ShutdownDays=%.64s is not a list of weekdays: ShutdownDay decides instead",
                      s.ShutdownDaysText);
@@ -246,11 +254,15 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         problems.Say("NoticeMinutes=%d is outside 0 to %d: it is taken as %d", notice,
                      kMaxNoticeMinutes, s.NoticeMinutes);
     if (s.ShudownRange < 0)
-        problems.Say("ShudownRange=%d is negative: the window's length is counted in minutes from "
-                     "0", s.ShudownRange);
+        problems.Say(
+            "ShudownRange=%d is negative: the window's length is counted in minutes from "
+            "0",
+            s.ShudownRange);
     if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff)
-        problems.Say("ShutdownKind=%d is outside 1 to 4: the machine is powered off, and the "
-                     "schedule has no description", s.ShutdownKind);
+        problems.Say(
+            "ShutdownKind=%d is outside 1 to 4: the machine is powered off, and the "
+            "schedule has no description",
+            s.ShutdownKind);
     if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend)
         problems.Say("ShutdownTrigger=%d is outside 1 to 3: the schedule has no description",
                      s.ShutdownTrigger);
@@ -261,8 +273,10 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         problems.Say("WaitTime=%d is negative: it is taken as %u minutes",
                      static_cast<int32_t>(s.WaitTime), s.WaitTime);
     if (s.SocketTimeout > 60000)
-        problems.Say("SocketTimeout=%d is beyond 60000: each silent host holds the probe that "
-                     "many milliseconds", s.SocketTimeout);
+        problems.Say(
+            "SocketTimeout=%d is beyond 60000: each silent host holds the probe that "
+            "many milliseconds",
+            s.SocketTimeout);
 
     // Texts: cut, or not a program's file name.
     for (const SlotList& list : kSlotLists) {
@@ -283,8 +297,10 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
             if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
         }
         if (base != name)
-            problems.Say("ProcName%02d=%s holds a directory: only a program's file name matches, "
-                         "as %s", index, name, base);
+            problems.Say(
+                "ProcName%02d=%s holds a directory: only a program's file name matches, "
+                "as %s",
+                index, name, base);
     }
 
     // Names that do not resolve never answer; a name server may take its time, so only on

@@ -27,7 +27,8 @@ bool DirectoryOf(const char* path, char* directory, size_t size) {
 void ServiceModule::WarnWritableOwnFiles() {
     char text[kPathSize + 64];
     if (settings.IniPath[0] != '\0' && os.files.WritableByOthers(settings.IniPath)) {
-        VLOG_ALWAYS(WRN, "     Warning --- settings file writable by others [%s]\n", settings.IniPath);
+        VLOG_ALWAYS(WRN, "     Warning --- settings file writable by others [%s]\n",
+                    settings.IniPath);
         std::snprintf(text, sizeof text, "Settings file writable by others: %s", settings.IniPath);
         WriteEventWarning("%s", text);
     }

@@ -26,8 +26,8 @@ void LinuxClock::GetLocalTime(LocalTime& now) {
 uint32_t LinuxClock::GetTickCount() {
     struct timespec boot = {};
     if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0) clock_gettime(CLOCK_MONOTONIC, &boot);
-    const uint64_t ms = static_cast<uint64_t>(boot.tv_sec) * 1000u +
-                        static_cast<uint64_t>(boot.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(boot.tv_sec) * 1000u + static_cast<uint64_t>(boot.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 

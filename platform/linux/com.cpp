@@ -49,4 +49,6 @@ int32_t LinuxCom::RegisterServer(ComModule&, bool registerTypeLibrary) {
     return RegisterTypeLibrary(registry_, libraryId_, ExecutablePath());
 }
 
-int32_t LinuxCom::UnregisterServer(ComModule&) { return UnregisterTypeLibrary(registry_, libraryId_); }
+int32_t LinuxCom::UnregisterServer(ComModule&) {
+    return UnregisterTypeLibrary(registry_, libraryId_);
+}

@@ -18,7 +18,8 @@ public:
                        const Guid& libraryId) override;
     // Resource 100 only; 0x80070716 for any other id, E_FAIL for a script it cannot read,
     // otherwise 0 or the first registry error as an HRESULT.
-    int32_t UpdateRegistryFromResource(ComModule& module, uint32_t resourceId, bool doRegister) override;
+    int32_t UpdateRegistryFromResource(ComModule& module, uint32_t resourceId,
+                                       bool doRegister) override;
     int32_t RegisterServer(ComModule& module, bool registerTypeLibrary) override;
     int32_t UnregisterServer(ComModule& module) override;
     int32_t RegisterClassObjects(ComModule&, uint32_t, uint32_t) override { return 0; }

@@ -33,7 +33,7 @@ Handle LinuxEventLog::RegisterSource(const char* source) {
 
 bool LinuxEventLog::Report(Handle source, uint16_t type, const char* text) {
     if (source == 0 || source > static_cast<Handle>(kSlots) || text == nullptr) return false;
-    const int priority = type == kEventLogErrorType ? LOG_ERR
+    const int priority = type == kEventLogErrorType     ? LOG_ERR
                          : type == kEventLogWarningType ? LOG_WARNING
                                                         : LOG_INFO;
     std::lock_guard<std::mutex> guard(lock_);
@@ -57,9 +57,9 @@ constexpr char kJournalSocket[] = "/run/systemd/journal/socket";
 
 const char* JournalPriority(int32_t level) {
     switch (level) {
-    case 4: return "3";  // err
-    case 3: return "4";  // warning
-    case 2: return "6";  // info
+    case 4: return "3";   // err
+    case 3: return "4";   // warning
+    case 2: return "6";   // info
     default: return "7";  // debug
     }
 }

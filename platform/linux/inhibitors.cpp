@@ -103,10 +103,14 @@ LockQuery FirstShutdownBlock(const std::string& answer, ShutdownLock& lock) {
 }
 
 LockQuery QueryLogindShutdownLock(ShutdownLock& lock) {
-    const char* const argv[] = {"busctl",          "--timeout=5",
-                                "call",            "org.freedesktop.login1",
-                                "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                "ListInhibitors",  nullptr};
+    const char* const argv[] = {"busctl",
+                                "--timeout=5",
+                                "call",
+                                "org.freedesktop.login1",
+                                "/org/freedesktop/login1",
+                                "org.freedesktop.login1.Manager",
+                                "ListInhibitors",
+                                nullptr};
     std::string answer;
     const ProgramOutcome outcome = RunProgramOutput(argv, answer, kAnswerLimit);
     if (!outcome.started || outcome.signalled || outcome.exitStatus != 0) return LockQuery::Unknown;

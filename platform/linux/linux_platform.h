@@ -38,7 +38,7 @@ struct LinuxPlatform {
     LinuxText text;
     LinuxDialogs dialogs;
     LinuxCom com{registry};
-    Platform os{clock,   runtime,  profile,   files,     registry, services,
+    Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages, strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
 };

@@ -52,8 +52,7 @@ uint32_t ResultOf(const ProgramOutcome& outcome) {
 bool RtcKeepsLocalTime() {
     std::ifstream adjtime(PathFrom("VESPERA_ADJTIME", "/etc/adjtime"));
     std::string line;
-    for (int i = 0; i < 3 && std::getline(adjtime, line); ++i) {
-    }
+    for (int i = 0; i < 3 && std::getline(adjtime, line); ++i) {}
     return line == "LOCAL";
 }
 
@@ -75,7 +74,8 @@ int WriteAlarm(const char* path, const std::string& value) {
     const int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return errno;
     const ssize_t written = write(fd, value.data(), value.size());
-    const int error = written == static_cast<ssize_t>(value.size()) ? 0 : (written < 0 ? errno : EIO);
+    const int error =
+        written == static_cast<ssize_t>(value.size()) ? 0 : (written < 0 ? errno : EIO);
     close(fd);
     return error;
 }
@@ -109,7 +109,8 @@ uint32_t LinuxPower::CancelShutdown() {
 }
 
 bool LinuxPower::ShutdownPending() {
-    return access(PathFrom("VESPERA_SHUTDOWN_SCHEDULE", "/run/systemd/shutdown/scheduled"), F_OK) == 0;
+    return access(PathFrom("VESPERA_SHUTDOWN_SCHEDULE", "/run/systemd/shutdown/scheduled"), F_OK) ==
+           0;
 }
 
 uint32_t LinuxPower::SetWakeAlarm(const LocalTime& at) {

@@ -1,7 +1,7 @@
 // LinuxPower: the shutdown request as `systemctl reboot` or `systemctl poweroff`, the plain
-// kinds with --check-inhibitors=yes, the forced kinds with --ignore-inhibitors. systemctl is found on PATH and run directly with an argument
-// vector, never through a shell; the call waits for its exit status. The service runs as root,
-// so there is no privilege to enable.
+// kinds with --check-inhibitors=yes, the forced kinds with --ignore-inhibitors. systemctl is found
+// on PATH and run directly with an argument vector, never through a shell; the call waits for its
+// exit status. The service runs as root, so there is no privilege to enable.
 #pragma once
 
 #include "platform/power.h"

@@ -128,8 +128,7 @@ long LinuxProcesses::ReadProcFile(Handle pid, const char* file, char* buffer, ui
         return -1;
     }
     ssize_t got;
-    while ((got = read(fd, buffer, size)) < 0 && errno == EINTR) {
-    }
+    while ((got = read(fd, buffer, size)) < 0 && errno == EINTR) {}
     if (got < 0) lastError_ = static_cast<uint32_t>(errno);
     close(fd);
     return static_cast<long>(got);

@@ -68,13 +68,16 @@ private:
 
 }  // namespace
 
-uint32_t ApplyRegistrarScript(Registry& registry, const std::vector<RegistrarRoot>& roots, bool doRegister) {
+uint32_t ApplyRegistrarScript(Registry& registry, const std::vector<RegistrarRoot>& roots,
+                              bool doRegister) {
     uint32_t firstError = 0;
     for (const RegistrarRoot& root : roots) {
         Apply apply(registry, root.root);
         for (const RegistrarKey& key : root.keys) {
-            if (doRegister) apply.Register("", key);
-            else apply.Unregister("", key);
+            if (doRegister)
+                apply.Register("", key);
+            else
+                apply.Unregister("", key);
         }
         if (firstError == 0) firstError = apply.firstError;
     }

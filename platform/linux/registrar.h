@@ -11,4 +11,5 @@
 // its values, and the named values of the NoRemove keys; keys directly under a root count as
 // NoRemove. A missing key is no failure. Returns 0
 // or the first registry error met (the rest of the script is still applied).
-uint32_t ApplyRegistrarScript(Registry& registry, const std::vector<RegistrarRoot>& roots, bool doRegister);
+uint32_t ApplyRegistrarScript(Registry& registry, const std::vector<RegistrarRoot>& roots,
+                              bool doRegister);

@@ -50,7 +50,9 @@ private:
     const char* end_;
 };
 
-bool Is(const Token& token, const char* word) { return !token.quoted && !token.end && token.text == word; }
+bool Is(const Token& token, const char* word) {
+    return !token.quoted && !token.end && token.text == word;
+}
 
 bool IsWord(const Token& token, const char* word) {
     if (token.quoted || token.end || token.text.size() != std::string(word).size()) return false;
@@ -65,9 +67,12 @@ bool IsWord(const Token& token, const char* word) {
 }
 
 bool RootOf(const Token& token, RegRoot& root) {
-    if (IsWord(token, "HKCR") || IsWord(token, "HKEY_CLASSES_ROOT")) root = RegRoot::ClassesRoot;
-    else if (IsWord(token, "HKLM") || IsWord(token, "HKEY_LOCAL_MACHINE")) root = RegRoot::LocalMachine;
-    else return false;
+    if (IsWord(token, "HKCR") || IsWord(token, "HKEY_CLASSES_ROOT"))
+        root = RegRoot::ClassesRoot;
+    else if (IsWord(token, "HKLM") || IsWord(token, "HKEY_LOCAL_MACHINE"))
+        root = RegRoot::LocalMachine;
+    else
+        return false;
     return true;
 }
 
@@ -79,7 +84,8 @@ public:
         if (!Advance()) return false;
         while (!token_.end) {
             RegistrarRoot root;
-            if (!RootOf(token_, root.root) || !Advance() || !Is(token_, "{") || !Advance()) return false;
+            if (!RootOf(token_, root.root) || !Advance() || !Is(token_, "{") || !Advance())
+                return false;
             if (!Keys(root.keys, false)) return false;
             roots.push_back(root);
         }
@@ -90,7 +96,8 @@ private:
     bool Advance() { return lexer_.Next(token_); }
 
     // Entries up to and past the closing brace; values only inside a key.
-    bool Keys(std::vector<RegistrarKey>& keys, bool valuesAllowed, std::vector<RegistrarValue>* values = nullptr) {
+    bool Keys(std::vector<RegistrarKey>& keys, bool valuesAllowed,
+              std::vector<RegistrarValue>* values = nullptr) {
         while (!Is(token_, "}")) {
             if (token_.end) return false;
             if (IsWord(token_, "val")) {
@@ -156,9 +163,12 @@ private:
         for (size_t i = hex ? 2 : 0; i < text.size(); ++i) {
             const char c = text[i];
             uint64_t digit = base;
-            if (c >= '0' && c <= '9') digit = static_cast<uint64_t>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f') digit = static_cast<uint64_t>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F') digit = static_cast<uint64_t>(c - 'A' + 10);
+            if (c >= '0' && c <= '9')
+                digit = static_cast<uint64_t>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = static_cast<uint64_t>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = static_cast<uint64_t>(c - 'A' + 10);
             if (digit >= base) return false;
             result = result * base + digit;
         }

@@ -12,7 +12,7 @@
 #include "platform/registry.h"
 
 struct RegistrarValue {
-    std::string name;  // "" for the key's default value
+    std::string name;        // "" for the key's default value
     uint32_t type = kRegSz;  // kRegSz: `text`; kRegDword: `number`
     std::string text;
     uint32_t number = 0;

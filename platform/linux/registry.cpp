@@ -49,15 +49,13 @@ const char* RootName(RegRoot root) {
 uint32_t CodeOf(int error, uint32_t otherwise) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return kErrorFileNotFound;
+    case ENOTDIR: return kErrorFileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case ELOOP:  // a symbolic link inside the tree is not followed
         return kErrorAccessDenied;
-    default:
-        return otherwise;
+    default: return otherwise;
     }
 }
 
@@ -126,7 +124,8 @@ uint32_t OpenChild(int dirfd, const char* name, bool create, int* out) {
     char found[kNameSize];
     int error = FindEntry(dirfd, name, true, found);
     if (error == ENOENT && create) {
-        if (mkdirat(dirfd, name, 0755) != 0 && errno != EEXIST) return CodeOf(errno, kErrorCantWrite);
+        if (mkdirat(dirfd, name, 0755) != 0 && errno != EEXIST)
+            return CodeOf(errno, kErrorCantWrite);
         error = FindEntry(dirfd, name, true, found);
         if (error == ENOENT) error = EEXIST;  // the name is taken by a value
     }
@@ -286,8 +285,8 @@ void LinuxRegistry::CloseKey(Handle handle) {
     held = {};
 }
 
-uint32_t LinuxRegistry::OpenFromRoot(RegKey& out, RegRoot root, const char* subkey,
-                                     uint32_t access, bool create) {
+uint32_t LinuxRegistry::OpenFromRoot(RegKey& out, RegRoot root, const char* subkey, uint32_t access,
+                                     bool create) {
     const char* base = LinuxRegistryBase();
     if (create) MakeBase(base);
     const int baseFd = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -379,7 +378,8 @@ uint32_t LinuxRegistry::SetString(const RegKey& key, const char* name, const cha
     if (target != 0) return target;
     char found[kNameSize];
     if (FindEntry(fd, file, false, found) != 0) std::strcpy(found, file);
-    const int valueFd = openat(fd, found, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int valueFd =
+        openat(fd, found, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (valueFd < 0) return CodeOf(errno, kErrorCantWrite);
     const bool written = WriteAll(valueFd, text, length);
     const bool closed = close(valueFd) == 0;

@@ -38,7 +38,8 @@ sigset_t DispatcherSignals() {
 
 }  // namespace
 
-bool LinuxServiceDispatcher::StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) {
+bool LinuxServiceDispatcher::StartDispatcher(const char* serviceName,
+                                             ServiceMainFunction serviceMain) {
     if (!NotifySocketPresent()) return false;  // not started by the service manager
     std::signal(SIGPIPE, SIG_IGN);
     const sigset_t signals = DispatcherSignals();

@@ -33,10 +33,14 @@ bool UnitName(const char* serviceName, std::string& unit) {
     unit.clear();
     for (const char* p = serviceName; *p != '\0'; ++p) {
         const char c = *p;
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-        if (c >= 'A' && c <= 'Z') unit += static_cast<char>(c - 'A' + 'a');
-        else if (plain) unit += c;
-        else return false;
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        if (c >= 'A' && c <= 'Z')
+            unit += static_cast<char>(c - 'A' + 'a');
+        else if (plain)
+            unit += c;
+        else
+            return false;
     }
     if (unit.empty()) return false;
     unit += ".service";
@@ -50,7 +54,8 @@ uint32_t ErrorOf(int error) { return error == ENOENT ? kErrorFileNotFound : kErr
 // The executable path without the double quotes that the service entry puts around it.
 std::string Unquoted(const char* binaryPath) {
     std::string path = binaryPath != nullptr ? binaryPath : "";
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
     return path;
 }
 
@@ -58,7 +63,8 @@ std::string Unquoted(const char* binaryPath) {
 // reads half a unit. Returns 0 or an errno value.
 int WriteFileAtomically(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return errno;
     size_t written = 0;
     while (written < text.size()) {
@@ -139,7 +145,8 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
 
     RegKey key;
     const std::string keyPath = std::string(kServicesKey) + "\\" + entry.name;
-    const uint32_t keyError = registry_.Create(key, RegRoot::LocalMachine, keyPath.c_str(), kKeyWrite);
+    const uint32_t keyError =
+        registry_.Create(key, RegRoot::LocalMachine, keyPath.c_str(), kKeyWrite);
     if (keyError != kErrorSuccess) {
         unlink(path.c_str());
         return Fail(keyError);

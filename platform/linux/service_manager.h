@@ -30,8 +30,8 @@ public:
     uint32_t LastError() override { return lastError_; }
 
 private:
-    Handle Fail(uint32_t error);    // 0, with the error recorded
-    bool Refuse(uint32_t error);    // false, with the error recorded
+    Handle Fail(uint32_t error);  // 0, with the error recorded
+    bool Refuse(uint32_t error);  // false, with the error recorded
     Handle NewHandle(const std::string& name);
 
     Registry& registry_;

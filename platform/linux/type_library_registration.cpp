@@ -14,7 +14,8 @@ std::string LibraryKey(const Guid& libraryId) { return "TypeLib\\" + GuidText(li
 bool WriteDefault(Registry& registry, const std::string& path, const std::string& text) {
     RegKey key;
     if (registry.Create(key, RegRoot::ClassesRoot, path.c_str(), kKeyWrite) != 0) return false;
-    return registry.SetString(key, nullptr, text.c_str(), static_cast<uint32_t>(text.size()) + 1) == 0;
+    return registry.SetString(key, nullptr, text.c_str(), static_cast<uint32_t>(text.size()) + 1) ==
+           0;
 }
 
 // 0 when deleted or already gone.
@@ -43,7 +44,8 @@ std::string GuidText(const Guid& g) {
     return text;
 }
 
-int32_t RegisterTypeLibrary(Registry& registry, const Guid& libraryId, const std::string& executablePath) {
+int32_t RegisterTypeLibrary(Registry& registry, const Guid& libraryId,
+                            const std::string& executablePath) {
     const std::string version = LibraryKey(libraryId) + "\\1.0";
     const bool written = WriteDefault(registry, version, kHelpString) &&
                          WriteDefault(registry, version + "\\FLAGS", "0") &&
@@ -55,11 +57,10 @@ int32_t RegisterTypeLibrary(Registry& registry, const Guid& libraryId, const std
 int32_t UnregisterTypeLibrary(Registry& registry, const Guid& libraryId) {
     const std::string library = LibraryKey(libraryId);
     const std::string version = library + "\\1.0";
-    const uint32_t errors = DeleteIfPresent(registry, version + "\\0", "win32") |
-                            DeleteIfPresent(registry, version, "0") |
-                            DeleteIfPresent(registry, version, "FLAGS") |
-                            DeleteIfPresent(registry, version, "HELPDIR") |
-                            DeleteIfPresent(registry, library, "1.0") |
-                            DeleteIfPresent(registry, "TypeLib", GuidText(libraryId).c_str());
+    const uint32_t errors =
+        DeleteIfPresent(registry, version + "\\0", "win32") |
+        DeleteIfPresent(registry, version, "0") | DeleteIfPresent(registry, version, "FLAGS") |
+        DeleteIfPresent(registry, version, "HELPDIR") | DeleteIfPresent(registry, library, "1.0") |
+        DeleteIfPresent(registry, "TypeLib", GuidText(libraryId).c_str());
     return errors == 0 ? 0 : kTypeRegistryAccess;
 }

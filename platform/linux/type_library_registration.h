@@ -12,7 +12,8 @@
 std::string GuidText(const Guid& guid);
 
 // Returns 0, or TYPE_E_REGISTRYACCESS (0x8002801C) when a key or value cannot be written.
-int32_t RegisterTypeLibrary(Registry& registry, const Guid& libraryId, const std::string& executablePath);
+int32_t RegisterTypeLibrary(Registry& registry, const Guid& libraryId,
+                            const std::string& executablePath);
 
 // Removes the keys above, deepest first; missing keys are no failure. Returns 0 or
 // TYPE_E_REGISTRYACCESS.

@@ -33,10 +33,14 @@ size_t Utf8SequenceLength(const unsigned char* text, size_t left) {
     if (lead < 0x80) return 1;
     size_t length = 0;
     uint32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) length = 2, value = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0) length = 3, value = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0) length = 4, value = lead & 0x07;
-    else return 0;
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, value = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, value = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, value = lead & 0x07;
+    else
+        return 0;
     if (left < length) return 0;
     for (size_t i = 1; i < length; ++i) {
         if ((text[i] & 0xC0) != 0x80) return 0;
@@ -103,24 +107,34 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
     const std::string directory = DirectoryOf(executablePath);
     // A path in ReadWritePaths= is one quoted word like ExecStart='s; '-' inside the quotes lets
     // the unit start while the registry directory does not exist yet.
-    const std::string writable = ExecStartWord(directory) + " " +
-                                 ExecStartWord("-" + registryDirectory);
+    const std::string writable =
+        ExecStartWord(directory) + " " + ExecStartWord("-" + registryDirectory);
     return "[Unit]\n"
-           "Description=" + PlainValue(displayName) + "\n"
+           "Description=" +
+           PlainValue(displayName) +
+           "\n"
            "Wants=network-online.target\n"
            "After=network-online.target\n"
            "\n"
            "[Service]\n"
            "Type=notify\n"
-           "ExecStart=" + ExecStartWord(executablePath) + "\n"
+           "ExecStart=" +
+           ExecStartWord(executablePath) +
+           "\n"
            "Restart=on-failure\n"
            // The loop reports at every tick; the service then sets the time its settings need.
-           "WatchdogSec=" + std::to_string(kUnitWatchdogSeconds) + "\n"
+           "WatchdogSec=" +
+           std::to_string(kUnitWatchdogSeconds) +
+           "\n"
            // Only the log beside the executable and the registry tree are written.
            "ProtectSystem=strict\n"
-           "ReadWritePaths=" + writable + "\n"
+           "ReadWritePaths=" +
+           writable +
+           "\n"
            // A program installed in a home directory still runs, read-only.
-           "ProtectHome=" + (UnderHome(executablePath) ? "read-only" : "yes") + "\n"
+           "ProtectHome=" +
+           (UnderHome(executablePath) ? "read-only" : "yes") +
+           "\n"
            "PrivateTmp=yes\n"
            "PrivateDevices=yes\n"
            "PrivateMounts=yes\n"

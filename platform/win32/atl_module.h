@@ -52,7 +52,8 @@ struct AtlModuleStorage {
 };
 static_assert(sizeof(AtlModuleStorage) <= sizeof(ComModule::record),
               "the module record must fit the storage the core sets aside");
-static_assert(alignof(AtlModuleStorage) <= alignof(ComModule), "the storage must be aligned for it");
+static_assert(alignof(AtlModuleStorage) <= alignof(ComModule),
+              "the storage must be aligned for it");
 
 // ATL.DLL's exports by ordinal.
 constexpr uintptr_t kAtlModuleInit = 16;
@@ -69,10 +70,13 @@ constexpr uintptr_t kAtlModuleUnregisterServerEx = 57;
 #define VESPERA_ATLAPI __attribute__((stdcall))
 #endif
 using AtlModuleInitFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, const ObjectMapEntry*, void*);
-using AtlModuleRegisterClassObjectsFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, uint32_t, uint32_t);
+using AtlModuleRegisterClassObjectsFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, uint32_t,
+                                                                 uint32_t);
 using AtlModuleRegisterServerFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, int32_t, const Guid*);
 using AtlModuleRevokeClassObjectsFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*);
 // The resource is named by a wide text or, as here, by its id in the low word of the pointer.
-using AtlModuleUpdateRegistryFromResourceDFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, const wchar_t*,
-                                                                       int32_t, void*, void*);
-using AtlModuleUnregisterServerExFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, int32_t, const Guid*);
+using AtlModuleUpdateRegistryFromResourceDFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*,
+                                                                        const wchar_t*, int32_t,
+                                                                        void*, void*);
+using AtlModuleUnregisterServerExFn = int32_t(VESPERA_ATLAPI*)(AtlModuleRecord*, int32_t,
+                                                               const Guid*);

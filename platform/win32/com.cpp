@@ -1,4 +1,5 @@
-// Win32Com: the COM server's module lives in ATL.DLL; the core's ComModule storage holds its record.
+// Win32Com: the COM server's module lives in ATL.DLL; the core's ComModule storage holds its
+// record.
 #include "platform/win32/com.h"
 
 #include "platform/win32/windows_api.h"
@@ -18,8 +19,8 @@ AtlModuleRecord* Record(ComModule& module) {
 
 template <typename Function>
 Function TakeByOrdinal(Handle library, uintptr_t ordinal) {
-    FARPROC proc = ::GetProcAddress(reinterpret_cast<HMODULE>(library),
-                                    reinterpret_cast<LPCSTR>(ordinal));
+    FARPROC proc =
+        ::GetProcAddress(reinterpret_cast<HMODULE>(library), reinterpret_cast<LPCSTR>(ordinal));
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
 }
 
@@ -69,11 +70,15 @@ int32_t Win32Com::LoadAtl() {
     if (library == nullptr) return FromWin32(::GetLastError());
     atl_ = reinterpret_cast<Handle>(library);
     moduleInit_ = TakeByOrdinal<AtlModuleInitFn>(atl_, kAtlModuleInit);
-    registerClassObjects_ = TakeByOrdinal<AtlModuleRegisterClassObjectsFn>(atl_, kAtlModuleRegisterClassObjects);
+    registerClassObjects_ =
+        TakeByOrdinal<AtlModuleRegisterClassObjectsFn>(atl_, kAtlModuleRegisterClassObjects);
     registerServer_ = TakeByOrdinal<AtlModuleRegisterServerFn>(atl_, kAtlModuleRegisterServer);
-    revokeClassObjects_ = TakeByOrdinal<AtlModuleRevokeClassObjectsFn>(atl_, kAtlModuleRevokeClassObjects);
-    updateRegistry_ = TakeByOrdinal<AtlModuleUpdateRegistryFromResourceDFn>(atl_, kAtlModuleUpdateRegistryFromResourceD);
-    unregisterServer_ = TakeByOrdinal<AtlModuleUnregisterServerExFn>(atl_, kAtlModuleUnregisterServerEx);
+    revokeClassObjects_ =
+        TakeByOrdinal<AtlModuleRevokeClassObjectsFn>(atl_, kAtlModuleRevokeClassObjects);
+    updateRegistry_ = TakeByOrdinal<AtlModuleUpdateRegistryFromResourceDFn>(
+        atl_, kAtlModuleUpdateRegistryFromResourceD);
+    unregisterServer_ =
+        TakeByOrdinal<AtlModuleUnregisterServerExFn>(atl_, kAtlModuleUnregisterServerEx);
     return S_OK;
 }
 
@@ -88,7 +93,8 @@ int32_t Win32Com::ModuleInit(ComModule& module, const ObjectMapEntry* objectMap,
     return moduleInit_(&storage->record, objectMap, reinterpret_cast<void*>(instance));
 }
 
-int32_t Win32Com::UpdateRegistryFromResource(ComModule& module, uint32_t resourceId, bool doRegister) {
+int32_t Win32Com::UpdateRegistryFromResource(ComModule& module, uint32_t resourceId,
+                                             bool doRegister) {
     if (updateRegistry_ == nullptr) return kAtlMissing;
     // No replacement map, no registrar of our own: ATL.DLL makes one.
     const wchar_t* resource = reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(resourceId));

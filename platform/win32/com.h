@@ -9,10 +9,12 @@ class Win32Com : public Com {
 public:
     int32_t CoInitialize() override;
     void CoUninitialize() override;
-    int32_t CoInitializeSecurity(const Guid& appId, uint32_t authnLevel, uint32_t impLevel) override;
+    int32_t CoInitializeSecurity(const Guid& appId, uint32_t authnLevel,
+                                 uint32_t impLevel) override;
     int32_t ModuleInit(ComModule& module, const ObjectMapEntry* objectMap, Handle instance,
                        const Guid& libraryId) override;
-    int32_t UpdateRegistryFromResource(ComModule& module, uint32_t resourceId, bool doRegister) override;
+    int32_t UpdateRegistryFromResource(ComModule& module, uint32_t resourceId,
+                                       bool doRegister) override;
     int32_t RegisterServer(ComModule& module, bool registerTypeLibrary) override;
     int32_t UnregisterServer(ComModule& module) override;
     int32_t RegisterClassObjects(ComModule& module, uint32_t classContext, uint32_t flags) override;

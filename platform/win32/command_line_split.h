@@ -11,7 +11,9 @@
 namespace command_line {
 
 template <typename Char>
-bool IsBlank(Char c) { return c == Char(' ') || c == Char('\t'); }
+bool IsBlank(Char c) {
+    return c == Char(' ') || c == Char('\t');
+}
 
 template <typename Char>
 size_t ProgramName(const Char*& at, const Char* end, Char* argument) {

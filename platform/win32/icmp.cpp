@@ -218,8 +218,8 @@ bool Win32Icmp::ResolveHosts(const char* const* names, int count, HostAddresses*
     bool finished = true;
     if (anyThread) {
         HANDLE events[2] = {r->done, interruptEvent_};
-        const DWORD woke = WaitForMultipleObjects(interruptEvent_ != nullptr ? 2 : 1, events,
-                                                  FALSE, INFINITE);
+        const DWORD woke =
+            WaitForMultipleObjects(interruptEvent_ != nullptr ? 2 : 1, events, FALSE, INFINITE);
         finished = woke == WAIT_OBJECT_0 && !interrupted_;
         if (finished) {
             for (int i = 0; i < count; ++i) {

@@ -8,7 +8,8 @@ class Win32Messages : public Messages {
 public:
     int GetMessage(ThreadMessage& message) override;
     void DispatchMessage(const ThreadMessage& message) override;
-    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) override;
     uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) override;
     bool KillTimer(uintptr_t timerId) override;
 };

@@ -24,11 +24,12 @@ bool Win32Power::EnableShutdownPrivilege() {
 uint32_t Win32Power::ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) {
     // A planned shutdown of the "other" reason; the forced kinds close applications without
     // asking them, as ExitWindowsEx's force flag does.
-    constexpr DWORD kReasonPlannedOther = 0x80000000;  // SHTDN_REASON_FLAG_PLANNED, major/minor other
+    constexpr DWORD kReasonPlannedOther =
+        0x80000000;  // SHTDN_REASON_FLAG_PLANNED, major/minor other
     const BOOL force = (flags & kEwxForce) != 0;
     const BOOL reboot = (flags & kEwxReboot) != 0;
-    if (::InitiateSystemShutdownExA(nullptr, const_cast<char*>(message), minutes * 60, force, reboot,
-                                    kReasonPlannedOther))
+    if (::InitiateSystemShutdownExA(nullptr, const_cast<char*>(message), minutes * 60, force,
+                                    reboot, kReasonPlannedOther))
         return 0;
     return ::GetLastError();
 }

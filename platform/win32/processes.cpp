@@ -34,8 +34,8 @@ constexpr ULONG kLargestQuerySize = sizeof(CountedWideText) + 65536;
 QueryInformationProcess NativeQuery() {
     static const QueryInformationProcess query = [] {
         HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-        FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryInformationProcess")
-                                         : nullptr;
+        FARPROC found =
+            ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryInformationProcess") : nullptr;
         return reinterpret_cast<QueryInformationProcess>(reinterpret_cast<void*>(found));
     }();
     return query;
@@ -46,8 +46,8 @@ bool Append(const wchar_t* argument, size_t length, char* buffer, uint32_t size,
     const int room = static_cast<int>(size - used);
     int written = 0;
     if (length != 0) {
-        written = WideCharToMultiByte(CP_ACP, 0, argument, static_cast<int>(length),
-                                      buffer + used, room, nullptr, nullptr);
+        written = WideCharToMultiByte(CP_ACP, 0, argument, static_cast<int>(length), buffer + used,
+                                      room, nullptr, nullptr);
         if (written == 0) return false;
     }
     if (written >= room) return false;
@@ -76,9 +76,11 @@ bool Win32Processes::FirstModule(Handle process, Handle& firstModule) {
     return true;
 }
 
-uint32_t Win32Processes::GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) {
+uint32_t Win32Processes::GetModuleBaseName(Handle process, Handle module, char* name,
+                                           uint32_t size) {
     if (size == 0) return 0;
-    DWORD length = ::GetModuleBaseNameA(Process(process), reinterpret_cast<HMODULE>(module), name, size);
+    DWORD length =
+        ::GetModuleBaseNameA(Process(process), reinterpret_cast<HMODULE>(module), name, size);
     if (length == 0) return 0;
     // A name longer than the buffer is cut; some systems leave it unterminated then.
     if (length >= size) length = size - 1;

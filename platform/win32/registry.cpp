@@ -8,7 +8,8 @@ namespace {
 HKEY Key(Handle key) { return reinterpret_cast<HKEY>(key); }
 
 Handle RootKey(RegRoot root) {
-    return reinterpret_cast<Handle>(root == RegRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_LOCAL_MACHINE);
+    return reinterpret_cast<Handle>(root == RegRoot::ClassesRoot ? HKEY_CLASSES_ROOT
+                                                                 : HKEY_LOCAL_MACHINE);
 }
 }  // namespace
 
@@ -23,7 +24,8 @@ uint32_t Win32Registry::Open(RegKey& out, RegRoot root, const char* subkey, uint
     return OpenUnder(out, RootKey(root), subkey, access);
 }
 
-uint32_t Win32Registry::Open(RegKey& out, const RegKey& parent, const char* subkey, uint32_t access) {
+uint32_t Win32Registry::Open(RegKey& out, const RegKey& parent, const char* subkey,
+                             uint32_t access) {
     return OpenUnder(out, parent.handle(), subkey, access);
 }
 
@@ -35,7 +37,8 @@ uint32_t Win32Registry::Create(RegKey& out, RegRoot root, const char* subkey, ui
     return static_cast<uint32_t>(result);
 }
 
-uint32_t Win32Registry::QueryValue(const RegKey& key, const char* name, void* data, uint32_t& size) {
+uint32_t Win32Registry::QueryValue(const RegKey& key, const char* name, void* data,
+                                   uint32_t& size) {
     DWORD length = size;
     LONG result = ::RegQueryValueExA(Key(key.handle()), name, nullptr, nullptr,
                                      static_cast<BYTE*>(data), &length);
@@ -54,8 +57,8 @@ uint32_t Win32Registry::SetDword(const RegKey& key, const char* name, uint32_t v
     if (name != nullptr && name[0] == '\0') name = nullptr;  // the key's default value
     const DWORD data = value;
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&data);
-    return static_cast<uint32_t>(::RegSetValueExA(Key(key.handle()), name, 0, REG_DWORD, bytes,
-                                                  sizeof data));
+    return static_cast<uint32_t>(
+        ::RegSetValueExA(Key(key.handle()), name, 0, REG_DWORD, bytes, sizeof data));
 }
 
 uint32_t Win32Registry::DeleteValue(const RegKey& key, const char* name) {

@@ -23,7 +23,8 @@ void WINAPI ServiceMainThunk(DWORD argc, LPSTR* argv) {
 void WINAPI HandlerThunk(DWORD control) { handlerTarget(control); }
 }  // namespace
 
-bool Win32ServiceDispatcher::StartDispatcher(const char* serviceName, ServiceMainFunction serviceMain) {
+bool Win32ServiceDispatcher::StartDispatcher(const char* serviceName,
+                                             ServiceMainFunction serviceMain) {
     serviceMainTarget = serviceMain;
     SERVICE_TABLE_ENTRYA table[] = {
         {const_cast<char*>(serviceName), ServiceMainThunk},
@@ -45,15 +46,20 @@ bool Win32ServiceDispatcher::StartDispatcher(const char* serviceName, ServiceMai
     return dispatched;
 }
 
-Handle Win32ServiceDispatcher::RegisterHandler(const char* serviceName, ServiceHandlerFunction handler) {
+Handle Win32ServiceDispatcher::RegisterHandler(const char* serviceName,
+                                               ServiceHandlerFunction handler) {
     handlerTarget = handler;
     return reinterpret_cast<Handle>(::RegisterServiceCtrlHandlerA(serviceName, HandlerThunk));
 }
 
 bool Win32ServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus& status) {
-    SERVICE_STATUS record = {status.serviceType,   status.currentState,
-                             status.controlsAccepted, status.win32ExitCode,
-                             status.serviceSpecificExitCode, status.checkPoint,
+    SERVICE_STATUS record = {status.serviceType,
+                             status.currentState,
+                             status.controlsAccepted,
+                             status.win32ExitCode,
+                             status.serviceSpecificExitCode,
+                             status.checkPoint,
                              status.waitHint};
-    return ::SetServiceStatus(reinterpret_cast<SERVICE_STATUS_HANDLE>(statusHandle), &record) != FALSE;
+    return ::SetServiceStatus(reinterpret_cast<SERVICE_STATUS_HANDLE>(statusHandle), &record) !=
+           FALSE;
 }

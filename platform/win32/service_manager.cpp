@@ -37,7 +37,9 @@ bool Win32ServiceManager::ControlService(Handle service, uint32_t control, Servi
     return sent != FALSE;
 }
 
-bool Win32ServiceManager::DeleteService(Handle service) { return ::DeleteService(Sc(service)) != FALSE; }
+bool Win32ServiceManager::DeleteService(Handle service) {
+    return ::DeleteService(Sc(service)) != FALSE;
+}
 
 void Win32ServiceManager::CloseServiceHandle(Handle handle) { ::CloseServiceHandle(Sc(handle)); }
 

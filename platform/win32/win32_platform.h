@@ -38,7 +38,7 @@ struct Win32Platform {
     Win32Text text;
     Win32Dialogs dialogs;
     Win32Com com;
-    Platform os{clock,   runtime,  profile,   files,     registry, services,
+    Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages, strings,  text,    dialogs, com,       ExecutableInstance()};
+                messages,   strings,  text,    dialogs, com,       ExecutableInstance()};
 };

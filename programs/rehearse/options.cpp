@@ -56,7 +56,8 @@ bool ParseStart(const char* text, RehearsalOptions& options) {
         return false;
     const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month(month),
                                            std::chrono::day(day)};
-    if (!date.ok() || year < 1601 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
+    if (!date.ok() || year < 1601 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return false;
     options.year = year;
     options.month = month;
     options.day = day;
@@ -85,11 +86,13 @@ bool ParseRehearsalOptions(int argc, char** argv, RehearsalOptions& options, std
             std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "/?") == 0) {
             options.help = true;
         } else if (std::strcmp(argument, "--version") == 0 ||
-                   std::strcmp(argument, "-Version") == 0 || std::strcmp(argument, "-version") == 0) {
+                   std::strcmp(argument, "-Version") == 0 ||
+                   std::strcmp(argument, "-version") == 0) {
             options.version = true;
         } else if ((value = ValueOf(argument, "--start", i, argc, argv)) != nullptr) {
             if (!ParseStart(value, options)) {
-                error = std::string("--start wants a local time \"YYYY-MM-DD HH:MM\", not \"") + value + "\"";
+                error = std::string("--start wants a local time \"YYYY-MM-DD HH:MM\", not \"") +
+                        value + "\"";
                 return false;
             }
         } else if ((value = ValueOf(argument, "--speed", i, argc, argv)) != nullptr) {

@@ -42,7 +42,8 @@ std::string ServicePathBeside(const std::string& ownPath) {
 std::string IniPathOf(const std::string& executable) {
     const size_t slash = executable.find_last_of("/\\");
     const size_t dot = executable.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return executable + ".ini";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return executable + ".ini";
     return executable.substr(0, dot) + ".ini";
 }
 
@@ -85,10 +86,12 @@ int main(int argc, char** argv) {
     static StderrConsole console;
     static NotingPower power(native.power);
     static RehearsalMessages messages(native.messages, clock, options.speed, options.steps);
-    static Platform os{clock,    runtime,          profile,   files,   registry,   native.services,
-                       dispatcher, eventLog,       console,   power,   native.processes,
-                       native.icmp, messages,      native.strings, native.text, native.dialogs,
-                       native.com, native.os.instance};
+    static Platform os{clock,          runtime,          profile,
+                       files,          registry,         native.services,
+                       dispatcher,     eventLog,         console,
+                       power,          native.processes, native.icmp,
+                       messages,       native.strings,   native.text,
+                       native.dialogs, native.com,       native.os.instance};
     static ServiceModule module(os);
     theModule = &module;
     messages.Attach(module);

@@ -24,14 +24,17 @@ uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
 Handle StdoutFiles::OpenAppend(const char*) { return kStdoutStream; }
 int64_t StdoutFiles::Tell(Handle) { return 0; }
 int64_t StdoutFiles::FileSize(const char*) { return 0; }
-size_t StdoutFiles::Write(Handle, const char* data, size_t length) { return std::fwrite(data, 1, length, stdout); }
+size_t StdoutFiles::Write(Handle, const char* data, size_t length) {
+    return std::fwrite(data, 1, length, stdout);
+}
 void StdoutFiles::Flush(Handle) { std::fflush(stdout); }
 void StdoutFiles::Close(Handle) { std::fflush(stdout); }
 bool StdoutFiles::Remove(const char*) { return false; }
 bool StdoutFiles::Rename(const char*, const char*) { return false; }
 
 // ---- RehearsalProfile ----
-int32_t RehearsalProfile::GetInt(const char* section, const char* key, int32_t defaultValue, const char*) {
+int32_t RehearsalProfile::GetInt(const char* section, const char* key, int32_t defaultValue,
+                                 const char*) {
     return native_.GetInt(section, key, defaultValue, iniPath_.c_str());
 }
 
@@ -42,10 +45,18 @@ uint32_t RehearsalProfile::GetString(const char* section, const char* key, const
 
 // ---- EmptyRegistry ----
 uint32_t EmptyRegistry::Open(RegKey&, RegRoot, const char*, uint32_t) { return kErrorFileNotFound; }
-uint32_t EmptyRegistry::Open(RegKey&, const RegKey&, const char*, uint32_t) { return kErrorFileNotFound; }
-uint32_t EmptyRegistry::Create(RegKey&, RegRoot, const char*, uint32_t) { return kErrorAccessDenied; }
-uint32_t EmptyRegistry::QueryValue(const RegKey&, const char*, void*, uint32_t&) { return kErrorFileNotFound; }
-uint32_t EmptyRegistry::SetString(const RegKey&, const char*, const char*, uint32_t) { return kErrorAccessDenied; }
+uint32_t EmptyRegistry::Open(RegKey&, const RegKey&, const char*, uint32_t) {
+    return kErrorFileNotFound;
+}
+uint32_t EmptyRegistry::Create(RegKey&, RegRoot, const char*, uint32_t) {
+    return kErrorAccessDenied;
+}
+uint32_t EmptyRegistry::QueryValue(const RegKey&, const char*, void*, uint32_t&) {
+    return kErrorFileNotFound;
+}
+uint32_t EmptyRegistry::SetString(const RegKey&, const char*, const char*, uint32_t) {
+    return kErrorAccessDenied;
+}
 uint32_t EmptyRegistry::SetDword(const RegKey&, const char*, uint32_t) {
     return kErrorAccessDenied;
 }
@@ -73,10 +84,11 @@ bool NotingPower::EnableShutdownPrivilege() { return true; }
 
 uint32_t NotingPower::ExitWindows(uint32_t flags, uint32_t reason) {
     const char* request = native_.RequestName(flags);
-    std::fprintf(stderr,
-                 "vespera-rehearse: here the service would ask the system: %s (flags %u, reason %u);"
-                 " nothing was asked\n",
-                 request != nullptr ? request : "shut down", flags, reason);
+    std::fprintf(
+        stderr,
+        "vespera-rehearse: here the service would ask the system: %s (flags %u, reason %u);"
+        " nothing was asked\n",
+        request != nullptr ? request : "shut down", flags, reason);
     std::fflush(stderr);
     return 0;
 }
@@ -124,7 +136,9 @@ uint32_t ServiceRuntime::GetModuleFileName(char* buffer, uint32_t size) {
     if (servicePath_.size() + 1 > size) return 0;  // never a cut path
     return CopyCut(servicePath_, buffer, size);
 }
-uint32_t ServiceRuntime::GetCurrentDirectory(char* buffer, uint32_t size) { return native_.GetCurrentDirectory(buffer, size); }
+uint32_t ServiceRuntime::GetCurrentDirectory(char* buffer, uint32_t size) {
+    return native_.GetCurrentDirectory(buffer, size);
+}
 const char* ServiceRuntime::GetCommandLine() { return native_.GetCommandLine(); }
 uint32_t ServiceRuntime::GetCurrentProcessId() { return native_.GetCurrentProcessId(); }
 uint32_t ServiceRuntime::GetCurrentThreadId() { return native_.GetCurrentThreadId(); }

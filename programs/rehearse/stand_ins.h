@@ -28,8 +28,10 @@ public:
 // Reads the chosen settings file whatever path is asked for.
 class RehearsalProfile : public Profile {
 public:
-    RehearsalProfile(Profile& native, std::string iniPath) : native_(native), iniPath_(std::move(iniPath)) {}
-    int32_t GetInt(const char* section, const char* key, int32_t defaultValue, const char* path) override;
+    RehearsalProfile(Profile& native, std::string iniPath)
+        : native_(native), iniPath_(std::move(iniPath)) {}
+    int32_t GetInt(const char* section, const char* key, int32_t defaultValue,
+                   const char* path) override;
     uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                        uint32_t size, const char* path) override;
     uint32_t FileStatus(const char*) override { return native_.FileStatus(iniPath_.c_str()); }
@@ -55,7 +57,8 @@ public:
     uint32_t Open(RegKey& out, const RegKey& parent, const char* subkey, uint32_t access) override;
     uint32_t Create(RegKey& out, RegRoot root, const char* subkey, uint32_t access) override;
     uint32_t QueryValue(const RegKey& key, const char* name, void* data, uint32_t& size) override;
-    uint32_t SetString(const RegKey& key, const char* name, const char* text, uint32_t length) override;
+    uint32_t SetString(const RegKey& key, const char* name, const char* text,
+                       uint32_t length) override;
     uint32_t SetDword(const RegKey& key, const char* name, uint32_t value) override;
     uint32_t DeleteValue(const RegKey& key, const char* name) override;
     uint32_t DeleteKey(const RegKey& parent, const char* subkey) override;
@@ -112,7 +115,8 @@ public:
 // The native runtime, but the executable is the service's, beside this program.
 class ServiceRuntime : public Runtime {
 public:
-    ServiceRuntime(Runtime& native, std::string servicePath) : native_(native), servicePath_(std::move(servicePath)) {}
+    ServiceRuntime(Runtime& native, std::string servicePath)
+        : native_(native), servicePath_(std::move(servicePath)) {}
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
     const char* GetCommandLine() override;
@@ -152,7 +156,7 @@ private:
     RehearsalClock& clock_;
     uint32_t speed_;
     uint32_t stepsLeft_;
-    uint64_t minuteSteps_ = 0;            // the running timer's ticks handed out so far
+    uint64_t minuteSteps_ = 0;              // the running timer's ticks handed out so far
     std::atomic<uint32_t> postedTicks_{0};  // timer messages posted and not yet taken
     ServiceModule* module_ = nullptr;
 };

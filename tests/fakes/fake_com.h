@@ -24,7 +24,8 @@ public:
         Record("CoInitializeSecurity");
         return 0;
     }
-    int32_t ModuleInit(ComModule&, const ObjectMapEntry* map, Handle instance, const Guid& libraryId) override {
+    int32_t ModuleInit(ComModule&, const ObjectMapEntry* map, Handle instance,
+                       const Guid& libraryId) override {
         Record("ModuleInit");
         initMap = map;
         initInstance = instance;

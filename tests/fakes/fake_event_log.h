@@ -58,7 +58,7 @@ public:
     bool failRegistration = false;
     std::vector<std::string> registered;  // every source name asked for, in order
     std::vector<Entry> entries;
-    std::map<Handle, std::string> open;   // sources registered and not yet deregistered
+    std::map<Handle, std::string> open;  // sources registered and not yet deregistered
     int deregistered = 0;
     Handle nextHandle = 40;
 };

@@ -35,7 +35,9 @@ public:
         it->second.written = true;
         return length;
     }
-    void Flush(Handle stream) override { if (streams.count(stream) != 0) ++flushes; }
+    void Flush(Handle stream) override {
+        if (streams.count(stream) != 0) ++flushes;
+    }
     void Close(Handle stream) override { streams.erase(stream); }
     bool Remove(const char* path) override {
         if (failRemove) return false;

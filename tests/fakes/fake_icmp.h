@@ -30,7 +30,7 @@ public:
         std::vector<uint8_t> bytes;
         IpAddress to;
         uintptr_t socket;
-        uint64_t atMs;  // the clock when it went out
+        uint64_t atMs;              // the clock when it went out
         uint32_t Address() const {  // an IPv4 destination as a number in network order
             uint32_t a = 0;
             std::memcpy(&a, to.bytes, 4);
@@ -89,7 +89,8 @@ public:
         return true;
     }
     int SendTo(uintptr_t socket, const uint8_t* data, int length, const IpAddress& to) override {
-        if (!IsOpen(socket) || failSend || to.family != (sockets6_.count(socket) ? kAfInet6 : kAfInet))
+        if (!IsOpen(socket) || failSend ||
+            to.family != (sockets6_.count(socket) ? kAfInet6 : kAfInet))
             return kSocketError;
         sent.push_back(Sent{std::vector<uint8_t>(data, data + length), to, socket, clock_.ms_});
         if (!answers.empty()) {
@@ -114,8 +115,7 @@ public:
                 which = i;
             }
         }
-        const uint64_t deadline =
-            milliseconds == kWaitForever ? ~0ull : clock_.ms_ + milliseconds;
+        const uint64_t deadline = milliseconds == kWaitForever ? ~0ull : clock_.ms_ + milliseconds;
         const uint64_t until = std::min(first, deadline);
         if (interruptAtMs != 0 && interruptAtMs <= until) {
             clock_.ms_ = std::max(clock_.ms_, interruptAtMs);
@@ -169,12 +169,12 @@ public:
     bool failReceiveTimeout = false;
     bool failSendTimeout = false;
     bool failSend = false;
-    std::map<std::string, uint32_t> hosts;   // names with an IPv4 address, in network order
-    std::map<std::string, uint32_t> dotted;  // dotted texts and their addresses
-    std::map<std::string, IpAddress> hosts6; // names with an IPv6 address
+    std::map<std::string, uint32_t> hosts;    // names with an IPv4 address, in network order
+    std::map<std::string, uint32_t> dotted;   // dotted texts and their addresses
+    std::map<std::string, IpAddress> hosts6;  // names with an IPv6 address
     std::map<std::string, uint64_t> resolveDelayMs;
     std::deque<std::vector<Arrival>> answers;  // per send, in the order of the sends
-    uint64_t interruptAtMs = 0;  // a stop at this point of the clock (0: none)
+    uint64_t interruptAtMs = 0;                // a stop at this point of the clock (0: none)
 
     // Record.
     std::vector<uint16_t> startupVersions;

@@ -66,8 +66,8 @@ public:
     std::vector<Post> posts;
     std::vector<TimerRequest> timersSet;
     std::vector<uintptr_t> timersKilled;
-    uintptr_t timerId = 7;      // what SetTimer returns; 0 scripts a failure
-    bool deliverPosts = true;   // posts join the queue, as they do on the loop's own thread
+    uintptr_t timerId = 7;     // what SetTimer returns; 0 scripts a failure
+    bool deliverPosts = true;  // posts join the queue, as they do on the loop's own thread
     bool failPosts = false;
     int gets = 0;
 };

@@ -39,7 +39,7 @@ struct FakePlatform {
     FakeText text;
     FakeDialogs dialogs;
     FakeCom com;
-    Platform os{clock,   runtime,  profile,   files,     registry, services,
+    Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages, strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
 };

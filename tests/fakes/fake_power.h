@@ -1,6 +1,6 @@
 // FakePower: records the privilege calls and the shutdown requests in order; the request's
-// failure, the privilege's result and the shutdown lock can be scripted. onPrivilege runs inside the privilege
-// call, so a test can look at what was done before it.
+// failure, the privilege's result and the shutdown lock can be scripted. onPrivilege runs inside
+// the privilege call, so a test can look at what was done before it.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +18,8 @@ public:
         return privilegeResult;
     }
     uint32_t ExitWindows(uint32_t flags, uint32_t reason) override {
-        calls.push_back("ExitWindows(" + std::to_string(flags) + "," + std::to_string(reason) + ")");
+        calls.push_back("ExitWindows(" + std::to_string(flags) + "," + std::to_string(reason) +
+                        ")");
         return failWith;
     }
     const char* RequestName(uint32_t flags) override {
@@ -60,7 +61,7 @@ public:
     ShutdownLock lock;                       // the lock it reports when Held
     int lockQueries = 0;
     bool privilegeResult = true;
-    bool pending = false;       // a scheduled shutdown is pending; a test clears it as a user would
+    bool pending = false;  // a scheduled shutdown is pending; a test clears it as a user would
     bool canWake = true;
     uint32_t scheduleFailWith = 0;
     uint32_t wakeFailWith = 0;

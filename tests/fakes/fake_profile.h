@@ -20,7 +20,8 @@ public:
         values[Lower(key)] = value;
     }
 
-    int32_t GetInt(const char* section, const char* key, int32_t defaultValue, const char* path) override {
+    int32_t GetInt(const char* section, const char* key, int32_t defaultValue,
+                   const char* path) override {
         Note(section, key, path);
         auto it = values.find(Lower(key));
         if (it == values.end() || !Readable()) return defaultValue;
@@ -63,7 +64,7 @@ public:
         return used;
     }
 
-    uint32_t fileStatus = 0;                     // 0 readable, 2 missing, 5 refused
+    uint32_t fileStatus = 0;  // 0 readable, 2 missing, 5 refused
     bool sectionPresent = true;
     std::map<std::string, std::string> values;  // lower-cased key -> value
     std::vector<std::string> order;             // keys as first spelled, in the order set

@@ -67,7 +67,8 @@ public:
         size = needed;
         return 0;
     }
-    uint32_t SetString(const RegKey& key, const char* name, const char* text, uint32_t length) override {
+    uint32_t SetString(const RegKey& key, const char* name, const char* text,
+                       uint32_t length) override {
         auto it = handles.find(key.handle());
         if (it == handles.end()) return 6;
         if (writeDenied.count(Lower(it->second)) != 0) return kErrorAccessDenied;
@@ -112,7 +113,9 @@ private:
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     }
-    static std::string RootName(RegRoot root) { return root == RegRoot::ClassesRoot ? "HKCR" : "HKLM"; }
+    static std::string RootName(RegRoot root) {
+        return root == RegRoot::ClassesRoot ? "HKCR" : "HKLM";
+    }
     uint32_t OpenPath(RegKey& out, const std::string& path, uint32_t access, bool create) {
         const std::string key = Lower(path);
         if (denied.count(key) != 0) return kErrorAccessDenied;

@@ -37,10 +37,11 @@ public:
         if (failCreate) return Fail(createError);
         if (installed.count(entry.name) != 0) return Fail(1073);  // ERROR_SERVICE_EXISTS
         std::string dependencies;
-        for (const char* d = entry.dependencies; d != nullptr && *d != '\0'; d += std::string(d).size() + 1)
+        for (const char* d = entry.dependencies; d != nullptr && *d != '\0';
+             d += std::string(d).size() + 1)
             dependencies += std::string(d) + ";";
-        created.push_back({entry.name, entry.displayName, entry.binaryPath, dependencies, entry.access,
-                           entry.serviceType, entry.startType, entry.errorControl});
+        created.push_back({entry.name, entry.displayName, entry.binaryPath, dependencies,
+                           entry.access, entry.serviceType, entry.startType, entry.errorControl});
         installed.insert(entry.name);
         return NewHandle(entry.name);
     }

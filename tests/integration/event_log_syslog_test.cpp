@@ -72,7 +72,8 @@ TEST(EventLogSyslog, AnEntryIsOneInformationalDaemonMessageUnderTheSource) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kCannotIsolate) GTEST_SKIP() << "no private mount namespace here";
+        if (WEXITSTATUS(status) == kCannotIsolate)
+            GTEST_SKIP() << "no private mount namespace here";
         ASSERT_EQ(WEXITSTATUS(status), 0);
 
         EXPECT_EQ(message.rfind("<30>", 0), 0u) << message;  // daemon facility, informational

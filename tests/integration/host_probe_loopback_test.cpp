@@ -111,8 +111,10 @@ TEST(HostProbeLoopback, ClosedSocketWritesTheSendtoLinePerSlot) {
 
     EXPECT_FALSE(m.CheckHosts());
     const std::string log = LogOf(p, m);
-    EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.1]\n"), std::string::npos);
-    EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.2]\n"), std::string::npos);
+    EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.1]\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.2]\n"),
+              std::string::npos);
     EXPECT_NE(log.find("All hosts power OFF!\n"), std::string::npos);
     EXPECT_TRUE(p.clock.sleeps.empty());
 }

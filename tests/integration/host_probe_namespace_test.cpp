@@ -165,9 +165,9 @@ private:
 // shows that the forgeries reach the probe.
 struct ForgeryCase {
     const char* name;
-    const char* host;          // the one listed host
-    const char* sender;        // where the forged reply comes from
-    int sequenceOffset;        // from the sequence of this pass's request
+    const char* host;    // the one listed host
+    const char* sender;  // where the forged reply comes from
+    int sequenceOffset;  // from the sequence of this pass's request
     bool beforeThePass;
     bool counts;
 };
@@ -197,8 +197,8 @@ TEST(HostProbeNamespace, OnlyTheAnswerToThisPassCounts) {
             ASSERT_TRUE(m.OpenPingSocket());
             ReplyForger forger(c.sender);
             ASSERT_TRUE(forger.Ok());
-            const uint16_t sequence = static_cast<uint16_t>(ServiceModule::echoSequence +
-                                                            c.sequenceOffset);
+            const uint16_t sequence =
+                static_cast<uint16_t>(ServiceModule::echoSequence + c.sequenceOffset);
             if (c.beforeThePass) {
                 ASSERT_TRUE(forger.Send(p.Identifier(), sequence));
             } else {
@@ -382,7 +382,8 @@ TEST(HostProbeNamespace, NamesResolveOnThreadsOfTheirOwn) {
         for (int i = 0; i < kCount; ++i) {
             SCOPED_TRACE(cases[i].name);
             char text[64] = "";
-            if (found[i].v4.family == kAfInet) inet_ntop(AF_INET, found[i].v4.bytes, text, sizeof text);
+            if (found[i].v4.family == kAfInet)
+                inet_ntop(AF_INET, found[i].v4.bytes, text, sizeof text);
             EXPECT_EQ(std::string(text), cases[i].v4 != nullptr ? cases[i].v4 : "");
             text[0] = '\0';
             if (found[i].v6.family == kAfInet6)
@@ -400,4 +401,3 @@ TEST(HostProbeNamespace, NamesResolveOnThreadsOfTheirOwn) {
 }
 
 }  // namespace
-

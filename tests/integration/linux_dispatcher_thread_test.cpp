@@ -1,6 +1,6 @@
 // The Linux dispatcher with a notify socket of the test's own: the main routine on its own
-// thread, SIGTERM (SIGINT, SIGHUP) turned into the stop control on the dispatcher thread, status as notify
-// datagrams. Signals go to the dispatcher thread only (pthread_kill), never to the process.
+// thread, SIGTERM (SIGINT, SIGHUP) turned into the stop control on the dispatcher thread, status as
+// notify datagrams. Signals go to the dispatcher thread only (pthread_kill), never to the process.
 #include <gtest/gtest.h>
 
 #include <pthread.h>

@@ -120,8 +120,8 @@ TEST(LinuxFiles, WritableByOthersReadsOwnerGroupAndMode) {
         bool writable;
     };
     const Case cases[] = {
-        {0, 0, 0644, false},     {0, 0, 0664, false},  {0, 0, 0646, true},
-        {1000, 0, 0644, true},   {1000, 0, 0444, false}, {0, 1000, 0664, true},
+        {0, 0, 0644, false},    {0, 0, 0664, false},    {0, 0, 0646, true},
+        {1000, 0, 0644, true},  {1000, 0, 0444, false}, {0, 1000, 0664, true},
         {0, 1000, 0644, false},
     };
     ScratchDirectory dir;
@@ -154,10 +154,12 @@ TEST(LinuxFiles, LogRotatesOnRealFiles) {
         FakePlatform fake;
         fake.runtime.modulePath = dir / "vespera";
         LinuxFiles files;
-        Platform os{fake.clock,    fake.runtime,  fake.profile,  files,       fake.registry,
-                    fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                    fake.processes, fake.icmp,   fake.messages, fake.strings, fake.text,
-                    fake.dialogs,  fake.com,     1};
+        Platform os{fake.clock,      fake.runtime,   fake.profile,
+                    files,           fake.registry,  fake.services,
+                    fake.dispatcher, fake.eventLog,  fake.console,
+                    fake.power,      fake.processes, fake.icmp,
+                    fake.messages,   fake.strings,   fake.text,
+                    fake.dialogs,    fake.com,       1};
         {
             LogFile log(os, 2, 0, nullptr, 100);
             log.Write(LOG, "first\n");
@@ -193,10 +195,10 @@ TEST(LinuxFiles, LogKeepsTheBackupAndItsLinesThroughFailedRenamesAndReopens) {
     FakePlatform fake;
     fake.runtime.modulePath = dir / "vespera";
     RefusingFiles files;
-    Platform os{fake.clock,    fake.runtime,  fake.profile,  files,       fake.registry,
-                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                fake.processes, fake.icmp,   fake.messages, fake.strings, fake.text,
-                fake.dialogs,  fake.com,     1};
+    Platform os{
+        fake.clock,      fake.runtime,  fake.profile, files,        fake.registry,  fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
     LogFile log(os, 2, 0, nullptr, 100);
     const auto line = [](const char* text) {
         return std::string("2026.12.22 12:00:00 -LOG- ") + text;

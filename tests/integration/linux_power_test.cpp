@@ -31,8 +31,10 @@ public:
         setenv("PATH", path.c_str(), 1);
     }
     ~PathOverride() {
-        if (hadPath_) setenv("PATH", old_.c_str(), 1);
-        else unsetenv("PATH");
+        if (hadPath_)
+            setenv("PATH", old_.c_str(), 1);
+        else
+            unsetenv("PATH");
     }
 
 private:
@@ -120,10 +122,10 @@ TEST(LinuxPower, ShutdownProcLogsTheRefusedCommand) {
     ASSERT_TRUE(standIn.ok());
     FakePlatform fake;
     LinuxPower power;
-    Platform os{fake.clock,    fake.runtime,    fake.profile,  fake.files,    fake.registry,
-                fake.services, fake.dispatcher, fake.eventLog, fake.console,  power,
-                fake.processes, fake.icmp,      fake.messages, fake.strings,  fake.text,
-                fake.dialogs,  fake.com,        /*instance=*/1};
+    Platform os{fake.clock,     fake.runtime,    fake.profile,  fake.files,   fake.registry,
+                fake.services,  fake.dispatcher, fake.eventLog, fake.console, power,
+                fake.processes, fake.icmp,       fake.messages, fake.strings, fake.text,
+                fake.dialogs,   fake.com,        /*instance=*/1};
     ServiceModule module(os);
     module.OpenLog(DBG);
     {
@@ -161,10 +163,9 @@ TEST(LinuxPower, TheNoticeRunsShutdownWithItsTimeAndMessageAndCancelsWithDashC) 
         EXPECT_EQ(power.CancelShutdown(), 0u);
     }
     // The message is one argument, untouched by any shell.
-    EXPECT_EQ(standIn.Calls(), (std::vector<std::string>{
-                                   "[-P][+5][22:05 に電源OFF; $(touch x) `id`]",
-                                   "[-r][+60][restart]",
-                                   "[-c]"}));
+    EXPECT_EQ(standIn.Calls(),
+              (std::vector<std::string>{"[-P][+5][22:05 に電源OFF; $(touch x) `id`]",
+                                        "[-r][+60][restart]", "[-c]"}));
 }
 
 TEST(LinuxPower, ThePendingNoticeIsLogindsScheduleFile) {
@@ -209,10 +210,16 @@ TEST(LinuxPower, TheWakeAlarmIsClearedThenSetInTheRtcsTimeBase) {
     at.hour = 7;
     at.minute = 30;
     // 07:30 in Tokyo on the 24th is 22:30 UTC on the 23rd; an RTC on local time counts the former.
-    EXPECT_EQ(AlarmWrites(at, "UTC"), "0" "1798065000");
-    EXPECT_EQ(AlarmWrites(at, "LOCAL"), "0" "1798097400");
-    if (oldTz != nullptr) setenv("TZ", savedTz.c_str(), 1);
-    else unsetenv("TZ");
+    EXPECT_EQ(AlarmWrites(at, "UTC"),
+              "0"
+              "1798065000");
+    EXPECT_EQ(AlarmWrites(at, "LOCAL"),
+              "0"
+              "1798097400");
+    if (oldTz != nullptr)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -49,8 +49,7 @@ public:
         if (pid_ == 0) return;
         kill(-pid_, SIGKILL);
         int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = 0;
     }
     // Waits until the child has exited but leaves it unreaped: it stays in /proc as a zombie.
@@ -117,10 +116,10 @@ struct RealProcesses {
 
     FakePlatform fake;
     LinuxProcesses processes;
-    Platform os{fake.clock,    fake.runtime,  fake.profile,  fake.files,    fake.registry,
+    Platform os{fake.clock,    fake.runtime,    fake.profile,  fake.files,   fake.registry,
                 fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                processes,     fake.icmp,     fake.messages, fake.strings,  fake.text,
-                fake.dialogs,  fake.com,      /*instance=*/1};
+                processes,     fake.icmp,       fake.messages, fake.strings, fake.text,
+                fake.dialogs,  fake.com,        /*instance=*/1};
     ServiceModule module{os};
 };
 
@@ -128,7 +127,8 @@ const LoggedMessage kStopped{"LOG", "process_probe.cpp",
                              "     LapTime=[  0,  0, 0] --- All process stopped!"};
 
 LoggedMessage UnderExecute(const std::string& slot) {
-    return {"LOG", "process_probe.cpp", "     LapTime=[  0,  0, 0] --- [" + slot + "] Under execute!"};
+    return {"LOG", "process_probe.cpp",
+            "     LapTime=[  0,  0, 0] --- [" + slot + "] Under execute!"};
 }
 
 std::string Lower(std::string text) {
@@ -155,7 +155,8 @@ TEST(LinuxProcessProbe, ARunningChildIsFoundUntilItEnds) {
     const Case cases[] = {
         {"a plain name", "vsp-sleeper-" + tag, false},
         {"a name in mixed case", "Vsp-Sleeper-" + tag + ".BIN", false},
-        {"a name of 32 characters or more, cut to 31", "vsp-sleeper-with-a-name-far-too-long-" + tag, false},
+        {"a name of 32 characters or more, cut to 31",
+         "vsp-sleeper-with-a-name-far-too-long-" + tag, false},
         {"an executable removed while it runs", "vsp-removed-" + tag, true},
     };
     for (const Case& c : cases) {
@@ -198,20 +199,30 @@ TEST(LinuxProcessProbe, AScriptIsFoundByTheNameItWasStartedWith) {
 
     struct Case {
         const char* what;
-        std::string path;                // the file executed
+        std::string path;  // the file executed
         std::vector<std::string> argv;
-        std::string listed;              // as the settings reader keeps it
+        std::string listed;  // as the settings reader keeps it
     };
     const Case cases[] = {
-        {"a shell script run through its #! line", shell, {shell},
+        {"a shell script run through its #! line",
+         shell,
+         {shell},
          std::filesystem::path(shell).filename().string()},
-        {"a shell script with a name longer than 15 characters", longShell, {longShell},
+        {"a shell script with a name longer than 15 characters",
+         longShell,
+         {longShell},
          std::filesystem::path(longShell).filename().string()},
-        {"a shell script after an option of its interpreter", "/bin/sh", {"sh", "-e", shell},
+        {"a shell script after an option of its interpreter",
+         "/bin/sh",
+         {"sh", "-e", shell},
          std::filesystem::path(shell).filename().string()},
-        {"a Python script given to the interpreter", kPython, {"python3", "-u", python},
+        {"a Python script given to the interpreter",
+         kPython,
+         {"python3", "-u", python},
          std::filesystem::path(python).filename().string()},
-        {"a Python script with a long name through its #! line", pythonLong, {pythonLong},
+        {"a Python script with a long name through its #! line",
+         pythonLong,
+         {pythonLong},
          std::filesystem::path(pythonLong).filename().string().substr(0, 31)},
     };
     for (const Case& c : cases) {
@@ -251,10 +262,11 @@ TEST(LinuxProcessProbe, AnOptionOfAnInterpreterDoesNotNameIt) {
 TEST(LinuxProcessProbe, AProgramIsFoundByTheCommandNameItGaveItself) {
     if (!std::filesystem::exists(kPython)) GTEST_SKIP() << "no " << kPython;
     const std::string listed = "vsp-renamed-program-" + std::to_string(getpid());
-    const std::string code = "import ctypes, sys, time\n"
-                             "ctypes.CDLL(None).prctl(15, sys.argv[1].encode())\n"
-                             "print(flush=True)\n"
-                             "time.sleep(60)\n";
+    const std::string code =
+        "import ctypes, sys, time\n"
+        "ctypes.CDLL(None).prctl(15, sys.argv[1].encode())\n"
+        "print(flush=True)\n"
+        "time.sleep(60)\n";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     posix_spawn_file_actions_t actions;
@@ -369,8 +381,8 @@ TEST(LinuxProcesses, TheBaseNameIsTheExecutablesFileNameCutToTheBuffer) {
         uint32_t size;
         std::string expected;
     };
-    const Case cases[] = {{256, own}, {static_cast<uint32_t>(own.size() + 1), own},
-                          {8, own.substr(0, 7)}};
+    const Case cases[] = {
+        {256, own}, {static_cast<uint32_t>(own.size() + 1), own}, {8, own.substr(0, 7)}};
     LinuxProcesses processes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -49,16 +49,16 @@ TEST(LinuxProfile, ReadsIntegersByTheRulesOfTheFormat) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"Settings", "Logging", 0, 2},        // names ignore case, trimmed, first occurrence wins
+        {"Settings", "Logging", 0, 2},  // names ignore case, trimmed, first occurrence wins
         {"Other", "Logging", 0, 9},
         {"Settings", "ShutdownDay", 0, -3},
-        {"Settings", "Number", 5, 12},        // up to the first non-digit
+        {"Settings", "Number", 5, 12},  // up to the first non-digit
         {"Settings", "Plus", 5, 7},
-        {"Settings", "Minus", 5, 5},          // no digit: the default
+        {"Settings", "Minus", 5, 5},  // no digit: the default
         {"Settings", "Letters", 5, 5},
         {"Settings", "Empty", 5, 5},
         {"Settings", "Blank", 5, 5},
-        {"Settings", "Wide", 5, 5},           // beyond 32 bits: the default
+        {"Settings", "Wide", 5, 5},  // beyond 32 bits: the default
         {"Settings", "Commented", 5, 5},
         {"Settings", "Missing", 800, 800},
         {"Settings", "StartTime", 800, 800},  // only in a later section of the same name
@@ -86,14 +86,15 @@ TEST(LinuxProfile, ReadsTextsTrimmedUnquotedAndCut) {
         {"Quoted", "d", 32, "  kept inside  "},
         {"Single", "d", 32, "x"},
         {"Unpaired", "d", 32, "\"x'"},
-        {"Empty", "d", 32, ""},               // present but empty is empty, not the default
+        {"Empty", "d", 32, ""},  // present but empty is empty, not the default
         {"Tab", "d", 32, "tabbed"},
-        {"Value", "d", 32, "a=b"},            // the first '=' ends the name
+        {"Value", "d", 32, "a=b"},  // the first '=' ends the name
         {"NoEquals", "d", 32, "d"},
         {"Commented", "d", 32, "d"},
         {"Missing", "fallback", 32, "fallback"},
         {"Long", "d", 32, "0123456789012345678901234567890"},
-        {"Missing", "0123456789012345678901234567890123456789", 32, "0123456789012345678901234567890"},
+        {"Missing", "0123456789012345678901234567890123456789", 32,
+         "0123456789012345678901234567890"},
     };
     LinuxProfile profile;
     for (const Case& c : cases) {
@@ -114,7 +115,8 @@ TEST(LinuxProfile, MissingFileGivesTheDefaults) {
     LinuxProfile profile;
     EXPECT_EQ(profile.GetInt("Settings", "ShudownRange", 3, path.c_str()), 3);
     char buffer[32];
-    EXPECT_EQ(profile.GetString("Settings", "HostName00", "", buffer, sizeof buffer, path.c_str()), 0u);
+    EXPECT_EQ(profile.GetString("Settings", "HostName00", "", buffer, sizeof buffer, path.c_str()),
+              0u);
     EXPECT_STREQ(buffer, "");
 }
 
@@ -134,10 +136,10 @@ TEST(LinuxProfile, ReadsWindowsLineEnds) {
 TEST(LinuxProfile, SkipsALeadingByteOrderMark) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string marked = WriteFileText(
-        dir / "marked.ini", "\xEF\xBB\xBF[Settings]\r\nShutdownTime=2200\r\n");
-    const std::string inside = WriteFileText(
-        dir / "inside.ini", "\n\xEF\xBB\xBF[Settings]\nShutdownTime=2200\n");
+    const std::string marked =
+        WriteFileText(dir / "marked.ini", "\xEF\xBB\xBF[Settings]\r\nShutdownTime=2200\r\n");
+    const std::string inside =
+        WriteFileText(dir / "inside.ini", "\n\xEF\xBB\xBF[Settings]\nShutdownTime=2200\n");
     LinuxProfile profile;
     EXPECT_TRUE(profile.HasSection("Settings", marked.c_str()));
     EXPECT_EQ(profile.GetInt("Settings", "ShutdownTime", 0, marked.c_str()), 2200);
@@ -148,10 +150,10 @@ TEST(LinuxProfile, SkipsALeadingByteOrderMark) {
 TEST(LinuxProfile, IntegersBeyondThirtyTwoBitsReadTheirDefault) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = WriteFileText(
-        dir / "vespera.ini",
-        "[Settings]\nA=99999999999\nB=2147483647\nC=2147483648\nD=-2147483648\n"
-        "E=-2147483649\nF=00000000000000000000042\nG=4294967296\n");
+    const std::string path =
+        WriteFileText(dir / "vespera.ini",
+                      "[Settings]\nA=99999999999\nB=2147483647\nC=2147483648\nD=-2147483648\n"
+                      "E=-2147483649\nF=00000000000000000000042\nG=4294967296\n");
     const std::pair<const char*, int32_t> cases[] = {
         {"A", 7}, {"B", 2147483647}, {"C", 7}, {"D", INT32_MIN}, {"E", 7}, {"F", 42}, {"G", 7}};
     LinuxProfile profile;
@@ -164,10 +166,10 @@ TEST(LinuxProfile, ReadsLinesOfAnyLength) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
     const std::string longText(3 * 1024 * 1024, 'v');
-    const std::string path = WriteFileText(
-        dir / "vespera.ini", "[Settings]\nHostName00=" + longText + "\n" + longText +
-                                 "=1\nQuoted=\"" + longText + "\"\n; " + longText +
-                                 "\nShutdownTime=2200\n");
+    const std::string path =
+        WriteFileText(dir / "vespera.ini", "[Settings]\nHostName00=" + longText + "\n" + longText +
+                                               "=1\nQuoted=\"" + longText + "\"\n; " + longText +
+                                               "\nShutdownTime=2200\n");
     LinuxProfile profile;
     char buffer[64];
     EXPECT_EQ(profile.GetString("Settings", "HostName00", "", buffer, 32, path.c_str()), 31u);
@@ -183,10 +185,10 @@ TEST(LinuxProfile, ReadsLinesOfAnyLength) {
 TEST(LinuxProfile, TellsFileSectionAndKeys) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = WriteFileText(
-        dir / "vespera.ini",
-        "[Other]\nOnlyThere=1\n[settings]\nLogging=2\nShutdownTimee=2200\nlogging=3\n"
-        "Empty=\n=nameless\nNoEquals\n[Settings]\nLater=1\n");
+    const std::string path =
+        WriteFileText(dir / "vespera.ini",
+                      "[Other]\nOnlyThere=1\n[settings]\nLogging=2\nShutdownTimee=2200\nlogging=3\n"
+                      "Empty=\n=nameless\nNoEquals\n[Settings]\nLater=1\n");
     LinuxProfile profile;
     EXPECT_EQ(profile.FileStatus(path.c_str()), 0u);
     EXPECT_EQ(profile.FileStatus((dir / "absent.ini").c_str()), 2u);

@@ -68,7 +68,8 @@ TEST(LinuxRuntime, CommandLineJoinsTheArgumentsBySingleBlanks) {
 TEST(LinuxClock, MapsItsMillisecondsOneToOneOntoTheSteadyClock) {
     LinuxClock clock;
     const uint64_t now = clock.MonotonicMs();
-    EXPECT_EQ(clock.RealInstant(now + 1500) - clock.RealInstant(now), std::chrono::milliseconds(1500));
+    EXPECT_EQ(clock.RealInstant(now + 1500) - clock.RealInstant(now),
+              std::chrono::milliseconds(1500));
     const auto real = std::chrono::steady_clock::now();
     EXPECT_LE(clock.RealInstant(now), real);
     EXPECT_GE(clock.MonotonicMs(), now);

@@ -17,23 +17,23 @@ struct RealFilesPlatform {
     FakePlatform fake;
     LinuxProfile profile;
     LinuxFiles files;
-    Platform os{fake.clock,     fake.runtime,    profile,       files,        fake.registry,
-                fake.services,  fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                fake.processes, fake.icmp,       fake.messages, fake.strings, fake.text,
-                fake.dialogs,   fake.com,        1};
+    Platform os{
+        fake.clock,      fake.runtime,  profile,      files,        fake.registry,  fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
 };
 
 TEST(LinuxSettings, IniBesideTheExecutableIsReadAndEchoedIntoItsLog) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
     WriteFileText(dir / "vespera.ini",
-              "[Settings]\n"
-              "Logging=2\n"
-              "ShutdownTime=2330\n"
-              "ShudownRange=90\n"
-              "HostName03=\" pc-03 \"\n"
-              "ProcName00=Backup.EXE\n"
-              "CheckCycle=\n");
+                  "[Settings]\n"
+                  "Logging=2\n"
+                  "ShutdownTime=2330\n"
+                  "ShudownRange=90\n"
+                  "HostName03=\" pc-03 \"\n"
+                  "ProcName00=Backup.EXE\n"
+                  "CheckCycle=\n");
     RealFilesPlatform platform;
     platform.fake.runtime.modulePath = dir / "vespera";
     ServiceModule module(platform.os);
@@ -48,7 +48,10 @@ TEST(LinuxSettings, IniBesideTheExecutableIsReadAndEchoedIntoItsLog) {
 
     const std::string log = ReadFileText((dir / "vespera.log"));
     // The tilde reaches the file as the platform's bytes (UTF-8 here), and lines end in LF.
-    EXPECT_NE(log.find("):     ShutdownTime=2330\xEF\xBD\x9E" "0100\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("):     ShutdownTime=2330\xEF\xBD\x9E"
+                       "0100\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("):     HostName03=[ pc-03 ]\n"), std::string::npos) << log;
     EXPECT_NE(log.find("):     ProcName00=[backup.exe]\n"), std::string::npos) << log;
     EXPECT_EQ(log.find('\r'), std::string::npos);

@@ -10,14 +10,17 @@ TEST(LinuxText, CharNextStepsOneWholeUtf8Character) {
     };
     const Case cases[] = {
         {"a", 1},
-        {"", 0},                       // at the NUL the position itself
-        {"\xC3\xA9x", 2},              // é
-        {"\xE3\x82\xB5x", 3},          // サ
-        {"\xF0\x9F\x98\x80x", 4},      // a four-byte character
-        {"\xE3\x82", 1},               // cut short by the NUL: a byte at a time
-        {"\xE3" "a" "\x82", 1},        // not followed by continuation bytes
-        {"\x82x", 1},                  // a stray continuation byte
-        {"\xFFx", 1},                  // a byte that never leads
+        {"", 0},                   // at the NUL the position itself
+        {"\xC3\xA9x", 2},          // é
+        {"\xE3\x82\xB5x", 3},      // サ
+        {"\xF0\x9F\x98\x80x", 4},  // a four-byte character
+        {"\xE3\x82", 1},           // cut short by the NUL: a byte at a time
+        {"\xE3"
+         "a"
+         "\x82",
+         1},           // not followed by continuation bytes
+        {"\x82x", 1},  // a stray continuation byte
+        {"\xFFx", 1},  // a byte that never leads
     };
     LinuxText text;
     for (const Case& c : cases) {

@@ -123,7 +123,8 @@ TEST(LinuxMessages, ThreadPostsFromAnotherThreadArriveInOrderThenTheQuit) {
     QueueReader reader(messages);
     ASSERT_NE(reader.id, KernelThreadId());
     for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_TRUE(messages.PostThreadMessage(reader.id, kWmUser + i, 10 + i, -static_cast<intptr_t>(i)));
+        EXPECT_TRUE(
+            messages.PostThreadMessage(reader.id, kWmUser + i, 10 + i, -static_cast<intptr_t>(i)));
     EXPECT_TRUE(messages.PostThreadMessage(reader.id, kWmQuit, 0, 0));
     reader.Start();
     reader.Join();

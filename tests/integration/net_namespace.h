@@ -42,9 +42,7 @@ public:
         created = RunQuietly({"ip", "netns", "add", name}) &&
                   RunQuietly({"ip", "-n", name, "link", "set", "lo", "up"});
     }
-    ~NetNamespace() {
-        RunQuietly({"ip", "netns", "del", name});
-    }
+    ~NetNamespace() { RunQuietly({"ip", "netns", "del", name}); }
     NetNamespace(const NetNamespace&) = delete;
     NetNamespace& operator=(const NetNamespace&) = delete;
 

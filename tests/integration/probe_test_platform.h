@@ -44,7 +44,9 @@ public:
     int Startup(uint16_t version) override { return real.Startup(version); }
     uintptr_t OpenSocket() override { return real.OpenSocket(); }
     uintptr_t OpenSocket6() override { return real.OpenSocket6(); }
-    int SetReceiveTimeout(uintptr_t s, uint32_t ms) override { return real.SetReceiveTimeout(s, ms); }
+    int SetReceiveTimeout(uintptr_t s, uint32_t ms) override {
+        return real.SetReceiveTimeout(s, ms);
+    }
     int SetSendTimeout(uintptr_t s, uint32_t ms) override { return real.SetSendTimeout(s, ms); }
     bool ResolveHosts(const char* const* names, int count, HostAddresses* results) override {
         return real.ResolveHosts(names, count, results);
@@ -93,8 +95,8 @@ struct ProbeTestPlatform {
     FakePlatform rest;
     SteadyTestClock clock;
     RecordingIcmp icmp;
-    Platform os{clock,          rest.runtime,  rest.profile,   rest.files,  rest.registry,
-                rest.services,  rest.dispatcher, rest.eventLog, rest.console, rest.power,
-                rest.processes, icmp,          rest.messages,  rest.strings, rest.text,
-                rest.dialogs,   rest.com,      /*instance=*/1};
+    Platform os{
+        clock,           rest.runtime,  rest.profile, rest.files,   rest.registry,  rest.services,
+        rest.dispatcher, rest.eventLog, rest.console, rest.power,   rest.processes, icmp,
+        rest.messages,   rest.strings,  rest.text,    rest.dialogs, rest.com,       /*instance=*/1};
 };

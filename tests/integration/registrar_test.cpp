@@ -91,14 +91,14 @@ TEST(Registrar, ReadsNamesFlagsAndQuotedTexts) {
 
 TEST(Registrar, RefusesWhatItCannotRead) {
     const char* const scripts[] = {
-        "HKCR { A ",                 // no closing brace
-        "HKCR { A = s 'open }",      // unterminated quote
-        "HKCR { A = b '01' }",       // neither a string nor a number
-        "HKCR { A = d 'x1' }",       // a number with a letter in it
-        "HKCR { A = d 4294967296 }", // beyond 32 bits
-        "HKCR { A = d 0x }",         // no hexadecimal digit
-        "HKCU { A }",                // a root it does not know
-        "HKCR { val X = s 'x' }",    // a value outside a key
+        "HKCR { A ",                  // no closing brace
+        "HKCR { A = s 'open }",       // unterminated quote
+        "HKCR { A = b '01' }",        // neither a string nor a number
+        "HKCR { A = d 'x1' }",        // a number with a letter in it
+        "HKCR { A = d 4294967296 }",  // beyond 32 bits
+        "HKCR { A = d 0x }",          // no hexadecimal digit
+        "HKCU { A }",                 // a root it does not know
+        "HKCR { val X = s 'x' }",     // a value outside a key
         "HKCR A { }",
     };
     for (const char* script : scripts) {
@@ -126,7 +126,9 @@ TEST(Registrar, ReadsNumbersBareOrQuotedDecimalOrHexadecimal) {
 TEST(Registrar, ForceRemoveRecreatesTheKey) {
     FakeRegistry registry;
     registry.SetValue("HKCR\\P\\K", "Old", "x");
-    EXPECT_EQ(ApplyRegistrarScript(registry, Parse("HKCR { NoRemove P { ForceRemove K = s 'new' } }"), true), 0u);
+    EXPECT_EQ(ApplyRegistrarScript(registry,
+                                   Parse("HKCR { NoRemove P { ForceRemove K = s 'new' } }"), true),
+              0u);
     EXPECT_FALSE(registry.HasValue("HKCR\\P\\K", "Old"));
     EXPECT_EQ(registry.Value("HKCR\\P\\K", ""), std::string("new", 4));
 }

@@ -66,7 +66,8 @@ TEST_F(RegistryTree, TheServiceKeyReceivesTheDescriptionWithItsNulWhateverTheCas
         module.settings.ShutdownKind = 3;
         module.WriteDescription();
 
-        const std::string expected = "31日 09:05 クライアント延長型シャットダウン（強制＆再起動）を行います。";
+        const std::string expected =
+            "31日 09:05 クライアント延長型シャットダウン（強制＆再起動）を行います。";
         EXPECT_EQ(Read(base / tree / "Description"), expected + std::string(1, '\0'));
     }
 }
@@ -90,7 +91,8 @@ TEST_F(RegistryTree, MissingKeysAndValuesAnswer2) {
     fs::create_directories(base / "HKEY_CLASSES_ROOT/AppID");
     RegKey key;
     EXPECT_EQ(registry.Open(key, RegRoot::LocalMachine, "SYSTEM", kKeyRead), kErrorFileNotFound);
-    EXPECT_EQ(registry.Open(key, RegRoot::ClassesRoot, "AppID\\{none}", kKeyRead), kErrorFileNotFound);
+    EXPECT_EQ(registry.Open(key, RegRoot::ClassesRoot, "AppID\\{none}", kKeyRead),
+              kErrorFileNotFound);
     EXPECT_FALSE(key.IsOpen());
     ASSERT_EQ(registry.Open(key, RegRoot::ClassesRoot, "AppID", kKeyRead), 0u);
     char data[8];
@@ -106,11 +108,13 @@ TEST_F(RegistryTree, MissingKeysAndValuesAnswer2) {
 
 TEST_F(RegistryTree, ValuesAreFilesHoldingTheirBytesAndTheDefaultValueIsAt) {
     RegKey key;
-    ASSERT_EQ(registry.Create(key, RegRoot::ClassesRoot, "AppID\\{GUID}", kKeyRead | kKeyWrite), 0u);
+    ASSERT_EQ(registry.Create(key, RegRoot::ClassesRoot, "AppID\\{GUID}", kKeyRead | kKeyWrite),
+              0u);
     EXPECT_EQ(registry.SetString(key, nullptr, "Vespera", 8), 0u);
     EXPECT_EQ(registry.SetString(key, "LocalService", "Vespera", 8), 0u);
     EXPECT_EQ(Read(base / "HKEY_CLASSES_ROOT/AppID/{GUID}/@"), std::string("Vespera", 8));
-    EXPECT_EQ(Read(base / "HKEY_CLASSES_ROOT/AppID/{GUID}/LocalService"), std::string("Vespera", 8));
+    EXPECT_EQ(Read(base / "HKEY_CLASSES_ROOT/AppID/{GUID}/LocalService"),
+              std::string("Vespera", 8));
 
     // Names match ignoring case; an existing value keeps its file.
     EXPECT_EQ(registry.SetString(key, "localservice", "-", 2), 0u);
@@ -165,12 +169,13 @@ TEST_F(RegistryTree, NamesThatWouldLeaveTheTreeAreRefusedNotFollowed) {
         {"AppID\\..", kErrorBadPathname},   {"..\\..\\outside", kErrorBadPathname},
         {"AppID/../..", kErrorBadPathname}, {"../outside", kErrorBadPathname},
         {"AppID\\\\x", kErrorBadPathname},  {"\\AppID", kErrorBadPathname},
-        {"Link", kErrorAccessDenied},       // a symbolic link in the tree is not followed
+        {"Link", kErrorAccessDenied},  // a symbolic link in the tree is not followed
     };
     for (const Case& c : keys) {
         SCOPED_TRACE(c.subkey);
         RegKey key;
-        EXPECT_EQ(registry.Create(key, RegRoot::ClassesRoot, c.subkey, kKeyRead | kKeyWrite), c.code);
+        EXPECT_EQ(registry.Create(key, RegRoot::ClassesRoot, c.subkey, kKeyRead | kKeyWrite),
+                  c.code);
         EXPECT_EQ(registry.Open(key, RegRoot::ClassesRoot, c.subkey, kKeyRead), c.code);
         EXPECT_FALSE(key.IsOpen());
     }
@@ -216,7 +221,8 @@ TEST_F(RegistryTree, KeysThePermissionsRefuseAnswer5) {
         for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
             LinuxRegistry own;
             RegKey key;
-            if (own.Open(key, RegRoot::LocalMachine, cases[i].subkey, cases[i].access) != cases[i].code)
+            if (own.Open(key, RegRoot::LocalMachine, cases[i].subkey, cases[i].access) !=
+                cases[i].code)
                 return static_cast<int>(i) + 1;
         }
         return 0;

@@ -51,10 +51,10 @@ struct LoopRig {
     ThreadRuntime runtime;
     ScaledClock tickClock{60000};  // a one-minute tick every real millisecond
     LinuxMessages messages{tickClock};
-    Platform os{fake.clock,    runtime,       fake.profile,  fake.files,    fake.registry,
-                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                fake.processes, fake.icmp,    messages,      fake.strings,  fake.text,
-                fake.dialogs,  fake.com,      1};
+    Platform os{
+        fake.clock,      runtime,       fake.profile, fake.files,   fake.registry,  fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
+        messages,        fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
     ServiceModule module{os};
 
     std::vector<std::string> LogLines() {

@@ -70,7 +70,8 @@ std::string Binary(const std::string& name, const std::string& value) {
 TEST(JournalChannel, EachLineIsOneEntryWithItsLevelAsPriority) {
     Receiver journal("/tmp/vespera-journal-" + std::to_string(getpid()));
     ASSERT_TRUE(journal.ok());
-    setenv("VESPERA_JOURNAL_SOCKET", ("/tmp/vespera-journal-" + std::to_string(getpid())).c_str(), 1);
+    setenv("VESPERA_JOURNAL_SOCKET", ("/tmp/vespera-journal-" + std::to_string(getpid())).c_str(),
+           1);
     struct Case {
         int32_t level;
         const char* line;
@@ -88,7 +89,8 @@ TEST(JournalChannel, EachLineIsOneEntryWithItsLevelAsPriority) {
         SCOPED_TRACE(c.line);
         log.WriteJournal(c.level, c.line);
         EXPECT_EQ(journal.Next(), std::string("PRIORITY=") + c.priority +
-                                      "\nSYSLOG_IDENTIFIER=Vespera\n" + Binary("MESSAGE", c.message));
+                                      "\nSYSLOG_IDENTIFIER=Vespera\n" +
+                                      Binary("MESSAGE", c.message));
     }
     unsetenv("VESPERA_JOURNAL_SOCKET");
 }
@@ -146,8 +148,8 @@ TEST(LogindLocks, TheFirstBlockingShutdownLockIsFound) {
          LockQuery::Held, "my \"backup\" tool", "copying disks\\now\n\xC3\xA9", 35},
         {"shutdown among others", "a(ssssuu) 1 \"sleep:shutdown:idle\" \"b\" \"c\" \"block\" 0 9\n",
          LockQuery::Held, "b", "c", 9},
-        {"not shutdown but a name like it",
-         "a(ssssuu) 1 \"shutdowns\" \"b\" \"c\" \"block\" 0 9\n", LockQuery::None, "", "", 0},
+        {"not shutdown but a name like it", "a(ssssuu) 1 \"shutdowns\" \"b\" \"c\" \"block\" 0 9\n",
+         LockQuery::None, "", "", 0},
         {"another answer", "s \"hello\"\n", LockQuery::Unknown, "", "", 0},
         {"cut short", "a(ssssuu) 1 \"shutdown\" \"b\" \"c\"\n", LockQuery::Unknown, "", "", 0},
         {"an open quote", "a(ssssuu) 1 \"shutdown\" \"b\" \"c\" \"block\" 0 \"9\n",

@@ -14,12 +14,14 @@ inline uint32_t KernelThreadId() { return static_cast<uint32_t>(gettid()); }
 // Clock time = real time since construction times `speed`.
 class ScaledClock : public Clock {
 public:
-    explicit ScaledClock(uint64_t speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {}
+    explicit ScaledClock(uint64_t speed)
+        : speed_(speed), start_(std::chrono::steady_clock::now()) {}
     void GetLocalTime(LocalTime& now) override { now = LocalTime{}; }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
         const auto real = std::chrono::steady_clock::now() - start_;
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(real).count()) *
+        return static_cast<uint64_t>(
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(real).count()) *
                speed_ / 1000000u;
     }
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override {

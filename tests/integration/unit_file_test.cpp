@@ -55,10 +55,10 @@ TEST(UnitFile, IsANotifyServiceThatCanBeEnabled) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[Unit]");
     EXPECT_EQ(lines[1], "Description=Vespera");
-    for (const char* line : {"Type=notify", "ExecStart=\"/opt/my tools/vespera\"",
-                             "Restart=on-failure", "WatchdogSec=180",
-                             "Wants=network-online.target", "After=network-online.target",
-                             "[Install]", "WantedBy=multi-user.target"}) {
+    for (const char* line :
+         {"Type=notify", "ExecStart=\"/opt/my tools/vespera\"", "Restart=on-failure",
+          "WatchdogSec=180", "Wants=network-online.target", "After=network-online.target",
+          "[Install]", "WantedBy=multi-user.target"}) {
         EXPECT_TRUE(Has(lines, line)) << line << "\n" << text;
     }
     // The install section comes last: every setting after it belongs to it.
@@ -94,10 +94,10 @@ TEST(UnitFile, WritesOnlyBesideTheExecutableAndInTheRegistry) {
 
 TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
     const std::vector<std::string> lines = SettingLines(UnitFileText("V", "/opt/v/v", "/r"));
-    for (const char* line : {"CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE",
-                             "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6",
-                             "NoNewPrivileges=yes", "PrivateTmp=yes", "PrivateDevices=yes",
-                             "SystemCallFilter=@system-service"}) {
+    for (const char* line :
+         {"CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE",
+          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6", "NoNewPrivileges=yes",
+          "PrivateTmp=yes", "PrivateDevices=yes", "SystemCallFilter=@system-service"}) {
         EXPECT_TRUE(Has(lines, line)) << line;
     }
     // Nothing that would hide processes, the network or root's rights from the job.
@@ -117,11 +117,10 @@ TEST(UnitFile, ExecStartPathAcceptedAgreesWithSystemd) {
         bool accepted;
     };
     const Case cases[] = {
-        {"plain", true},          {"my tools", true},      {"100%", true},
-        {"a;b $x*", true},        {"\xE3\x82\xB5", true},  {"a\"b", false},
-        {"a'b", false},           {"a\\b", false},         {"new\nline", false},
-        {"tab\tx", false},        {"del\x7f", false},      {"bad\xff\xfe", false},
-        {"long\xC0\xAF", false},  {"cut\xE3\x82", false},
+        {"plain", true},         {"my tools", true},     {"100%", true},     {"a;b $x*", true},
+        {"\xE3\x82\xB5", true},  {"a\"b", false},        {"a'b", false},     {"a\\b", false},
+        {"new\nline", false},    {"tab\tx", false},      {"del\x7f", false}, {"bad\xff\xfe", false},
+        {"long\xC0\xAF", false}, {"cut\xE3\x82", false},
     };
     EXPECT_FALSE(ExecStartPathAccepted("relative/vespera"));
     EXPECT_FALSE(ExecStartPathAccepted(""));

@@ -32,8 +32,8 @@ public:
     }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-            SteadyClock::now() - origin_);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - origin_);
         return static_cast<uint64_t>(elapsed.count()) * speed_ / 1000;
     }
     SteadyClock::time_point RealInstant(uint64_t monotonicMs) override {
@@ -108,7 +108,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s --start \"YYYY-MM-DD HH:MM\" --speed N --steps N\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --start \"YYYY-MM-DD HH:MM\" --speed N --steps N\n",
+                     argv[0]);
         return 2;
     }
     static LinuxPlatform real;
@@ -116,10 +117,10 @@ int main(int argc, char** argv) {
     static FastClock clock(options.start, options.speed);
     static LinuxMessages messages(clock);
     static RecordingPower power;
-    Platform os{clock,         real.runtime,    real.profile,  real.files,   real.registry,
-                real.services, real.dispatcher, real.eventLog, real.console, power,
-                real.processes, real.icmp,      messages,       real.strings, real.text,
-                real.dialogs,  real.com,        real.os.instance};
+    Platform os{clock,          real.runtime,    real.profile,    real.files,   real.registry,
+                real.services,  real.dispatcher, real.eventLog,   real.console, power,
+                real.processes, real.icmp,       messages,        real.strings, real.text,
+                real.dialogs,   real.com,        real.os.instance};
     static ServiceModule module(os);
     theModule = &module;
     module.ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);

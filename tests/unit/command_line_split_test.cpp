@@ -26,14 +26,18 @@ TEST(CommandLineSplit, ArgumentsFollowTheStartUpCodesRules) {
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        {"plain words", R"(C:\Tools\Borg.exe -x C:\jobs\n.py)",
+        {"plain words",
+         R"(C:\Tools\Borg.exe -x C:\jobs\n.py)",
          {R"(C:\Tools\Borg.exe)", "-x", R"(C:\jobs\n.py)"}},
-        {"quoted names with blanks", R"("C:\Program Files\py.exe" "C:\night jobs\N.py" run)",
+        {"quoted names with blanks",
+         R"("C:\Program Files\py.exe" "C:\night jobs\N.py" run)",
          {R"(C:\Program Files\py.exe)", R"(C:\night jobs\N.py)", "run"}},
         {"a program name keeps its backslashes before a quote", R"("C:\a\" x)", {R"(C:\a\)", "x"}},
-        {"2n + 1 backslashes before a quote give n and a literal quote", R"(a \\\"b c)",
+        {"2n + 1 backslashes before a quote give n and a literal quote",
+         R"(a \\\"b c)",
          {"a", R"(\"b)", "c"}},
-        {"2n backslashes before a quote give n, the quote opens", R"(a \\\\"b c" d)",
+        {"2n backslashes before a quote give n, the quote opens",
+         R"(a \\\\"b c" d)",
          {"a", R"(\\b c)", "d"}},
         {"backslashes not before a quote stand for themselves", R"(a b\\c\)", {"a", R"(b\\c\)"}},
         {"two quotes inside quotes give one", R"(a "x""y")", {"a", R"(x"y)"}},

@@ -44,10 +44,10 @@ const Case kCases[] = {
     {"", true, 0},
     {"   ", true, 0},
     // Not a list of days: the set stays empty.
-    {"Mo-Fr", false, 0},      // fewer than three letters
-    {"Mon-Fir", false, 0},    // a typo
-    {"Mondays", false, 0},    // more than the name
-    {"Mon,,Fri", false, 0},   // an empty item
+    {"Mo-Fr", false, 0},     // fewer than three letters
+    {"Mon-Fir", false, 0},   // a typo
+    {"Mondays", false, 0},   // more than the name
+    {"Mon,,Fri", false, 0},  // an empty item
     {"Mon,", false, 0},
     {"Mon-Wed-Fri", false, 0},
     {"-Fri", false, 0},

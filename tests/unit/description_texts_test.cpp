@@ -1,4 +1,5 @@
-// Loading the schedule texts: rows 101 to 116 and 500 to 507 in order, each into its own entry, every text whole.
+// Loading the schedule texts: rows 101 to 116 and 500 to 507 in order, each into its own entry,
+// every text whole.
 #include <gtest/gtest.h>
 
 #include <cstring>

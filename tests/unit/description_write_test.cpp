@@ -21,8 +21,8 @@ public:
         uint32_t access;
     };
     uint32_t Open(RegKey& out, RegRoot root, const char* subkey, uint32_t access) override {
-        opens.push_back({std::string(root == RegRoot::LocalMachine ? "HKLM" : "HKCR") + "\\" + subkey,
-                         access});
+        opens.push_back(
+            {std::string(root == RegRoot::LocalMachine ? "HKLM" : "HKCR") + "\\" + subkey, access});
         return FakeRegistry::Open(out, root, subkey, access);
     }
     uint32_t Open(RegKey& out, const RegKey& parent, const char* subkey, uint32_t access) override {
@@ -42,10 +42,10 @@ public:
 struct Fixture {
     FakePlatform fake;
     RecordingRegistry registry;
-    Platform os{fake.clock,    fake.runtime, fake.profile,    fake.files,  registry,
-                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                fake.processes, fake.icmp,   fake.messages,   fake.strings, fake.text,
-                fake.dialogs,  fake.com,     fake.os.instance};
+    Platform os{fake.clock,     fake.runtime,    fake.profile,    fake.files,   registry,
+                fake.services,  fake.dispatcher, fake.eventLog,   fake.console, fake.power,
+                fake.processes, fake.icmp,       fake.messages,   fake.strings, fake.text,
+                fake.dialogs,   fake.com,        fake.os.instance};
     ServiceModule module{os};
 
     Fixture() { module.LoadScheduleTexts(os.instance); }
@@ -160,13 +160,12 @@ TEST(Description, SettingsWithoutARowInTheTablesWriteAndShowNothing) {
         int32_t day, trigger, kind;
     };
     const Case cases[] = {
-        {0, 0, 2},  {0, 4, 2},  {0, -1, 2},      {0, INT_MAX, 2},
-        {0, 1, 0},  {0, 1, 5},  {0, 1, -1},      {0, 1, INT_MIN},
-        {-8, 1, 2}, {32, 1, 2}, {INT_MIN, 1, 2}, {INT_MAX, 1, 2},
+        {0, 0, 2},  {0, 4, 2},       {0, -1, 2}, {0, INT_MAX, 2}, {0, 1, 0},       {0, 1, 5},
+        {0, 1, -1}, {0, 1, INT_MIN}, {-8, 1, 2}, {32, 1, 2},      {INT_MIN, 1, 2}, {INT_MAX, 1, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "day " << c.day << " trigger " << c.trigger << " kind "
-                                        << c.kind);
+        SCOPED_TRACE(testing::Message()
+                     << "day " << c.day << " trigger " << c.trigger << " kind " << c.kind);
         Fixture f;
         f.registry.AddKey(kServiceKey);
         f.Settle(c.day, 1830, c.trigger, c.kind);

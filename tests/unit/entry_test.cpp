@@ -27,7 +27,8 @@ Outcome Observed(FakePlatform& fake) {
         if (call == "UpdateRegistryFromResource 100 unregister") return Outcome::Unregister;
     for (const auto& call : fake.com.calls) {
         if (call.rfind("RegisterServer", 0) == 0)
-            return fake.registry.HasValue(kAppIdKey, "LocalService") ? Outcome::Service : Outcome::RegServer;
+            return fake.registry.HasValue(kAppIdKey, "LocalService") ? Outcome::Service
+                                                                     : Outcome::RegServer;
     }
     return Outcome::NoSwitch;
 }
@@ -50,7 +51,7 @@ TEST(SwitchScan, ASwitchCountsOnlyAsTheWholeRestOfTheLine) {
         {"/opt/vespera/vespera --Service", Outcome::Service},  // at the second '-'
         {"/opt/vespera/vespera -Services", Outcome::NoSwitch},
         {"/opt/vespera/vespera Service", Outcome::NoSwitch},  // no separator before it
-        {"/opt/my-tools/a-b/vespera", Outcome::NoSwitch},    // separators in the program's path
+        {"/opt/my-tools/a-b/vespera", Outcome::NoSwitch},     // separators in the program's path
         {"/opt/my-tools/vespera -x -RegServer", Outcome::RegServer},
         {"", Outcome::NoSwitch},
     };
@@ -64,8 +65,10 @@ TEST(SwitchScan, ASwitchCountsOnlyAsTheWholeRestOfTheLine) {
         const int code = module.ProcessEntry();
         EXPECT_EQ(Observed(fake), c.expected) << '"' << c.commandLine << '"';
         // Nothing is registered in these cases, so a start without a switch ends with 2.
-        if (c.expected == Outcome::NoSwitch) EXPECT_EQ(code, 2) << '"' << c.commandLine << '"';
-        else EXPECT_EQ(code, 0) << '"' << c.commandLine << '"';
+        if (c.expected == Outcome::NoSwitch)
+            EXPECT_EQ(code, 2) << '"' << c.commandLine << '"';
+        else
+            EXPECT_EQ(code, 0) << '"' << c.commandLine << '"';
     }
 }
 
@@ -76,8 +79,8 @@ TEST(SwitchScan, TriesTheNamesInOrderAtEveryCandidate) {
     module.ProcessEntry();
     std::vector<std::string> expected;
     for (const char* candidate : {"a-b -x", "b -x", "x"}) {
-        for (const char* name : {"UnregServer", "RegServer", "Service", "Check", "Help", "h",
-                                 "Version"})
+        for (const char* name :
+             {"UnregServer", "RegServer", "Service", "Check", "Help", "h", "Version"})
             expected.push_back(std::string(candidate) + "|" + name);
     }
     EXPECT_EQ(fake.text.compared, expected);
@@ -91,14 +94,10 @@ TEST(SwitchScan, FindNextSwitchStepsWholeCharacters) {
     };
     // In the fake's double-byte charset 0x83 leads a character whose second byte here is '\\'.
     const Case cases[] = {
-        {"abc-def", "-/", 4},
-        {"abc/def", "-/", 4},
-        {"abcdef", "-/", -1},
-        {"-", "-/", 1},
-        {"", "-/", -1},
-        {"a\x83\\b\\c", "\\", 5},  // the second byte of a double-byte character is no separator
-        {"a\\b", "\\", 2},
-        {"\x83", "-/", -1},        // a lone lead byte before the NUL
+        {"abc-def", "-/", 4}, {"abc/def", "-/", 4},     {"abcdef", "-/", -1}, {"-", "-/", 1},
+        {"", "-/", -1},       {"a\x83\\b\\c", "\\", 5},  // the second byte of a double-byte
+                                                         // character is no separator
+        {"a\\b", "\\", 2},    {"\x83", "-/", -1},        // a lone lead byte before the NUL
     };
     FakePlatform fake;
     ServiceModule module(fake.os);
@@ -144,9 +143,12 @@ TEST(Entry, ExitCodesAndRunsOfAStartWithoutSwitch) {
         {"AppID key missing", true, false, false, false, 0, false, 2, 0, true},
         {"AppID key refused", true, false, true, true, 0, false, 5, 0, true},
         {"no LocalService: direct run", true, false, true, false, 0, true, 0, 0, false},
-        {"LocalService longer than 260 bytes: direct run", true, false, true, false, 261, true, 0, 0, false},
-        {"LocalService of 260 bytes, service manager: service run", true, false, true, false, 260, true, 0, 1, true},
-        {"LocalService, not from the service manager: direct run", true, false, true, false, 8, false, 0, 1, false},
+        {"LocalService longer than 260 bytes: direct run", true, false, true, false, 261, true, 0,
+         0, false},
+        {"LocalService of 260 bytes, service manager: service run", true, false, true, false, 260,
+         true, 0, 1, true},
+        {"LocalService, not from the service manager: direct run", true, false, true, false, 8,
+         false, 0, 1, false},
     };
     for (const Case& c : cases) {
         FakePlatform fake;
@@ -155,7 +157,8 @@ TEST(Entry, ExitCodesAndRunsOfAStartWithoutSwitch) {
         if (c.appIdKey) fake.registry.AddKey(kAppIdKey);
         if (c.appIdKeyDenied) fake.registry.denied.insert(Lower(kAppIdKey));
         if (c.localServiceLength > 0)
-            fake.registry.SetValue(kAppIdKey, "LocalService", std::string(c.localServiceLength, 'V'));
+            fake.registry.SetValue(kAppIdKey, "LocalService",
+                                   std::string(c.localServiceLength, 'V'));
         fake.dispatcher.startedByServiceManager = c.startedByServiceManager;
         fake.dispatcher.handlerResult = 0;  // a service run ends at once: the handler is refused
         ServiceModule module(fake.os);
@@ -176,8 +179,8 @@ TEST(Entry, AnOwnPathWithoutRoomForItsNamesRunsNothing) {
     };
     const size_t size = static_cast<size_t>(kPathSize);
     const Case cases[] = {
-        {size - 5, "", false},        // with ".ini" and the NUL it just fits
-        {size - 4, "", true},         // no room for ".ini"
+        {size - 5, "", false},  // with ".ini" and the NUL it just fits
+        {size - 4, "", true},   // no room for ".ini"
         {size - 1, " -Service", true},
         {size + 100, " -UnregServer", true},  // the platform gives no path at all
     };

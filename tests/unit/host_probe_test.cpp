@@ -77,8 +77,8 @@ TEST_F(HostProbe, RequestCarriesTheFieldsLeastSignificantByteFirst) {
     ASSERT_TRUE(module.OpenPingSocket());
     module.CheckHosts();
 
-    std::vector<uint8_t> expected = {0x08, 0x00, 0xFE, 0xA4, 0xBC, 0x02, 0x01, 0x00,
-                                     0xE8, 0x03, 0x00, 0x00};
+    std::vector<uint8_t> expected = {0x08, 0x00, 0xFE, 0xA4, 0xBC, 0x02,
+                                     0x01, 0x00, 0xE8, 0x03, 0x00, 0x00};
     expected.insert(expected.end(), 32, 0x45);
     ASSERT_EQ(fake.icmp.sent.size(), 1u);
     EXPECT_EQ(fake.icmp.sent[0].bytes, expected);
@@ -234,7 +234,11 @@ TEST_F(HostProbe, OnlyAReplyToThisRequestFromItsAddressCounts) {
     const std::vector<uint8_t> earlierSequence = MakeDatagram({20, 0, 700, 8, 44});
     const ExchangeCase cases[] = {
         {"our reply after all kinds of noise",
-         {{ownRequest, 0}, {otherReply, 1}, {unreachable, 30}, {truncated, 31}, {badHeader, 32},
+         {{ownRequest, 0},
+          {otherReply, 1},
+          {unreachable, 30},
+          {truncated, 31},
+          {badHeader, 32},
           {ours, 40}},
          true},
         {"a reply to an earlier request, with our identifier", {{earlierSequence, 9}}, false},
@@ -309,8 +313,8 @@ TEST_F(HostProbe, IPv6HostsAreAskedWithICMPv6) {
     const FakeIcmp::Sent& s = fake.icmp.sent[0];
     EXPECT_EQ(s.socket, module.pingSocket6);
     EXPECT_EQ(s.to.family, kAfInet6);
-    std::vector<uint8_t> expected = {128, 0x00, 0x00, 0x00, 0xBC, 0x02, 0x01, 0x00,
-                                     0xE8, 0x03, 0x00, 0x00};
+    std::vector<uint8_t> expected = {128,  0x00, 0x00, 0x00, 0xBC, 0x02,
+                                     0x01, 0x00, 0xE8, 0x03, 0x00, 0x00};
     expected.insert(expected.end(), 32, 0x45);
     EXPECT_EQ(s.bytes, expected) << "the system fills in the ICMPv6 checksum";
     EXPECT_NE(Log().find("--- [six] Power ON!\n"), std::string::npos);
@@ -372,8 +376,8 @@ TEST_F(HostProbe, AnIPv6HostWithoutAnIPv6SocketWritesTheSendtoLine) {
 
 struct StopCase {
     const char* name;
-    uint64_t stopAfterMs;   // after the pass begins
-    uint64_t resolveMs;     // the slowest name
+    uint64_t stopAfterMs;  // after the pass begins
+    uint64_t resolveMs;    // the slowest name
 };
 
 TEST_F(HostProbe, AStopAbandonsThePassWithoutADecision) {

@@ -10,7 +10,7 @@ struct DatagramShape {
     uint8_t type = 0;       // 0 echo reply, 8 echo request, 3 unreachable
     uint16_t identifier = 0;
     uint16_t sequence = 0;
-    int icmpLength = 44;    // bytes of ICMP message after the header
+    int icmpLength = 44;  // bytes of ICMP message after the header
 };
 
 inline std::vector<uint8_t> MakeDatagram(const DatagramShape& shape) {

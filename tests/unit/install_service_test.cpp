@@ -15,7 +15,9 @@ struct InstallFixture : ::testing::Test {
     FakePlatform fake;
     ServiceModule module{fake.os};
     void SetUp() override { std::strcpy(module.serviceName, "Vespera"); }
-    std::string BoxText() const { return fake.dialogs.boxes.empty() ? "" : fake.dialogs.boxes[0].text; }
+    std::string BoxText() const {
+        return fake.dialogs.boxes.empty() ? "" : fake.dialogs.boxes[0].text;
+    }
 };
 
 struct BoxCase {
@@ -66,8 +68,10 @@ TEST_F(InstallFixture, RemoveShowsTheFailuresOfTheServiceManager) {
         {"not installed", false, -1, false, false, false, true, ""},
         // The existence check cannot open the manager either: no entry is assumed, no message.
         {"manager refused throughout", true, 0, false, false, false, true, ""},
-        {"manager refused after the check", true, 1, false, false, false, false, VESPERA_TEXT_MANAGER_NOT_OPENED},
-        {"open for deletion refused", true, -1, true, false, false, false, VESPERA_TEXT_SERVICE_NOT_OPENED},
+        {"manager refused after the check", true, 1, false, false, false, false,
+         VESPERA_TEXT_MANAGER_NOT_OPENED},
+        {"open for deletion refused", true, -1, true, false, false, false,
+         VESPERA_TEXT_SERVICE_NOT_OPENED},
         {"deletion refused", true, -1, false, false, true, false, VESPERA_TEXT_SERVICE_NOT_DELETED},
         {"deleted", true, -1, false, false, false, true, ""},
     };
@@ -103,10 +107,11 @@ TEST_F(InstallFixture, CreatesTheEntryWithTheQuotedPathAsADemandStartService) {
 TEST_F(InstallFixture, RemoveAsksTheServiceToStopThenDeletesItsEntry) {
     fake.services.installed.insert("Vespera");
     ASSERT_TRUE(module.RemoveService());
-    const std::vector<std::string> expected = {
-        "OpenManager 0xF003F", "OpenService Vespera 0x1", "CloseServiceHandle", "CloseServiceHandle",
-        "OpenManager 0xF003F", "OpenService Vespera 0x10020", "ControlService 1", "DeleteService",
-        "CloseServiceHandle", "CloseServiceHandle"};
+    const std::vector<std::string> expected = {"OpenManager 0xF003F", "OpenService Vespera 0x1",
+                                               "CloseServiceHandle",  "CloseServiceHandle",
+                                               "OpenManager 0xF003F", "OpenService Vespera 0x10020",
+                                               "ControlService 1",    "DeleteService",
+                                               "CloseServiceHandle",  "CloseServiceHandle"};
     EXPECT_EQ(fake.services.calls, expected);
     EXPECT_EQ(fake.services.installed.count("Vespera"), 0u);
 }

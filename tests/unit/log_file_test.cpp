@@ -23,10 +23,13 @@ TEST(LogFilePaths, FollowTheDirectoryModeAndTheExecutablesBaseName) {
         const char* bakPath;
     };
     const Case cases[] = {
-        {"/opt/vespera/vespera", '/', 0, nullptr, "/opt/vespera/vespera.log", "/opt/vespera/vespera.bak"},
-        {"/opt/vespera/vespera.bin", '/', 3, nullptr, "/opt/vespera/vespera.log", "/opt/vespera/vespera.bak"},
+        {"/opt/vespera/vespera", '/', 0, nullptr, "/opt/vespera/vespera.log",
+         "/opt/vespera/vespera.bak"},
+        {"/opt/vespera/vespera.bin", '/', 3, nullptr, "/opt/vespera/vespera.log",
+         "/opt/vespera/vespera.bak"},
         {"/opt/v.d/vespera", '/', 0, nullptr, "/opt/v.d/vespera.log", "/opt/v.d/vespera.bak"},
-        {"/opt/vespera/vespera", '/', 1, nullptr, "/home/user/vespera.log", "/home/user/vespera.bak"},
+        {"/opt/vespera/vespera", '/', 1, nullptr, "/home/user/vespera.log",
+         "/home/user/vespera.bak"},
         {"/opt/vespera/vespera", '/', 2, "/var/log/vespera/", "/var/log/vespera/vespera.log",
          "/var/log/vespera/vespera.bak"},
         {"C:\\Vespera\\Vespera.exe", '\\', 0, nullptr, "C:\\Vespera\\Vespera.log",
@@ -141,7 +144,8 @@ TEST(LogFileRotation, FirstLineAfterOpeningUsesTheTrueSize) {
 TEST(LogFileRotation, LinesWrittenThroughTheStreamRotateJustBeyondTheLimit) {
     FakePlatform fake;
     const std::string line = "2026.12.22 12:00:00 -LOG- line\n";
-    fake.files.files[kLog] = std::string(kLogMaxSize - line.size(), 'x');  // first line: exactly the limit
+    fake.files.files[kLog] =
+        std::string(kLogMaxSize - line.size(), 'x');  // first line: exactly the limit
     fake.files.files[kBak] = "older backup";
     LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
 
@@ -180,8 +184,8 @@ TEST(LogFileRotation, FailedMoveKeepsTheBackupAppendsToTheSameFileAndTriesAgain)
     const int opensAfterFirst = fake.files.opens;
     log.Write(LOG, "two\n");
     EXPECT_EQ(fake.files.opens, opensAfterFirst + 1);  // rotation tried again, reopened again
-    EXPECT_EQ(fake.files.Content(kLog), existing + "2026.12.22 12:00:00 -LOG- one\n" +
-                                            "2026.12.22 12:00:00 -LOG- two\n");
+    EXPECT_EQ(fake.files.Content(kLog),
+              existing + "2026.12.22 12:00:00 -LOG- one\n" + "2026.12.22 12:00:00 -LOG- two\n");
     EXPECT_EQ(fake.files.Content(kBak), "older backup");
     EXPECT_EQ(log.isOpen, 1u);
 
@@ -230,8 +234,8 @@ TEST(LogFilePaths, APathThatDoesNotFitOpensNothing) {
         bool opens;
     };
     // The log's path is the directory and "/vespera.log", 12 bytes, then its NUL.
-    const Case cases[] = {{kLogPathSize - 13, true}, {kLogPathSize - 12, false},
-                          {kLogPathSize + 10, false}};
+    const Case cases[] = {
+        {kLogPathSize - 13, true}, {kLogPathSize - 12, false}, {kLogPathSize + 10, false}};
     for (const Case& c : cases) {
         FakePlatform fake;
         const std::string directory = "/" + std::string(c.directoryLength - 1, 'd');

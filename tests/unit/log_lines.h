@@ -34,7 +34,7 @@ struct LogLine {
     std::string tag;
     std::string source;  // the name field, padding included
     int sourceLine = 0;
-    std::string body;    // after the colon, with its line end
+    std::string body;  // after the colon, with its line end
 };
 
 inline LogLine ParseLogLine(const std::string& line) {

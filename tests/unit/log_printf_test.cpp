@@ -122,7 +122,8 @@ TEST(LogPrintfConcurrent, TwoThreadsWriteWholeLinesOnly) {
         const int perThread = 2000;
         const auto writer = [&](const char* name) {
             for (int i = 0; i < perThread; ++i)
-                module.LogPrintf(LOG, "%-20s(%4d):     writer=%s seq=%05d\n", "thread.cpp", 1, name, i);
+                module.LogPrintf(LOG, "%-20s(%4d):     writer=%s seq=%05d\n", "thread.cpp", 1, name,
+                                 i);
         };
         std::thread a(writer, "A");
         std::thread b(writer, "B");
@@ -150,7 +151,8 @@ TEST(LogPrintfConcurrent, TwoThreadsWriteWholeLinesOnly) {
             EXPECT_EQ(lines, 2 * perThread);
         } else {
             EXPECT_GT(lines, 0);
-            EXPECT_LE(all.size(), 2u * c.maxSize + 200u);  // two generations, each just past the limit
+            EXPECT_LE(all.size(),
+                      2u * c.maxSize + 200u);  // two generations, each just past the limit
         }
     }
 }
@@ -183,8 +185,8 @@ TEST(LogPrintf, AsAServiceTheLinesThatPassTheThresholdGoToTheJournal) {
         std::vector<int32_t> levels;
         for (const auto& line : fake.eventLog.journal) {
             levels.push_back(line.level);
-            EXPECT_EQ(line.line, "x.cpp               (   1): level " +
-                                     std::to_string(line.level) + "\n");
+            EXPECT_EQ(line.line,
+                      "x.cpp               (   1): level " + std::to_string(line.level) + "\n");
         }
         EXPECT_EQ(levels, c.levels);
     }

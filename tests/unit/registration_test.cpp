@@ -27,7 +27,8 @@ public:
         journal_.push_back("RegOpen " + std::string(subkey) + Access(access));
         return FakeRegistry::Open(out, parent, subkey, access);
     }
-    uint32_t SetString(const RegKey& key, const char* name, const char* text, uint32_t length) override {
+    uint32_t SetString(const RegKey& key, const char* name, const char* text,
+                       uint32_t length) override {
         journal_.push_back("RegSet " + std::string(name));
         return FakeRegistry::SetString(key, name, text, length);
     }
@@ -45,10 +46,10 @@ struct RegistrationFixture : ::testing::Test {
     std::vector<std::string> journal;
     FakePlatform fake;
     JournalRegistry registry{journal};
-    Platform os{fake.clock,    fake.runtime, fake.profile,   fake.files,    registry,
-                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                fake.processes, fake.icmp,  fake.messages,  fake.strings,  fake.text,
-                fake.dialogs,  fake.com,     1};
+    Platform os{
+        fake.clock,      fake.runtime,  fake.profile, fake.files,   registry,       fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
     ServiceModule module{os};
 
     void SetUp() override {
@@ -82,12 +83,12 @@ TEST_F(RegistrationFixture, RegisterAsServiceRunsItsStepsInOrder) {
     const std::vector<std::string> expected = {
         "CoInitialize",
         // RemoveService
-        "OpenManager 0xF003F", "OpenService Vespera 0x1", "CloseServiceHandle", "CloseServiceHandle",
-        "OpenManager 0xF003F", "OpenService Vespera 0x10020", "ControlService 1", "DeleteService",
-        "CloseServiceHandle", "CloseServiceHandle",
-        "UpdateRegistryFromResource 100 register",
-        "RegOpen AppID write", std::string("RegOpen ") + kAppIdText + " write",
-        "RegDelete LocalService", "RegSet LocalService", "RegSet ServiceParameters",
+        "OpenManager 0xF003F", "OpenService Vespera 0x1", "CloseServiceHandle",
+        "CloseServiceHandle", "OpenManager 0xF003F", "OpenService Vespera 0x10020",
+        "ControlService 1", "DeleteService", "CloseServiceHandle", "CloseServiceHandle",
+        "UpdateRegistryFromResource 100 register", "RegOpen AppID write",
+        std::string("RegOpen ") + kAppIdText + " write", "RegDelete LocalService",
+        "RegSet LocalService", "RegSet ServiceParameters",
         // InstallService
         "OpenManager 0xF003F", "OpenService Vespera 0x1", "CloseServiceHandle",
         "OpenManager 0xF003F", "CreateService Vespera", "CloseServiceHandle", "CloseServiceHandle",
@@ -109,7 +110,8 @@ TEST_F(RegistrationFixture, RegServerRemovesTheServiceAndLocalServiceButKeepsSer
     EXPECT_TRUE(registry.HasValue(kAppIdKey, "ServiceParameters"));
     EXPECT_EQ(fake.services.installed.count("Vespera"), 0u);
     EXPECT_TRUE(fake.services.created.empty());
-    const std::vector<std::string> tail = {"RegDelete LocalService", "RegisterServer typelib", "CoUninitialize"};
+    const std::vector<std::string> tail = {"RegDelete LocalService", "RegisterServer typelib",
+                                           "CoUninitialize"};
     EXPECT_EQ(Between("RegDelete", "~"), tail);
 }
 
@@ -160,11 +162,10 @@ TEST_F(RegistrationFixture, AServiceEntryNotWrittenOrNotRemovedIsTheResult) {
         local.runtime.modulePath = c.modulePath;
         EXPECT_EQ(m.RegisterModule(true, c.asService), c.expected) << c.name;
         ASSERT_EQ(local.dialogs.boxes.size(), 1u) << c.name;
-        const std::string expectedText =
-            c.messageRow == 0   ? VESPERA_TEXT_MANAGER_NOT_OPENED
-            : c.messageRow == 1 ? VESPERA_TEXT_SERVICE_NOT_CREATED
-            : c.messageRow == 2 ? VESPERA_TEXT_SERVICE_NOT_DELETED
-                                : FakeStrings::Row(c.messageRow);
+        const std::string expectedText = c.messageRow == 0   ? VESPERA_TEXT_MANAGER_NOT_OPENED
+                                         : c.messageRow == 1 ? VESPERA_TEXT_SERVICE_NOT_CREATED
+                                         : c.messageRow == 2 ? VESPERA_TEXT_SERVICE_NOT_DELETED
+                                                             : FakeStrings::Row(c.messageRow);
         EXPECT_EQ(local.dialogs.boxes[0].text, expectedText) << c.name;
         EXPECT_TRUE(local.services.created.empty()) << c.name;
         const auto& calls = local.com.calls;  // the server is registered all the same
@@ -280,11 +281,24 @@ TEST_F(RegistrationFixture, ServiceSwitchFacingAnEntryMarkedForDeletionSaysSoAnd
         FakePlatform other;
         std::vector<std::string> calls;
         JournalRegistry keys{calls};
-        Platform platform{other.clock,      other.runtime,  other.profile,    other.files,
-                          keys,             other.services, other.dispatcher, other.eventLog,
-                          other.console,    other.power,    other.processes,  other.icmp,
-                          other.messages,   other.strings,  other.text,       other.dialogs,
-                          other.com,        1};
+        Platform platform{other.clock,
+                          other.runtime,
+                          other.profile,
+                          other.files,
+                          keys,
+                          other.services,
+                          other.dispatcher,
+                          other.eventLog,
+                          other.console,
+                          other.power,
+                          other.processes,
+                          other.icmp,
+                          other.messages,
+                          other.strings,
+                          other.text,
+                          other.dialogs,
+                          other.com,
+                          1};
         ServiceModule fresh{platform};
         std::strcpy(fresh.serviceName, "Vespera");
         other.com.onUpdateRegistry = [&keys](bool doRegister) {

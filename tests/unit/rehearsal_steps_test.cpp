@@ -42,13 +42,24 @@ TEST(RehearsalClock, LocalTimeMovesOnlyWithinStepsByTheRealTimeTheyTake) {
          "22:59:00.000"},
         {"the step's real time", [](RehearsalClock&, FakeClock& n) { n.Sleep(1100); },
          "22:59:01.100"},
-        {"its end stands still", [](RehearsalClock& c, FakeClock& n) { c.EndStep(); n.Sleep(900); },
+        {"its end stands still",
+         [](RehearsalClock& c, FakeClock& n) {
+             c.EndStep();
+             n.Sleep(900);
+         },
          "22:59:01.100"},
         {"a step that follows at once",
-         [](RehearsalClock& c, FakeClock& n) { c.BeginFollowingStep(); n.Sleep(5); },
+         [](RehearsalClock& c, FakeClock& n) {
+             c.BeginFollowingStep();
+             n.Sleep(5);
+         },
          "22:59:01.105"},
         {"the wait between steps",
-         [](RehearsalClock& c, FakeClock& n) { c.EndStep(); n.Sleep(60000); }, "22:59:01.105"},
+         [](RehearsalClock& c, FakeClock& n) {
+             c.EndStep();
+             n.Sleep(60000);
+         },
+         "22:59:01.105"},
         {"the next minute's step", [](RehearsalClock& c, FakeClock&) { c.BeginMinuteStep(2); },
          "23:00:00.000"},
         {"across midnight", [](RehearsalClock& c, FakeClock&) { c.BeginMinuteStep(62); },
@@ -119,7 +130,7 @@ TEST(RehearsalMessages, DivideTheTimerPeriodBySpeed) {
         uint32_t realMs;
     };
     const Case cases[] = {{1, 60000, 60000}, {60, 60000, 1000}, {600, 60000, 100},
-                          {6000, 60000, 10}, {7, 60000, 8571}, {6000, 1, 1}};
+                          {6000, 60000, 10}, {7, 60000, 8571},  {6000, 1, 1}};
     for (const Case& c : cases) {
         QueueRig rig(c.speed, 1);
         EXPECT_EQ(rig.messages.SetTimer(5, c.periodMs), rig.fake.messages.timerId);

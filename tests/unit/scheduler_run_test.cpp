@@ -64,7 +64,7 @@ TEST_F(RunScheduler, StartsTheTickRunsAcceptedTicksAndTearsDown) {
 
 TEST_F(RunScheduler, OnlyTicksOfTheRunningTimerRunAStepAndEveryMessageIsDispatched) {
     fake.messages.Enqueue(kWmTimer, fake.messages.timerId + 1);  // a stale timer's tick
-    fake.messages.Enqueue(0x400, fake.messages.timerId);          // not a tick at all
+    fake.messages.Enqueue(0x400, fake.messages.timerId);         // not a tick at all
     fake.messages.Enqueue(kWmTimer, fake.messages.timerId);
     fake.messages.Enqueue(kWmTimer, 0);
     module.RunScheduler();
@@ -111,10 +111,10 @@ TEST_F(RunScheduler, ASecondInstanceTouchesNothingAndSaysWhy) {
         EXPECT_EQ(local.messages.gets, 0) << asService;
         EXPECT_TRUE(local.power.calls.empty()) << asService;
         EXPECT_TRUE(local.dispatcher.reports.empty()) << asService;
-        const std::string said = asService ? (local.eventLog.entries.empty()
-                                                  ? std::string()
-                                                  : local.eventLog.entries[0].text)
-                                           : local.console.out;
+        const std::string said =
+            asService
+                ? (local.eventLog.entries.empty() ? std::string() : local.eventLog.entries[0].text)
+                : local.console.out;
         EXPECT_NE(said.find("Another instance of this executable is running"), std::string::npos)
             << asService;
     }

@@ -49,7 +49,8 @@ struct ExtensionCase {
 };
 
 TEST_F(SchedulerSequence, ExtensionShutsDownAtTheFirstProbeStepBeyondWaitTime) {
-    const ExtensionCase cases[] = {{5, 20, 25}, {5, 0, 5}, {1, 0, 1}, {3, 7, 9}, {1, 20, 21}, {4, 4, 8}};
+    const ExtensionCase cases[] = {{5, 20, 25}, {5, 0, 5},   {1, 0, 1},
+                                   {3, 7, 9},   {1, 20, 21}, {4, 4, 8}};
     for (const ExtensionCase& c : cases) {
         Reset();
         module.settings.ShutdownTrigger = TriggerClientExtend;
@@ -67,7 +68,8 @@ TEST_F(SchedulerSequence, ExtensionShutsDownAtTheFirstProbeStepBeyondWaitTime) {
         EXPECT_EQ(module.idleMinutes, c.shutdownAtStep);
         // Every probe step of the extension probed both, and only those steps did.
         std::string probes = "P";
-        for (uint32_t step = c.checkCycle; step <= c.shutdownAtStep; step += c.checkCycle) probes += "PH";
+        for (uint32_t step = c.checkCycle; step <= c.shutdownAtStep; step += c.checkCycle)
+            probes += "PH";
         EXPECT_EQ(calls().probes, probes);
     }
 }
@@ -85,7 +87,8 @@ TEST_F(SchedulerSequence, HoldLastsShudownRangePlusOneSteps) {
         module.idleMinutes = 21;
         module.SchedulerTick();
         EXPECT_EQ(calls().shutdownKinds, std::vector<int32_t>{KindRestart});
-        EXPECT_EQ(LinesWith("LapTime=[ 11, 25,21] --- " + ChangeText(ModeShutdown, ModeHold)).size(), 1u);
+        EXPECT_EQ(
+            LinesWith("LapTime=[ 11, 25,21] --- " + ChangeText(ModeShutdown, ModeHold)).size(), 1u);
         EXPECT_EQ(StepsUntil(ModeStandby), range + 1) << "range " << range;
         EXPECT_EQ(LinesWith(ChangeText(ModeHold, ModeStandby)).size(), 1u);
         EXPECT_EQ(LinesWith(StayText(ModeHold)).size(), static_cast<size_t>(range));

@@ -40,9 +40,10 @@ TEST(SchedulerTickTimerConcurrent, StartAndStopFromTwoThreadsKeepOneRecordedTime
     FakePlatform fake;
     LockedTimers timers;
     Platform os = fake.os;
-    Platform withTimers{os.clock, os.runtime, os.profile, os.files, os.registry, os.services,
-                        os.dispatcher, os.eventLog, os.console, os.power, os.processes, os.icmp,
-                        timers, os.strings, os.text, os.dialogs, os.com, os.instance};
+    Platform withTimers{os.clock,     os.runtime,    os.profile,  os.files,   os.registry,
+                        os.services,  os.dispatcher, os.eventLog, os.console, os.power,
+                        os.processes, os.icmp,       timers,      os.strings, os.text,
+                        os.dialogs,   os.com,        os.instance};
     ServiceModule module(withTimers);
 
     auto churn = [&] {

@@ -10,7 +10,7 @@ struct RangeCase {
 
 TEST(InTimeRange, PlainWrappedAndEqualBounds) {
     const RangeCase cases[] = {
-        {759, 800, 1700, false}, {800, 800, 1700, true},  {1659, 800, 1700, true},
+        {759, 800, 1700, false},  {800, 800, 1700, true}, {1659, 800, 1700, true},
         {1700, 800, 1700, false}, {2359, 2359, 2, true},  {0, 2359, 2, true},
         {1, 2359, 2, true},       {2, 2359, 2, false},    {2358, 2359, 2, false},
         {0, 0, 0, true},          {1234, 0, 0, true},     {2359, 0, 0, true},
@@ -68,7 +68,8 @@ TEST_F(ShutdownWindow, DayThenTime) {
         module.settings.ShutdownEndTime = c.shutdownEndTime;
         EXPECT_EQ(module.IsShutdownWindow(), c.window)
             << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
-            << " day " << c.shutdownDay << " [" << c.shutdownTime << ", " << c.shutdownEndTime << ")";
+            << " day " << c.shutdownDay << " [" << c.shutdownTime << ", " << c.shutdownEndTime
+            << ")";
     }
 }
 
@@ -80,9 +81,9 @@ struct HoursCase {
 
 TEST_F(ShutdownWindow, WorkingHoursOnEveryDay) {
     const HoursCase cases[] = {
-        {7, 59, 800, 200, false}, {8, 0, 800, 200, true},  {23, 0, 800, 200, true},
-        {1, 59, 800, 200, true},  {2, 0, 800, 200, false}, {12, 0, 800, 1700, true},
-        {17, 0, 800, 1700, false}, {3, 0, 0, 0, true},     {15, 30, 1530, 1530, true},
+        {7, 59, 800, 200, false},  {8, 0, 800, 200, true},  {23, 0, 800, 200, true},
+        {1, 59, 800, 200, true},   {2, 0, 800, 200, false}, {12, 0, 800, 1700, true},
+        {17, 0, 800, 1700, false}, {3, 0, 0, 0, true},      {15, 30, 1530, 1530, true},
     };
     // The day never matters: a Sunday, the first of a month, a Saturday.
     const int days[][3] = {{2026, 12, 20}, {2027, 1, 1}, {2026, 12, 26}};
@@ -93,7 +94,8 @@ TEST_F(ShutdownWindow, WorkingHoursOnEveryDay) {
             module.settings.StartTime = c.startTime;
             module.settings.ShutdownTime = c.shutdownTime;
             EXPECT_EQ(module.IsWorkingHours(), c.working)
-                << c.hour << ":" << c.minute << " [" << c.startTime << ", " << c.shutdownTime << ")";
+                << c.hour << ":" << c.minute << " [" << c.startTime << ", " << c.shutdownTime
+                << ")";
         }
     }
 }

@@ -27,7 +27,8 @@ public:
         return 0;
     }
     void DispatchMessage(const ThreadMessage&) override {}
-    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) override {
         posted.push_back({threadId, message, wParam, lParam});
         return true;
     }
@@ -50,10 +51,10 @@ public:
 struct ControlFixture : ::testing::Test {
     FakePlatform fake;
     RecordingMessages messages;
-    Platform os{fake.clock,    fake.runtime,    fake.profile,   fake.files,    fake.registry,
-                fake.services, fake.dispatcher, fake.eventLog,  fake.console,  fake.power,
-                fake.processes, fake.icmp,      messages,       fake.strings,  fake.text,
-                fake.dialogs,  fake.com,        1};
+    Platform os{
+        fake.clock,      fake.runtime,  fake.profile, fake.files,   fake.registry,  fake.services,
+        fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
+        messages,        fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
     ServiceModule module{os};
 
     void SetUp() override {
@@ -83,7 +84,13 @@ TEST_F(ControlFixture, EachControlCodeLogsItsLineAndActs) {
         const char* eventText;
     };
     const Case cases[] = {
-        {1, "Handler action --- SERVICE_CONTROL_STOP\n", true, false, true, {kServiceStopPending}, ""},
+        {1,
+         "Handler action --- SERVICE_CONTROL_STOP\n",
+         true,
+         false,
+         true,
+         {kServiceStopPending},
+         ""},
         {2, "Handler action --- SERVICE_CONTROL_PAUSE\n", true, false, false, {}, ""},
         {3, "Handler action --- SERVICE_CONTROL_CONTINUE\n", false, true, false, {}, ""},
         {4, "Handler action --- SERVICE_CONTROL_INTERROGATE\n", false, false, false, {}, ""},
@@ -157,8 +164,10 @@ TEST_F(ControlFixture, WithLoggingOffOrNoLogTheHandlerActsTheSame) {
         fake.files.files.clear();
         messages.posted.clear();
         module.tickTimerId = 17;
-        if (logExists) module.logFile = std::make_unique<LogFile>(os, NON, 0, nullptr, kLogMaxSize);
-        else module.logFile.reset();
+        if (logExists)
+            module.logFile = std::make_unique<LogFile>(os, NON, 0, nullptr, kLogMaxSize);
+        else
+            module.logFile.reset();
         module.ControlHandler(1);
         EXPECT_EQ(module.tickTimerId.load(), 0u);
         EXPECT_EQ(messages.posted.size(), 1u);
@@ -187,8 +196,8 @@ TEST_F(ControlFixture, AServiceRunReportsStartPendingRunningStopPendingStopped) 
     module.ServiceMainEntry(0, nullptr);
     std::vector<uint32_t> states;
     for (const auto& r : fake.dispatcher.reports) states.push_back(r.currentState);
-    const std::vector<uint32_t> expected = {kServiceStartPending, kServiceRunning, kServiceStopPending,
-                                            kServiceStopped};
+    const std::vector<uint32_t> expected = {kServiceStartPending, kServiceRunning,
+                                            kServiceStopPending, kServiceStopped};
     EXPECT_EQ(states, expected);
     // The pending states ask the manager to wait; running and stopped carry neither hint nor
     // check point.
@@ -231,4 +240,3 @@ TEST_F(ControlFixture, ADirectRunEndsOnAStopRequestThroughTheTearDown) {
     EXPECT_FALSE(fake.icmp.closed.empty()) << "the tear-down closes the probe's socket";
     EXPECT_EQ(fake.console.out, "Service started\n");
 }
-

@@ -36,10 +36,18 @@ std::vector<std::string> CheckKeys(const Keys& keys) {
 
 // The README's example, key for key.
 const Keys kSoundFile = {
-    {"Logging", "2"},          {"ShutdownDay", "0"},      {"ShutdownTime", "2200"},
-    {"ShudownRange", "3"},     {"ShutdownKind", "2"},     {"ShutdownTrigger", "2"},
-    {"StartTime", "800"},      {"HostName00", "192.168.1.10"}, {"HostName07", "192.168.1.20"},
-    {"ProcName00", "backup.exe"}, {"CheckCycle", "5"},    {"WaitTime", "20"},
+    {"Logging", "2"},
+    {"ShutdownDay", "0"},
+    {"ShutdownTime", "2200"},
+    {"ShudownRange", "3"},
+    {"ShutdownKind", "2"},
+    {"ShutdownTrigger", "2"},
+    {"StartTime", "800"},
+    {"HostName00", "192.168.1.10"},
+    {"HostName07", "192.168.1.20"},
+    {"ProcName00", "backup.exe"},
+    {"CheckCycle", "5"},
+    {"WaitTime", "20"},
     {"SocketTimeout", "1000"},
 };
 
@@ -58,44 +66,57 @@ TEST(SettingsCheck, NamesEachProblemOnce) {
         {{{"ShutdownTimee", "2200"}},
          "Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime"},
         {{{"Loging", "2"}}, "Unknown key Loging is not read; the nearest known key is Logging"},
-        {{{"HostName7", "pc"}}, "Unknown key HostName7 is not read; the nearest known key is "
-                                "HostName07"},
-        {{{"HostName60", "pc"}}, "HostName60 is not read: the slots run from HostName00 to "
-                                 "HostName49"},
-        {{{"procname10", "a.exe"}}, "procname10 is not read: the slots run from ProcName00 to "
-                                    "ProcName09"},
-        {{{"ShutdownTime", "22:00"}}, "ShutdownTime=22:00 is not HHMM: it reads as 0022; write "
-                                      "the time without its colon"},
+        {{{"HostName7", "pc"}},
+         "Unknown key HostName7 is not read; the nearest known key is "
+         "HostName07"},
+        {{{"HostName60", "pc"}},
+         "HostName60 is not read: the slots run from HostName00 to "
+         "HostName49"},
+        {{{"procname10", "a.exe"}},
+         "procname10 is not read: the slots run from ProcName00 to "
+         "ProcName09"},
+        {{{"ShutdownTime", "22:00"}},
+         "ShutdownTime=22:00 is not HHMM: it reads as 0022; write "
+         "the time without its colon"},
         {{{"ShutdownTime", "2400"}}, "ShutdownTime=2400 is not HHMM: the hour 24 is 24 or more"},
         {{{"StartTime", "1275"}}, "StartTime=1275 is not HHMM: the minutes 75 are 60 or more"},
         {{{"StartTime", "-5"}}, "StartTime=-5 is not HHMM: a time of day is not negative"},
-        {{{"ShutdownDay", "32"}}, "ShutdownDay=32 is outside -7 to 31: no day matches, and the "
-                                  "machine is never shut down"},
-        {{{"ShutdownDay", "-8"}}, "ShutdownDay=-8 is outside -7 to 31: no day matches, and the "
-                                  "machine is never shut down"},
-        {{{"ShutdownKind", "5"}}, "ShutdownKind=5 is outside 1 to 4: the machine is powered off, "
-                                  "and the schedule has no description"},
-        {{{"ShutdownTrigger", "0"}}, "ShutdownTrigger=0 is outside 1 to 3: the schedule has no "
-                                     "description"},
+        {{{"ShutdownDay", "32"}},
+         "ShutdownDay=32 is outside -7 to 31: no day matches, and the "
+         "machine is never shut down"},
+        {{{"ShutdownDay", "-8"}},
+         "ShutdownDay=-8 is outside -7 to 31: no day matches, and the "
+         "machine is never shut down"},
+        {{{"ShutdownKind", "5"}},
+         "ShutdownKind=5 is outside 1 to 4: the machine is powered off, "
+         "and the schedule has no description"},
+        {{{"ShutdownTrigger", "0"}},
+         "ShutdownTrigger=0 is outside 1 to 3: the schedule has no "
+         "description"},
         {{{"CheckCycle", "-1"}}, "CheckCycle=-1 is negative: it is taken as 4294967295 minutes"},
         {{{"WaitTime", "-20"}}, "WaitTime=-20 is negative: it is taken as 4294967276 minutes"},
-        {{{"ShudownRange", "-3"}}, "ShudownRange=-3 is negative: the window's length is counted "
-                                   "in minutes from 0"},
-        {{{"SocketTimeout", "60001"}}, "SocketTimeout=60001 is beyond 60000: each silent host "
-                                       "holds the probe that many milliseconds"},
-        {{{"SocketTimeout", "99999999999"}}, "SocketTimeout=99999999999 is beyond the 32-bit "
-                                             "range: it reads as its default 1000"},
+        {{{"ShudownRange", "-3"}},
+         "ShudownRange=-3 is negative: the window's length is counted "
+         "in minutes from 0"},
+        {{{"SocketTimeout", "60001"}},
+         "SocketTimeout=60001 is beyond 60000: each silent host "
+         "holds the probe that many milliseconds"},
+        {{{"SocketTimeout", "99999999999"}},
+         "SocketTimeout=99999999999 is beyond the 32-bit "
+         "range: it reads as its default 1000"},
         {{{"StartTime", "abc"}}, "StartTime=abc is not a number: it reads as its default 800"},
         {{{"WaitTime", ""}}, "WaitTime is empty: it reads as its default 20"},
-        {{{"CheckCycle", "5min"}}, "CheckCycle=5min: only the number 5 is read, the rest is "
-                                   "passed over"},
-        {{{"HostName03", cut}}, "HostName03 is longer than 31 characters: only \"" +
-                                    std::string(31, 'x') + "\" is read"},
+        {{{"CheckCycle", "5min"}},
+         "CheckCycle=5min: only the number 5 is read, the rest is "
+         "passed over"},
+        {{{"HostName03", cut}},
+         "HostName03 is longer than 31 characters: only \"" + std::string(31, 'x') + "\" is read"},
         {{{"ProcName00", "C:\\Tools\\Backup.exe"}},
          "ProcName00=c:\\tools\\backup.exe holds a directory: only a program's file name "
          "matches, as backup.exe"},
-        {{{"ProcName09", "/usr/bin/rsync"}}, "ProcName09=/usr/bin/rsync holds a directory: only "
-                                             "a program's file name matches, as rsync"},
+        {{{"ProcName09", "/usr/bin/rsync"}},
+         "ProcName09=/usr/bin/rsync holds a directory: only "
+         "a program's file name matches, as rsync"},
         {{{"ShudownRange", "5"}, {"ShutdownRange", "10"}},
          "ShutdownRange is not read: ShudownRange is set as well, and counts"},
     };
@@ -105,11 +126,17 @@ TEST(SettingsCheck, NamesEachProblemOnce) {
 }
 
 TEST(SettingsCheck, LimitsThemselvesAreNoProblem) {
-    for (const Keys& keys : std::vector<Keys>{
-             {{"SocketTimeout", "60000"}}, {{"ShutdownTime", "2359"}}, {{"StartTime", "0"}},
-             {{"ShutdownDay", "-7"}}, {{"ShutdownDay", "31"}}, {{"HostName49", "pc"}},
-             {{"ProcName09", "a.exe"}}, {{"HostName03", std::string(31, 'x')}},
-             {{"ShudownRange", "0"}}, {{"ShutdownRange", "10"}}, {{"Logging", "-2147483648"}}}) {
+    for (const Keys& keys : std::vector<Keys>{{{"SocketTimeout", "60000"}},
+                                              {{"ShutdownTime", "2359"}},
+                                              {{"StartTime", "0"}},
+                                              {{"ShutdownDay", "-7"}},
+                                              {{"ShutdownDay", "31"}},
+                                              {{"HostName49", "pc"}},
+                                              {{"ProcName09", "a.exe"}},
+                                              {{"HostName03", std::string(31, 'x')}},
+                                              {{"ShudownRange", "0"}},
+                                              {{"ShutdownRange", "10"}},
+                                              {{"Logging", "-2147483648"}}}) {
         EXPECT_EQ(CheckKeys(keys), std::vector<std::string>{}) << keys[0].first;
     }
 }
@@ -122,10 +149,12 @@ TEST(SettingsCheck, FileAndSectionProblemsStandAlone) {
     };
     const Case cases[] = {
         {2, true, "No settings file /opt/vespera/vespera.ini: every setting takes its default"},
-        {5, true, "The settings file /opt/vespera/vespera.ini cannot be read (error 5): every "
-                  "setting takes its default"},
-        {0, false, "No [Settings] section in /opt/vespera/vespera.ini: every setting takes its "
-                   "default"},
+        {5, true,
+         "The settings file /opt/vespera/vespera.ini cannot be read (error 5): every "
+         "setting takes its default"},
+        {0, false,
+         "No [Settings] section in /opt/vespera/vespera.ini: every setting takes its "
+         "default"},
     };
     for (const Case& c : cases) {
         FakePlatform fake;
@@ -145,9 +174,9 @@ TEST(SettingsCheck, HostNamesAreLookedUpOnlyOnRequest) {
     fake.icmp.dotted["10.0.0.1"] = 0x0100000A;
     EXPECT_EQ(Check(fake, false), std::vector<std::string>{});
     EXPECT_TRUE(fake.icmp.lookups.empty());
-    EXPECT_EQ(Check(fake, true), std::vector<std::string>{
-                                     "HostName05=gone-pc does not resolve to an address: it "
-                                     "never answers"});
+    EXPECT_EQ(Check(fake, true),
+              std::vector<std::string>{"HostName05=gone-pc does not resolve to an address: it "
+                                       "never answers"});
 }
 
 TEST(SettingsCheck, ValuesStayAsReadAndTheWordSpellingOfTheRangeCounts) {
@@ -240,7 +269,8 @@ TEST(CheckCommand, PrintsSettingsProblemsScheduleAndNextWindows) {
               "Settings file /opt/vespera/vespera.ini\n"
               "  Logging=0\n"
               "  ShutdownDay=-3\n"
-              "  ShutdownTime=2200" VESPERA_TILDE "0000\n"
+              "  ShutdownTime=2200" VESPERA_TILDE
+              "0000\n"
               "  ShutdownKind=2\n"
               "  ShutdownTrigger=1\n"
               "  StartTime=0800\n"
@@ -328,8 +358,8 @@ TEST(HelpAndVersion, PrintAndStartNothing) {
     fake.runtime.commandLine = "/opt/vespera/vespera --help";
     ServiceModule module(fake.os);
     module.ProcessEntry();
-    for (const char* word : {"-Service", "-RegServer", "-UnregServer", "-Check", "-Help", "-h",
-                             "-?", "-Version"})
+    for (const char* word :
+         {"-Service", "-RegServer", "-UnregServer", "-Check", "-Help", "-h", "-?", "-Version"})
         EXPECT_NE(fake.console.out.find(word), std::string::npos) << word;
 }
 

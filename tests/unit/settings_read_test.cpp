@@ -37,11 +37,21 @@ protected:
 
 TEST_F(ReadSettingsTest, FullFileIsStoredAndLoggedByteForByte) {
     const std::vector<std::pair<std::string, std::string>> file = {
-        {"Logging", "2"},           {"ShutdownDay", "-3"},      {"ShutdownTime", "2359"},
-        {"ShudownRange", "3"},      {"ShutdownKind", "4"},      {"ShutdownTrigger", "3"},
-        {"StartTime", "730"},       {"HostName00", "pc-01"},    {"HostName07", "192.168.0.7"},
-        {"HostName12", "Lab%d%s"},  {"ProcName03", "Notepad.EXE"}, {"ProcName09", "calc.exe"},
-        {"CheckCycle", "7"},        {"WaitTime", "30"},         {"SocketTimeout", "500"},
+        {"Logging", "2"},
+        {"ShutdownDay", "-3"},
+        {"ShutdownTime", "2359"},
+        {"ShudownRange", "3"},
+        {"ShutdownKind", "4"},
+        {"ShutdownTrigger", "3"},
+        {"StartTime", "730"},
+        {"HostName00", "pc-01"},
+        {"HostName07", "192.168.0.7"},
+        {"HostName12", "Lab%d%s"},
+        {"ProcName03", "Notepad.EXE"},
+        {"ProcName09", "calc.exe"},
+        {"CheckCycle", "7"},
+        {"WaitTime", "30"},
+        {"SocketTimeout", "500"},
     };
     for (const auto& [key, value] : file) fake.profile.Set(key, value);
 
@@ -137,8 +147,8 @@ TEST_F(ReadSettingsTest, DefaultsAreLoggedWhenOnlyTheLogIsConfigured) {
 
 TEST_F(ReadSettingsTest, ReadsEveryKeyOfTheSectionInOrderFromTheIniPath) {
     module.ReadSettings();
-    std::vector<std::string> expected = {"Logging",      "ShutdownDay",  "ShutdownDays",
-                                         "ShutdownTime", "ShudownRange", "ShutdownKind",
+    std::vector<std::string> expected = {"Logging",         "ShutdownDay",  "ShutdownDays",
+                                         "ShutdownTime",    "ShudownRange", "ShutdownKind",
                                          "ShutdownTrigger", "StartTime"};
     char key[16];
     for (int i = 0; i < kHostSlots; ++i) {
@@ -149,13 +159,14 @@ TEST_F(ReadSettingsTest, ReadsEveryKeyOfTheSectionInOrderFromTheIniPath) {
         std::snprintf(key, sizeof key, "ProcName%02d", i);
         expected.push_back(key);
     }
-    for (const char* last : {"CheckCycle", "WaitTime", "SocketTimeout", "NoticeMinutes", "WakeTime"})
+    for (const char* last :
+         {"CheckCycle", "WaitTime", "SocketTimeout", "NoticeMinutes", "WakeTime"})
         expected.push_back(last);
     // The check of the file reads after the settings are read.
     ASSERT_GE(fake.profile.keysRead.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(fake.profile.keysRead.begin(),
-                                       fake.profile.keysRead.begin() +
-                                           static_cast<std::ptrdiff_t>(expected.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  fake.profile.keysRead.begin(),
+                  fake.profile.keysRead.begin() + static_cast<std::ptrdiff_t>(expected.size())),
               expected);
     EXPECT_EQ(fake.profile.lastSection, "Settings");
     EXPECT_EQ(fake.profile.lastPath, "/opt/vespera/vespera.ini");
@@ -190,10 +201,10 @@ TEST_F(ReadSettingsTest, IniPathThatDoesNotFitIsNoPath) {
         bool fits;
     };
     const Case cases[] = {
-        {"/" + std::string(kPathSize - 6, 'v'), true},    // ".ini" and the NUL just fit
-        {"/" + std::string(kPathSize - 5, 'v'), false},   // one byte short
-        {"/" + std::string(kPathSize - 2, 'v'), false},   // the longest path the buffer takes
-        {"/" + std::string(kPathSize, 'v'), false},       // beyond the buffer
+        {"/" + std::string(kPathSize - 6, 'v'), true},   // ".ini" and the NUL just fit
+        {"/" + std::string(kPathSize - 5, 'v'), false},  // one byte short
+        {"/" + std::string(kPathSize - 2, 'v'), false},  // the longest path the buffer takes
+        {"/" + std::string(kPathSize, 'v'), false},      // beyond the buffer
     };
     for (const Case& c : cases) {
         FakePlatform local;
@@ -213,8 +224,11 @@ TEST_F(ReadSettingsTest, ProgramNamesAreLowerCasedByteWiseAndCounted) {
     const Case cases[] = {
         {"NOTEPAD.EXE", "notepad.exe"},
         {"Mixed-Case_09.Exe", "mixed-case_09.exe"},
-        {"\x83\x41" "B.EXE", "\x83\x61" "b.exe"},  // bytes, not characters: 'A' after a lead byte too
-        {"\xC4\xD6.exe", "\xC4\xD6.exe"},           // bytes above 127 stay
+        {"\x83\x41"
+         "B.EXE",
+         "\x83\x61"
+         "b.exe"},                         // bytes, not characters: 'A' after a lead byte too
+        {"\xC4\xD6.exe", "\xC4\xD6.exe"},  // bytes above 127 stay
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -287,7 +301,7 @@ TEST_F(ReadSettingsTest, LoggingThresholdDecidesFileAndLines) {
         bool linesWritten;
     };
     const Case cases[] = {
-        {"0", false, false}, {"1", true, true},   {"2", true, true}, {"3", true, false},
+        {"0", false, false}, {"1", true, true},  {"2", true, true},  {"3", true, false},
         {"4", true, false},  {"5", true, false}, {"-1", true, true},
     };
     for (const Case& c : cases) {

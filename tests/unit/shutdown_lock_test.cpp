@@ -30,13 +30,29 @@ const char kWarning[] = "     Warning --- shutdown locks cannot be read; none as
 
 TEST(ShutdownLock, CountsAsUseLikeAListedProgram) {
     const LockCase cases[] = {
-        {"no program, no lock", false, LockQuery::None, false, 1,
+        {"no program, no lock",
+         false,
+         LockQuery::None,
+         false,
+         1,
          {{"LOG", "process_probe.cpp", kStopped}}},
-        {"a lock", false, LockQuery::Held, true, 1,
+        {"a lock",
+         false,
+         LockQuery::Held,
+         true,
+         1,
          {{"LOG", "process_probe.cpp", kStopped}, {"LOG", "process_probe.cpp", kLocked}}},
-        {"a listed program: the locks are not asked", true, LockQuery::Held, true, 0,
+        {"a listed program: the locks are not asked",
+         true,
+         LockQuery::Held,
+         true,
+         0,
          {{"LOG", "process_probe.cpp", "     LapTime=[  0,  0, 0] --- [backup] Under execute!"}}},
-        {"no logind", false, LockQuery::Unknown, false, 1,
+        {"no logind",
+         false,
+         LockQuery::Unknown,
+         false,
+         1,
          {{"LOG", "process_probe.cpp", kStopped}, {"WRN", "process_probe.cpp", kWarning}}},
     };
     for (const LockCase& c : cases) {

@@ -37,13 +37,15 @@ TEST_F(NoticeTest, AnnouncesWithTheTimeTheKindAndTheCancelCommandThenEndsInTheHo
     Announce();
     ASSERT_EQ(fake.power.notices.size(), 1u);
     EXPECT_EQ(fake.power.notices[0],
-              "12:05 にこのコンピューターの電源OFFを行います。取り消すには「shutdown -c」を実行してください。");
+              "12:05 にこのコンピューターの電源OFFを行います。取り消すには「shutdown "
+              "-c」を実行してください。");
     EXPECT_EQ(Count("ScheduleShutdown(9,5)"), 1);  // shut down and power off, not forced
-    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);      // the system itself goes down at the end
+    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);       // the system itself goes down at the end
     EXPECT_EQ(LinesWith(ChangeText(ModeShutdown, ModeNotice)).size(), 1u);
     char status[kLivingStatusSize];
     module.ComposeLivingStatus(status, sizeof status);
-    EXPECT_STREQ(status, "シャットダウン予告中：12:05 に電源OFFを行います（取り消し：shutdown -c）");
+    EXPECT_STREQ(status,
+                 "シャットダウン予告中：12:05 に電源OFFを行います（取り消し：shutdown -c）");
 
     for (int minute = 1; minute < 5; ++minute) {
         module.SchedulerTick();
@@ -118,7 +120,7 @@ TEST_F(NoticeTest, TheWakeAlarmIsSetForAPowerOffOnlyAtTheNextWakeTimeAfterTheNot
     const Case cases[] = {
         {KindPowerOff, 5, 700, "SetWakeAlarm(2026.12.23 07:00)"},
         {KindForcePowerOff, 0, 1230, "SetWakeAlarm(2026.12.22 12:30)"},
-        {KindPowerOff, 0, 1200, "SetWakeAlarm(2026.12.23 12:00)"},  // this minute: tomorrow
+        {KindPowerOff, 0, 1200, "SetWakeAlarm(2026.12.23 12:00)"},   // this minute: tomorrow
         {KindPowerOff, 45, 1230, "SetWakeAlarm(2026.12.23 12:30)"},  // passed by the notice's end
         {KindRestart, 0, 700, nullptr},
         {KindForceRestart, 5, 700, nullptr},

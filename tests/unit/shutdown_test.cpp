@@ -38,8 +38,8 @@ TEST(ShutdownProc, EachKindAsksForItsFlagsAfterThePrivilege) {
         const char* request;
     };
     const Case cases[] = {
-        {1, "ExitWindows(3,0)"},  {2, "ExitWindows(9,0)"},  {3, "ExitWindows(7,0)"},
-        {4, "ExitWindows(13,0)"}, {0, "ExitWindows(9,0)"},  {5, "ExitWindows(9,0)"},
+        {1, "ExitWindows(3,0)"},  {2, "ExitWindows(9,0)"},       {3, "ExitWindows(7,0)"},
+        {4, "ExitWindows(13,0)"}, {0, "ExitWindows(9,0)"},       {5, "ExitWindows(9,0)"},
         {-1, "ExitWindows(9,0)"}, {INT_MIN, "ExitWindows(9,0)"},
     };
     for (const Case& c : cases) {
@@ -78,11 +78,10 @@ TEST(ShutdownProc, ARefusedRequestWritesOneErrorLine) {
         s.module.ShutdownProc(c.kind);
         EXPECT_EQ(s.fake.power.namedFlags, std::vector<uint32_t>{c.flags});
         EXPECT_EQ(s.Lines(),
-                  (std::vector<LoggedMessage>{
-                      {"LOG", kSource, ShutdownLine(c.kind)},
-                      {"ERR", kSource,
-                       "     Error --- ExitWindowsEx(); function error! [" +
-                           std::to_string(c.error) + "]"}}));
+                  (std::vector<LoggedMessage>{{"LOG", kSource, ShutdownLine(c.kind)},
+                                              {"ERR", kSource,
+                                               "     Error --- ExitWindowsEx(); function error! [" +
+                                                   std::to_string(c.error) + "]"}}));
     }
 }
 
@@ -102,8 +101,9 @@ TEST(ShutdownProc, ASecondCallRepeatsEveryStep) {
               (std::vector<std::string>{"EnableShutdownPrivilege", "ExitWindows(3,0)",
                                         "EnableShutdownPrivilege", "ExitWindows(3,0)"}));
     EXPECT_EQ(s.Lines(),
-              (std::vector<LoggedMessage>{{"LOG", kSource, ShutdownLine(1)},
-                                    {"LOG", kSource, "     LapTime=[  9, 40,21] --- ShutdownProc(1)!!!"}}));
+              (std::vector<LoggedMessage>{
+                  {"LOG", kSource, ShutdownLine(1)},
+                  {"LOG", kSource, "     LapTime=[  9, 40,21] --- ShutdownProc(1)!!!"}}));
 }
 
 }  // namespace

@@ -17,9 +17,12 @@ TEST(StatusReport, ChangesTheStateAndHandsTheRecordUnderTheStatusHandle) {
         uint32_t checkPoint, waitHint;
     };
     const Case cases[] = {
-        {kServiceStartPending, true, 1, kPendingWaitHintMs}, {kServiceRunning, true, 0, 0},
-        {kServiceStopPending, true, 1, kPendingWaitHintMs},  {kServiceStopped, true, 0, 0},
-        {kServiceRunning, false, 0, 0},                      {kServiceStopped, false, 0, 0},
+        {kServiceStartPending, true, 1, kPendingWaitHintMs},
+        {kServiceRunning, true, 0, 0},
+        {kServiceStopPending, true, 1, kPendingWaitHintMs},
+        {kServiceStopped, true, 0, 0},
+        {kServiceRunning, false, 0, 0},
+        {kServiceStopped, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " taken " << c.taken);
