@@ -15,11 +15,12 @@ WaitTime=2
 ProcName00=$name
 INI
 # At 600 times real speed a step is 100 ms: the program runs over the window's opening at 23:00
-# (0.5 s in) and ends about 2.5 s in, some twenty steps later.
-"$WORK/$name" 2.5 &
+# (0.5 s in) and ends about 4 s in, some thirty-five steps later; a loaded machine may start the
+# rehearsal late by a second or two without the program missing the window.
+"$WORK/$name" 4 &
 child=$!
 BACKGROUND_PIDS+=("$child")
-rehearse --ini "$WORK/vespera.ini" --start "2026-12-22 22:55" --speed 600 --steps 45
+rehearse --ini "$WORK/vespera.ini" --start "2026-12-22 22:55" --speed 600 --steps 60
 wait "$child" 2>/dev/null || true
 
 expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302
@@ -27,7 +28,7 @@ expect_between "the extension" "$(time_of 'Mode=[1→2]')" 2300 2302
 first_seen=$(time_of "[$name] Under execute!")
 expect_between "first seen" "$first_seen" 2300 2302
 decision=$(time_of 'Mode=[2→9]')
-expect_between "the shutdown after the program ended" "$decision" 2308 2338
+expect_between "the shutdown after the program ended" "$decision" 2308 2354
 [ "$(awk -v d="$decision" '{ split($2, t, ":"); if (t[1] t[2] > d) print }' "$WORK/out" \
       | grep -c -F "Under execute!" || true)" -eq 0 ] \
     || fail "the program was seen after the shutdown"
