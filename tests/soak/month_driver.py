@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Rehearses days and nights at high speed with a real listed program on a schedule.
 
-The driver runs vespera-rehearse for a number of days, follows the time stamps of its output (the rehearsal clock), and
-starts and stops the listed program (a copy of sleep under a distinctive name) at the planned
+The driver runs vespera-rehearse for a number of days, follows the time stamps of its output
+(the rehearsal clock), and starts and stops the listed program (a copy of sleep under a distinctive name) at the planned
 moments of each simulated day. It then checks that every day had exactly the shutdown decisions
 the plan calls for, and that the rehearsal's resident memory did not grow.
 
@@ -156,8 +156,8 @@ def main():
         failures.append("too few memory samples")
     else:
         warm, peak = rss[1], max(rss[1:])
-        print(f"resident memory, one sample a day: {rss[0]} kB at the start, {warm} kB after a day, "
-              f"{peak} kB at most, {rss[-1]} kB at the end")
+        print(f"resident memory, one sample a day: {rss[0]} kB at the start, "
+              f"{warm} kB after a day, {peak} kB at most, {rss[-1]} kB at the end")
         if peak - warm > RSS_TOLERANCE_KB:
             failures.append(f"resident memory grew from {warm} kB to {peak} kB")
 
