@@ -36,11 +36,6 @@ void NextDay(LocalTime& date) {
     ++date.year;
 }
 
-const char* KindNameOf(const ServiceModule& m, int32_t kind) {
-    return (kind >= KindRestart && kind <= KindForcePowerOff) ? m.KindName[kind - 1]
-                                                              : m.KindName[KindPowerOff - 1];
-}
-
 }  // namespace
 
 bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
@@ -75,8 +70,8 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
             return;
         }
         os.strings.LoadString(os.instance, kStatusWaitingRow, format, sizeof format);
-        std::snprintf(text, size, format, KindNameOf(*this, settings.ShutdownKind), at.year,
-                      at.month, at.day, DayName[2 + at.dayOfWeek % 7], at.hour, at.minute);
+        std::snprintf(text, size, format, KindText(settings.ShutdownKind), at.year, at.month,
+                      at.day, DayName[2 + at.dayOfWeek % 7], at.hour, at.minute);
         return;
     }
     case ModeExtend:
@@ -85,12 +80,12 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
         return;
     case ModeShutdown:
         os.strings.LoadString(os.instance, kStatusShutdownRow, format, sizeof format);
-        std::snprintf(text, size, format, KindNameOf(*this, settings.ShutdownKind));
+        std::snprintf(text, size, format, KindText(settings.ShutdownKind));
         return;
     case ModeNotice:
         os.strings.LoadString(os.instance, kStatusNoticeRow, format, sizeof format);
         std::snprintf(text, size, format, noticeEndsAt / 100, noticeEndsAt % 100,
-                      KindNameOf(*this, settings.ShutdownKind), os.power.CancelCommand());
+                      KindText(settings.ShutdownKind), os.power.CancelCommand());
         return;
     case ModeHold:
         os.strings.LoadString(os.instance, kStatusHoldRow, format, sizeof format);

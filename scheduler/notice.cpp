@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32_t kNoticeRow = 508;
 
-uint32_t NoticeFlags(int32_t kind) {
-    const bool restart = kind == KindRestart || kind == KindForceRestart;
-    const bool forced = kind == KindForceRestart || kind == KindForcePowerOff;
-    return kEwxShutdown | (restart ? kEwxReboot : kEwxPowerOff) | (forced ? kEwxForce : 0u);
-}
-
 // Whether the machine is in use, by the same probes as an extension step of this trigger.
 bool InUse(ServiceModule& m) {
     if (stepCalls.checkProcesses(m)) return true;
@@ -32,20 +26,17 @@ void ServiceModule::ComposeNotice(int32_t kind, char* out, int size) {
     os.clock.GetLocalTime(now);
     const int32_t downAt = (now.hour * 60 + now.minute + settings.NoticeMinutes) % 1440;
     noticeEndsAt = downAt / 60 * 100 + downAt % 60;
-    const char* kindName = kind >= KindRestart && kind <= KindForcePowerOff
-                               ? KindName[kind - 1]
-                               : KindName[KindPowerOff - 1];
-    std::snprintf(out, static_cast<size_t>(size), format, downAt / 60, downAt % 60, kindName,
+    std::snprintf(out, static_cast<size_t>(size), format, downAt / 60, downAt % 60, KindText(kind),
                   os.power.CancelCommand());
 }
 
-bool ServiceModule::AnnounceShutdown(int32_t kind) {
+bool ServiceModule::AnnounceShutdown(int32_t kind, uint32_t flags) {
     char notice[kNoticeSize];
     ComposeNotice(kind, notice, sizeof notice);
     VLOG(LOG, "     Notice --- %d min: %s\n", settings.NoticeMinutes, notice);
-    SetWakeAlarmFor(kind, static_cast<uint32_t>(settings.NoticeMinutes));
-    const uint32_t error = os.power.ScheduleShutdown(
-        NoticeFlags(kind), static_cast<uint32_t>(settings.NoticeMinutes), notice);
+    const uint32_t minutes = static_cast<uint32_t>(settings.NoticeMinutes);
+    SetWakeAlarmFor(flags, minutes);
+    const uint32_t error = os.power.ScheduleShutdown(flags, minutes, notice);
     if (error != 0) {
         VLOG(ERR, "     Error --- %s; function error! [%d]\n", os.power.ScheduleName(), error);
         return false;

@@ -22,12 +22,12 @@ void ServiceModule::ShutdownProc(int32_t kind) {
     // The request goes out also when the privilege could not be enabled: the system then
     // refuses it, and that refusal is logged below.
     os.power.EnableShutdownPrivilege();
+    const uint32_t flags = ShutdownFlags(kind);
     if (settings.NoticeMinutes > 0) {
-        AnnounceShutdown(kind);
+        AnnounceShutdown(kind, flags);
         return;
     }
-    SetWakeAlarmFor(kind, 0);
-    const uint32_t flags = ShutdownFlags(kind);
+    SetWakeAlarmFor(flags, 0);
     const uint32_t error = os.power.ExitWindows(flags, 0);
     if (error != 0) {
         VLOG(ERR, "     Error --- %s; function error! [%d]\n", os.power.RequestName(flags), error);

@@ -158,13 +158,14 @@ public:
     void ShutdownProc(int32_t kind);
     // The shutdown notice: announcing, one step of it, its end, and its cancel when the service
     // stops. AnnounceShutdown is true when the system took the scheduled shutdown.
-    bool AnnounceShutdown(int32_t kind);
+    bool AnnounceShutdown(int32_t kind, uint32_t flags);
     void ComposeNotice(int32_t kind, char* out, int size);
     void NoticeStep();
     void EndNotice(int32_t nextMode);
     void CancelNoticeAtStop();
-    // Sets the wake alarm for a power off `minutesUntilDown` minutes from now (WakeTime).
-    void SetWakeAlarmFor(int32_t kind, uint32_t minutesUntilDown);
+    // Sets the wake alarm (WakeTime) for a power off with these request flags, `minutesUntilDown`
+    // minutes from now; a restart sets none.
+    void SetWakeAlarmFor(uint32_t flags, uint32_t minutesUntilDown);
     // The living status of the current mode into `text` (cut to `size`), and its report to the
     // service manager when it differs from the last one sent.
     void ComposeLivingStatus(char* text, size_t size);
@@ -193,6 +194,8 @@ public:
     // standard output. Returns 0 with no problem, 1 with problems, 2 when the file cannot be read.
     int RunCheckCommand();
     void LoadScheduleTexts(Handle instance);
+    // The name of a shutdown kind; a kind outside the table is named as the power off it makes.
+    const char* KindText(int32_t kind) const;
     void WriteDescription();
     // A WRN line and an event-log warning for the settings file and the executable's directory
     // when others than the system's administrators may write them.

@@ -23,3 +23,8 @@ void ServiceModule::LoadScheduleTexts(Handle instance) {
     for (uint32_t i = 0; i < 7; ++i)
         os.strings.LoadString(instance, kFirstDayLetterRow + i, DayLetter[i], kDayLetterSize);
 }
+
+const char* ServiceModule::KindText(int32_t kind) const {
+    const bool known = kind >= KindRestart && kind <= KindForcePowerOff;
+    return KindName[(known ? kind : KindPowerOff) - 1];  // a kind outside the table powers off
+}
