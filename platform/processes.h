@@ -4,6 +4,8 @@
 // process's first module is its executable, its base name that of /proc/<pid>/exe.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/types.h"
 
 constexpr uint32_t kProcessQueryInformation = 0x0400;
@@ -16,6 +18,20 @@ public:
     // `bytesReturned`; when the list fills the buffer exactly, more processes may exist.
     // False on failure, with LastError() telling why.
     virtual bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) = 0;
+    // EnumProcesses, with beside each id its identity: a number that no earlier or later
+    // process with that id has (on Linux the inode of its /proc directory, which the kernel
+    // makes anew for each process), 0 where the system gives none. Fills at most `capacity`
+    // entries of each list and sets `count`; a full list may leave processes out, as above.
+    virtual bool EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
+                                       uint32_t& count) {
+        uint32_t bytesReturned = 0;
+        count = 0;
+        if (!EnumProcesses(ids, capacity * static_cast<uint32_t>(sizeof(uint32_t)), bytesReturned))
+            return false;
+        count = std::min<uint32_t>(bytesReturned / sizeof(uint32_t), capacity);
+        for (uint32_t i = 0; i < count; ++i) identities[i] = 0;
+        return true;
+    }
     // OpenProcess(access, FALSE, id): a handle, 0 when the process cannot be opened.
     virtual Handle OpenProcess(uint32_t access, uint32_t processId) = 0;
     // EnumProcessModules: true with the first module (the executable's) in `firstModule`.

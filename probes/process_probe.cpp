@@ -4,7 +4,9 @@
 // script run through its #! line takes from the script), the base name of argv[0], and the base
 // name of the first argument not beginning with '-' (the script that an interpreter runs).
 // Every process of the machine's list is examined; the id list grows to the machine's size and
-// is kept, so a scan allocates only when the machine has more processes than ever before.
+// is kept, so a scan allocates only when the machine has more processes than ever before. A
+// repeated scan passes over the start names of the processes that recent scans found naming
+// nothing (KeptStartNames); a scan afresh reads them all.
 #include <algorithm>
 #include <cstring>
 
@@ -103,17 +105,20 @@ int SlotOfStartNames(Processes& processes, Handle process, const Settings& setti
     return best;
 }
 
-// Fills `ids` with the machine's process ids, doubling the list while the enumeration fills it
-// to the last entry (more processes may exist then). False when the enumeration fails.
-bool EnumerateAll(Processes& processes, std::vector<uint32_t>& ids, uint32_t& count) {
+// Fills `ids` and `identities` with the machine's processes, doubling the lists while the
+// enumeration fills them to the last entry (more processes may exist then). False when the
+// enumeration fails.
+bool EnumerateAll(Processes& processes, std::vector<uint32_t>& ids,
+                  std::vector<uint64_t>& identities, uint32_t& count) {
     if (ids.size() < kFirstIdCapacity) ids.resize(kFirstIdCapacity);
     for (;;) {
-        const uint32_t capacityBytes = static_cast<uint32_t>(ids.size() * sizeof(uint32_t));
-        uint32_t bytesReturned = 0;
-        if (!processes.EnumProcesses(ids.data(), capacityBytes, bytesReturned)) return false;
-        if (bytesReturned > capacityBytes) bytesReturned = capacityBytes;
-        count = bytesReturned / sizeof(uint32_t);
-        if (bytesReturned < capacityBytes || ids.size() >= kMaxIdCapacity) return true;
+        identities.resize(ids.size());
+        const uint32_t capacity = static_cast<uint32_t>(ids.size());
+        count = 0;
+        if (!processes.EnumProcessIdentities(ids.data(), identities.data(), capacity, count))
+            return false;
+        if (count > capacity) count = capacity;
+        if (count < capacity || ids.size() >= kMaxIdCapacity) return true;
         ids.resize(ids.size() * 2);
     }
 }
@@ -138,51 +143,66 @@ bool ServiceModule::CheckShutdownLocks() {
 }
 
 // A shutdown lock that a program holds counts as a listed program that runs.
-bool ServiceModule::CheckProcesses() {
-    if (CheckListedProcesses()) return true;
+bool ServiceModule::CheckProcesses(ProcessScan scan) {
+    if (CheckListedProcesses(scan)) return true;
     return CheckShutdownLocks();
 }
 
-bool ServiceModule::CheckListedProcesses() {
+bool ServiceModule::CheckListedProcesses(ProcessScan scan) {
     if (settings.ProcNameCount == 0) return false;
 
     uint32_t count = 0;
-    if (!EnumerateAll(os.processes, processIds, count)) {
+    if (!EnumerateAll(os.processes, processIds, processIdentities, count)) {
         VLOG(ERR, "     Error --- EnumProcesses(); function error! [%d]\n",
              os.processes.LastError());
         return false;
     }
 
+    keptStartNames.BeginScan(settings.ProcName, scan == ProcessScan::Afresh);
     for (uint32_t i = 0; i < count; ++i) {
-        Handle process =
-            os.processes.OpenProcess(kProcessQueryInformation | kProcessVmRead, processIds[i]);
-        if (process == 0) continue;
-        Handle module = 0;
-        if (!os.processes.FirstModule(process, module)) {
-            os.processes.CloseHandle(process);
-            continue;
-        }
-        char name[kNameSize];
-        const uint32_t length = os.processes.GetModuleBaseName(process, module, name, sizeof name);
-        if (length == 0) {
-            VLOG(ERR, "     Error --- GetModuleBaseName(); function error! [%d]\n",
-                 os.processes.LastError());
-            os.processes.CloseHandle(process);
-            continue;
-        }
-        // A name of 32 characters or more keeps its first 31, the cut the settings reader
-        // makes, so a long configured name still matches its program.
-        name[length < sizeof name ? length : sizeof name - 1] = '\0';
-        LowerAscii(name);
-
-        int slot = SlotOf(settings, name);
-        if (slot == kProcSlots) slot = SlotOfStartNames(os.processes, process, settings);
-        os.processes.CloseHandle(process);
+        const int slot = SlotOfProcess(processIds[i], processIdentities[i]);
         if (slot < kProcSlots) {
+            keptStartNames.EndScan();
             VLOG_STEP(LOG, "[%s] Under execute!\n", settings.ProcName[slot]);
             return true;
         }
     }
+    keptStartNames.EndScan();
     VLOG_STEP(LOG, "All process stopped!\n");
     return false;
+}
+
+int ServiceModule::SlotOfProcess(uint32_t id, uint64_t identity) {
+    Handle process = os.processes.OpenProcess(kProcessQueryInformation | kProcessVmRead, id);
+    if (process == 0) return kProcSlots;
+    Handle module = 0;
+    if (!os.processes.FirstModule(process, module)) {
+        os.processes.CloseHandle(process);
+        return kProcSlots;
+    }
+    char name[kNameSize];
+    const uint32_t length = os.processes.GetModuleBaseName(process, module, name, sizeof name);
+    if (length == 0) {
+        VLOG(ERR, "     Error --- GetModuleBaseName(); function error! [%d]\n",
+             os.processes.LastError());
+        os.processes.CloseHandle(process);
+        return kProcSlots;
+    }
+    // A name of 32 characters or more keeps its first 31, the cut the settings reader
+    // makes, so a long configured name still matches its program.
+    name[length < sizeof name ? length : sizeof name - 1] = '\0';
+    LowerAscii(name);
+
+    int slot = SlotOf(settings, name);
+    if (slot == kProcSlots) {
+        // The start names cost two reads: a process that a recent scan found naming nothing,
+        // and that still has its identity and executable, is not read again.
+        const uint64_t executable = KeptStartNames::ExecutableKey(name);
+        if (!keptStartNames.NamesNothing(id, identity, executable)) {
+            slot = SlotOfStartNames(os.processes, process, settings);
+            if (slot == kProcSlots) keptStartNames.Keep(id, identity, executable);
+        }
+    }
+    os.processes.CloseHandle(process);
+    return slot;
 }

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool ModuleCheckProcesses(ServiceModule& module) { return module.CheckProcesses(); }
+bool ModuleCheckProcesses(ServiceModule& module, ProcessScan scan) {
+    return module.CheckProcesses(scan);
+}
 bool ModuleCheckHosts(ServiceModule& module) { return module.CheckHosts(); }
 void ModuleShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
 

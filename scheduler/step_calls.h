@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "probes/kept_start_names.h"
+
 class ServiceModule;
 
 struct StepCalls {
-    bool (*checkProcesses)(ServiceModule& module);
+    bool (*checkProcesses)(ServiceModule& module, ProcessScan scan);
     bool (*checkHosts)(ServiceModule& module);
     void (*shutdownProc)(ServiceModule& module, int32_t kind);
 };

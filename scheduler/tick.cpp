@@ -13,7 +13,8 @@ void StandbyStep(ServiceModule& m) {
     if (m.lapMinutes < static_cast<uint32_t>(m.settings.ShudownRange)) return;  // start-up guard
     const int32_t trigger = m.settings.ShutdownTrigger;
     if (m.IsShutdownWindow()) {
-        bool active = stepCalls.checkProcesses(m);
+        // Finding nothing here may end in a shutdown: the processes are read afresh.
+        bool active = stepCalls.checkProcesses(m, ProcessScan::Afresh);
         if (!active && (trigger == TriggerClientExtend || trigger == TriggerClientDepend)) {
             active = stepCalls.checkHosts(m);
             if (m.hostPassAbandoned) return;  // a stop ended the pass: no decision
@@ -38,7 +39,11 @@ void ExtendStep(ServiceModule& m) {
         return;
     }
     if (!IsProbeStep(m.extendMinutes, m.settings.CheckCycle)) return;
-    if (stepCalls.checkProcesses(m)) {
+    // Only a probe step past the wait may end in a shutdown; it reads the processes afresh, the
+    // steps before it may pass over what recent scans read.
+    const ProcessScan scan =
+        m.idleMinutes > m.settings.WaitTime ? ProcessScan::Afresh : ProcessScan::Repeated;
+    if (stepCalls.checkProcesses(m, scan)) {
         m.idleMinutes = 0;
     } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
         m.idleMinutes = 0;

@@ -14,6 +14,7 @@
 
 #include "log/log_file.h"
 #include "platform/platform.h"
+#include "probes/kept_start_names.h"
 #include "settings/settings.h"
 
 // Scheduler modes, written to the log as these numbers.
@@ -202,8 +203,13 @@ public:
     void WarnWritableOwnFiles();
 
     // ---- Probes (probes/) ----
-    bool CheckProcesses();
-    bool CheckListedProcesses();
+    // A scan afresh reads every process's names; a repeated scan passes over the start names
+    // that recent scans found naming nothing. The scan whose "nothing found" may power the
+    // machine off is made afresh.
+    bool CheckProcesses(ProcessScan scan = ProcessScan::Afresh);
+    bool CheckListedProcesses(ProcessScan scan);
+    // The lowest slot that names process `id`, kProcSlots for none.
+    int SlotOfProcess(uint32_t id, uint64_t identity);
     bool OpenPingSocket();
     int ClosePingSocket();
     bool CheckHosts();
@@ -275,6 +281,8 @@ public:
     // Process probe (probes/): the id list, kept between calls so that a scan allocates only
     // when the machine has more processes than ever before.
     std::vector<uint32_t> processIds;
+    std::vector<uint64_t> processIdentities;
+    KeptStartNames keptStartNames;
 
     // Host probe (probes/). echoSequence is process-wide: every probe of the process shares it.
     uintptr_t pingSocket = kInvalidSocket;

@@ -35,7 +35,20 @@ LinuxProcesses::~LinuxProcesses() {
 }
 
 bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) {
-    bytesReturned = 0;
+    uint32_t count = 0;
+    const bool listed = Enumerate(ids, nullptr, capacityBytes / sizeof(uint32_t), count);
+    bytesReturned = count * sizeof(uint32_t);
+    return listed;
+}
+
+bool LinuxProcesses::EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
+                                           uint32_t& count) {
+    return Enumerate(ids, identities, capacity, count);
+}
+
+bool LinuxProcesses::Enumerate(uint32_t* ids, uint64_t* identities, uint32_t capacity,
+                               uint32_t& count) {
+    count = 0;
     // Each enumeration reads /proc afresh; the directory stays open for the paths below it.
     if (procDir_ >= 0) close(procDir_);
     procDir_ = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -43,8 +56,6 @@ bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32
         lastError_ = static_cast<uint32_t>(errno);
         return false;
     }
-    const uint32_t capacity = capacityBytes / sizeof(uint32_t);
-    uint32_t count = 0;
     alignas(8) char buffer[16384];
     while (count < capacity) {
         const ssize_t got = getdents64(procDir_, buffer, sizeof buffer);
@@ -57,10 +68,13 @@ bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
             const uint32_t pid = PidOfEntry(entry->d_name);
-            if (pid != 0) ids[count++] = pid;
+            if (pid == 0) continue;
+            // The entry's inode is that of the process's /proc directory: the kernel makes a
+            // new one for a new process, and a pid's inode changes with the process it names.
+            if (identities != nullptr) identities[count] = entry->d_ino;
+            ids[count++] = pid;
         }
     }
-    bytesReturned = count * sizeof(uint32_t);
     return true;
 }
 

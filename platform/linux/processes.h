@@ -19,6 +19,8 @@ public:
     ~LinuxProcesses() override;
 
     bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) override;
+    bool EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
+                               uint32_t& count) override;
     Handle OpenProcess(uint32_t access, uint32_t processId) override;
     bool FirstModule(Handle process, Handle& firstModule) override;
     uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) override;
@@ -29,6 +31,8 @@ public:
 
 private:
     static constexpr Handle kExecutableModule = 1;
+    // Lists the pids of /proc, with the inodes of their directories where `identities` is given.
+    bool Enumerate(uint32_t* ids, uint64_t* identities, uint32_t capacity, uint32_t& count);
     // Reads the exe link of process `pid` into exePath_; false with lastError_ set.
     bool ReadExecutable(Handle pid);
     // The open /proc directory, opened here when no enumeration has opened it; -1 on failure.

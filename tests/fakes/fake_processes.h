@@ -1,7 +1,8 @@
 // FakeProcesses: a scripted process list. Each process has an id, an executable name, a command
 // name and arguments, and can be made unopenable, without a module list, or failing its
 // base-name query with an error code; the enumeration can fail. Like EnumProcesses, the
-// enumeration writes no more ids than the buffer holds and then reports it full. Records
+// enumeration writes no more ids than the buffer holds and then reports it full; each process
+// may be given an identity to enumerate beside its id. Records
 // enumerations, opens, closes and the processes whose start names were asked for.
 #pragma once
 
@@ -20,6 +21,7 @@ struct FakeProcess {
     uint32_t baseNameError = 0;  // nonzero: GetModuleBaseName fails with this code
     std::string command;         // the command name; empty: the system keeps none
     std::string arguments;       // each argument followed by a NUL; empty: not given
+    uint64_t identity = 0;       // what tells it from other processes of its id; 0: none given
 };
 
 class FakeProcesses : public Processes {
@@ -33,6 +35,17 @@ public:
         const size_t fit = std::min<size_t>(list.size(), capacityBytes / sizeof(uint32_t));
         for (size_t i = 0; i < fit; ++i) ids[i] = list[i].id;
         bytesReturned = static_cast<uint32_t>(fit * sizeof(uint32_t));
+        return true;
+    }
+    // The enumeration above, with each listed process's identity.
+    bool EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
+                               uint32_t& count) override {
+        uint32_t bytes = 0;
+        count = 0;
+        if (!EnumProcesses(ids, capacity * static_cast<uint32_t>(sizeof(uint32_t)), bytes))
+            return false;
+        count = bytes / sizeof(uint32_t);
+        for (uint32_t i = 0; i < count; ++i) identities[i] = list[i].identity;
         return true;
     }
     Handle OpenProcess(uint32_t access, uint32_t processId) override {
