@@ -19,109 +19,11 @@
 #include "platform/linux/processes.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/integration/real_processes.h"
 #include "tests/integration/scratch_directory.h"
 #include "tests/unit/log_lines.h"
 
-extern char** environ;
-
 namespace {
-
-const std::string kLogPath = "/opt/vespera/vespera.log";
-
-// A child process running a copy of `program` named `name` in `dir`; killed and reaped at the end.
-class Child {
-public:
-    Child(const ScratchDirectory& dir, const std::string& program, const std::string& name,
-          std::vector<std::string> args)
-        : path_(dir / name) {
-        std::error_code error;
-        std::filesystem::copy_file(program, path_, error);
-        if (error) return;
-        args.insert(args.begin(), path_);
-        Spawn(path_, args);
-    }
-    // A child that runs the file `path` with the argument vector `argv`, argv[0] included.
-    Child(const std::string& path, std::vector<std::string> argv) { Spawn(path, argv); }
-    ~Child() { End(); }
-
-    // Kills the child's process group and reaps the child, so it leaves the process list.
-    void End() {
-        if (pid_ == 0) return;
-        kill(-pid_, SIGKILL);
-        int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-        pid_ = 0;
-    }
-    // Waits until the child has exited but leaves it unreaped: it stays in /proc as a zombie.
-    bool AwaitZombie() {
-        siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) == 0;
-    }
-    void RemoveFile() { std::filesystem::remove(path_); }
-    pid_t pid() const { return pid_; }
-
-private:
-    void Spawn(const std::string& path, std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // A process group of its own, so that ending it ends what a script started too.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        if (posix_spawn(&pid_, path.c_str(), nullptr, &attributes, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawnattr_destroy(&attributes);
-        if (pid_ != 0) AwaitArguments();
-    }
-    // posix_spawn returns while the kernel may still be laying out the new program's arguments:
-    // until it has, the process shows none. Waits (at most 5 s) until they show or it has ended.
-    void AwaitArguments() const {
-        const std::string path = "/proc/" + std::to_string(pid_) + "/cmdline";
-        for (int i = 0; i < 5000; ++i) {
-            std::ifstream in(path);
-            if (in.get() != std::char_traits<char>::eof()) return;
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == pid_)
-                return;
-            usleep(1000);
-        }
-    }
-
-    std::string path_;
-    pid_t pid_ = 0;
-};
-
-// Writes an executable file holding `text`.
-bool WriteScript(const std::string& path, const std::string& text) {
-    {
-        std::ofstream out(path);
-        if (!(out << text)) return false;
-    }
-    std::error_code error;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
-    return !error;
-}
-
-// The fakes, except for the real process list.
-struct RealProcesses {
-    explicit RealProcesses(const char* slot) {
-        std::snprintf(module.settings.ProcName[0], kNameSize, "%s", slot);
-        module.settings.ProcNameCount = 1;
-        module.OpenLog(DBG);
-    }
-    std::vector<LoggedMessage> Lines() { return LoggedMessages(fake.files, kLogPath); }
-
-    FakePlatform fake;
-    LinuxProcesses processes;
-    Platform os{fake.clock,    fake.runtime,    fake.profile,  fake.files,   fake.registry,
-                fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
-                processes,     fake.icmp,       fake.messages, fake.strings, fake.text,
-                fake.dialogs,  fake.com,        /*instance=*/1};
-    ServiceModule module{os};
-};
 
 const LoggedMessage kStopped{"LOG", "process_probe.cpp",
                              "     LapTime=[  0,  0, 0] --- All process stopped!"};
