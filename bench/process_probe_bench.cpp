@@ -1,9 +1,11 @@
 // The process scan over this machine's real process list, beside the costs it is held to: one
 // CheckProcesses with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers
 // look for too, else this benchmark's own executable) and with a miss (every process examined by
-// every name it goes by); the scan that compares executables only, by the earlier
-// way of opening each process's /proc directory to read its exe link; and the floor, one
-// readlink of <pid>/exe by path under /proc per process and nothing else.
+// every name it goes by), each as a repeated scan (the start names kept from the scans before
+// it, each process read again every 8th scan) and as a scan afresh (every process read anew, as
+// before a power off); the scan that compares executables only, by the earlier way of opening
+// each process's /proc directory to read its exe link; and the floor, one readlink of <pid>/exe
+// by path under /proc per process and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -49,7 +51,7 @@ std::vector<uint32_t> ProcessIds(LinuxProcesses& processes) {
     return ids;
 }
 
-void Probe(benchmark::State& state, bool hit) {
+void Probe(benchmark::State& state, bool hit, ProcessScan scan) {
     LinuxPlatform platform;
     ServiceModule module(platform.os);  // no log open: the scan alone is measured
     if (hit)
@@ -59,15 +61,21 @@ void Probe(benchmark::State& state, bool hit) {
     module.settings.ProcNameCount = 1;
     bool found = false;
     for (auto _ : state) {
-        found = module.CheckProcesses();
+        found = module.CheckProcesses(scan);
         benchmark::DoNotOptimize(found);
     }
     state.counters["processes"] = static_cast<double>(ProcessIds(platform.processes).size());
     if (found != hit) state.SkipWithError("the probe's answer is not the expected one");
 }
 
-void BM_CheckProcessesHit(benchmark::State& state) { Probe(state, true); }
-void BM_CheckProcessesMiss(benchmark::State& state) { Probe(state, false); }
+void BM_CheckProcessesHit(benchmark::State& state) { Probe(state, true, ProcessScan::Repeated); }
+void BM_CheckProcessesMiss(benchmark::State& state) { Probe(state, false, ProcessScan::Repeated); }
+void BM_CheckProcessesHitAfresh(benchmark::State& state) {
+    Probe(state, true, ProcessScan::Afresh);
+}
+void BM_CheckProcessesMissAfresh(benchmark::State& state) {
+    Probe(state, false, ProcessScan::Afresh);
+}
 
 // The executables-only scan as the service made it before: the process list, then per process
 // its /proc directory opened, its exe link read there, the directory closed, and the base name
@@ -121,5 +129,7 @@ void BM_ReadlinkFloor(benchmark::State& state) {
 
 BENCHMARK(BM_CheckProcessesHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckProcessesMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckProcessesHitAfresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckProcessesMissAfresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecutablesOnlyScanMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadlinkFloor)->Unit(benchmark::kMicrosecond);
