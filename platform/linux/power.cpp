@@ -97,9 +97,10 @@ uint32_t LinuxPower::ExitWindows(uint32_t flags, uint32_t) {
 }
 
 uint32_t LinuxPower::ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) {
-    const std::string when = "+" + std::to_string(minutes);
+    char when[16];
+    std::snprintf(when, sizeof when, "+%u", minutes);
     const char* kind = (flags & kEwxReboot) != 0 ? "-r" : "-P";
-    const char* argv[] = {"shutdown", kind, when.c_str(), message, nullptr};
+    const char* argv[] = {"shutdown", kind, when, message, nullptr};
     return ResultOf(RunProgramFor(argv));
 }
 
