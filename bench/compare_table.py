@@ -101,8 +101,8 @@ def process_rows(table, vespera_path, peers_path, first):
     # A repeated scan uses the start names kept from the scans before it; a scan afresh, made
     # where finding nothing may power the machine off, reads every process anew.
     for kind, suffix in (("repeated", ""), ("afresh", "Afresh")):
-        hit = bench_ms(entries, rf"^BM_CheckProcessesHit{suffix}$")
-        miss = bench_ms(entries, rf"^BM_CheckProcessesMiss{suffix}$")
+        hit = bench_ms(entries, rf"^BM_ProcessScanHit{suffix}$")
+        miss = bench_ms(entries, rf"^BM_ProcessScanMiss{suffix}$")
         q = f"process running? ({peers['processes']} processes, scan {kind})"
         # pgrep's 10× was set on the machine's own few hundred processes; it is shown there only.
         table.ratio_row(q + ", hit", "pgrep -x", both, peers["pgrep_hit"], hit,

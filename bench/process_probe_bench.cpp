@@ -1,5 +1,6 @@
-// The process scan over this machine's real process list, beside the costs it is held to: one
-// CheckProcesses with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers
+// The process scan over this machine's real process list, beside the costs it is held to: the
+// scan of CheckProcesses (CheckListedProcesses, without the shutdown-lock question measured on
+// its own below) with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers
 // look for too, else this benchmark's own executable) and with a miss (every process examined by
 // every name it goes by), each as a repeated scan (the start names kept from the scans before
 // it, each process read again every 8th scan) and as a scan afresh (every process read anew, as
@@ -59,22 +60,30 @@ void Probe(benchmark::State& state, bool hit, ProcessScan scan) {
     else
         std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
     module.settings.ProcNameCount = 1;
-    bool found = false;
+    // A repeated scan follows the scans before it: the first, which reads every process, is
+    // the scan afresh measured on its own.
+    bool found = module.CheckListedProcesses(scan);
     for (auto _ : state) {
-        found = module.CheckProcesses(scan);
+        found = module.CheckListedProcesses(scan);
         benchmark::DoNotOptimize(found);
     }
     state.counters["processes"] = static_cast<double>(ProcessIds(platform.processes).size());
     if (found != hit) state.SkipWithError("the probe's answer is not the expected one");
 }
 
-void BM_CheckProcessesHit(benchmark::State& state) { Probe(state, true, ProcessScan::Repeated); }
-void BM_CheckProcessesMiss(benchmark::State& state) { Probe(state, false, ProcessScan::Repeated); }
-void BM_CheckProcessesHitAfresh(benchmark::State& state) {
-    Probe(state, true, ProcessScan::Afresh);
-}
-void BM_CheckProcessesMissAfresh(benchmark::State& state) {
-    Probe(state, false, ProcessScan::Afresh);
+void BM_ProcessScanHit(benchmark::State& state) { Probe(state, true, ProcessScan::Repeated); }
+void BM_ProcessScanMiss(benchmark::State& state) { Probe(state, false, ProcessScan::Repeated); }
+void BM_ProcessScanHitAfresh(benchmark::State& state) { Probe(state, true, ProcessScan::Afresh); }
+void BM_ProcessScanMissAfresh(benchmark::State& state) { Probe(state, false, ProcessScan::Afresh); }
+
+// What CheckProcesses asks besides the scan when it finds no program: the shutdown locks of
+// logind, through busctl (a program started for each question).
+void BM_ShutdownLockQuery(benchmark::State& state) {
+    LinuxPlatform platform;
+    for (auto _ : state) {
+        ShutdownLock lock;
+        benchmark::DoNotOptimize(platform.os.power.QueryShutdownLock(lock));
+    }
 }
 
 // The executables-only scan as the service made it before: the process list, then per process
@@ -127,9 +136,10 @@ void BM_ReadlinkFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CheckProcessesHit)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckProcessesMiss)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckProcessesHitAfresh)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckProcessesMissAfresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessScanHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessScanMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessScanHitAfresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessScanMissAfresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShutdownLockQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecutablesOnlyScanMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadlinkFloor)->Unit(benchmark::kMicrosecond);
