@@ -278,8 +278,9 @@ public:
     bool lockQueryWarned = false;
     std::atomic<uint32_t> loopThreadId{0};
 
-    // Process probe (probes/): the id list, kept between calls so that a scan allocates only
-    // when the machine has more processes than ever before.
+    // Process probe (probes/): the id and identity lists, kept between calls so that a scan
+    // allocates only when the machine has more processes than ever before, and the processes
+    // whose start names recent scans found naming nothing.
     std::vector<uint32_t> processIds;
     std::vector<uint64_t> processIdentities;
     KeptStartNames keptStartNames;

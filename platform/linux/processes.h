@@ -6,6 +6,8 @@
 // and /proc/<pid>/cmdline by path when asked for. A pid reused between these calls shows the new
 // process, which is a running program too. The paths are taken relative to /proc, which the
 // enumeration opens and keeps open until the next one, sparing every lookup its first step.
+// The enumeration gives each pid's identity for nothing: the inode number of its /proc entry,
+// which getdents reports beside the name.
 // Used by one thread at a time: the link of the process opened last is kept for its queries.
 #pragma once
 
