@@ -14,28 +14,6 @@
 
 namespace {
 
-// The identity that the enumeration gives each process is the inode of its /proc directory.
-TEST(LinuxProcesses, EachProcessIsListedWithTheInodeOfItsDirectory) {
-    ScratchDirectory dir;
-    ASSERT_TRUE(dir.ok());
-    Child child(dir, "/bin/sleep", "vsp-identified", {"60"});
-    ASSERT_NE(child.pid(), 0);
-    LinuxProcesses processes;
-    std::vector<uint32_t> ids(1u << 16);
-    std::vector<uint64_t> identities(ids.size());
-    uint32_t count = 0;
-    ASSERT_TRUE(processes.EnumProcessIdentities(ids.data(), identities.data(),
-                                                static_cast<uint32_t>(ids.size()), count));
-    for (pid_t pid : {getpid(), child.pid()}) {
-        const auto at = std::find(ids.begin(), ids.begin() + count, static_cast<uint32_t>(pid));
-        ASSERT_NE(at, ids.begin() + count) << pid;
-        struct stat status {};
-        ASSERT_EQ(stat(("/proc/" + std::to_string(pid)).c_str(), &status), 0);
-        EXPECT_EQ(identities[at - ids.begin()], status.st_ino) << pid;
-        EXPECT_NE(status.st_ino, 0u);
-    }
-}
-
 // Waits (at most 5 s) until process `pid` runs an executable named `name`.
 bool AwaitExecutable(pid_t pid, const std::string& name) {
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";

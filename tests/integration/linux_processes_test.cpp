@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +239,7 @@ TEST(LinuxProcessProbe, AProcessWhoseExecutableCannotBeReadIsSkippedSilently) {
     EXPECT_EQ(probe.Lines(), std::vector<LoggedMessage>{kStopped});
 }
 
+// Each process is listed, and listed with the inode of its /proc directory as its identity.
 TEST(LinuxProcesses, TheListHoldsThisProcessAndItsChild) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
@@ -248,6 +250,21 @@ TEST(LinuxProcesses, TheListHoldsThisProcessAndItsChild) {
     for (pid_t pid : {getpid(), child.pid()})
         EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<uint32_t>(pid)), ids.end()) << pid;
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0u), 0);
+
+    std::vector<uint32_t> listed(1u << 16);
+    std::vector<uint64_t> identities(listed.size());
+    uint32_t count = 0;
+    ASSERT_TRUE(processes.EnumProcessIdentities(listed.data(), identities.data(),
+                                                static_cast<uint32_t>(listed.size()), count));
+    for (pid_t pid : {getpid(), child.pid()}) {
+        const auto at =
+            std::find(listed.begin(), listed.begin() + count, static_cast<uint32_t>(pid));
+        ASSERT_NE(at, listed.begin() + count) << pid;
+        struct stat status {};
+        ASSERT_EQ(stat(("/proc/" + std::to_string(pid)).c_str(), &status), 0);
+        EXPECT_EQ(identities[at - listed.begin()], status.st_ino) << pid;
+        EXPECT_NE(status.st_ino, 0u);
+    }
 }
 
 TEST(LinuxProcesses, AListThatFillsTheBufferStopsAtItsEnd) {
