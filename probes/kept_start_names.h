@@ -17,13 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "probes/process_scan.h"
 #include "settings/settings.h"
-
-// How a process scan may use what the scans before it read.
-enum class ProcessScan {
-    Afresh,    // every process read anew
-    Repeated,  // the start names kept from recent scans used
-};
 
 class KeptStartNames {
 public:

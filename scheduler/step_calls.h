@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "probes/kept_start_names.h"
+#include "probes/process_scan.h"
 
 class ServiceModule;
 

@@ -41,15 +41,14 @@ void ExtendStep(ServiceModule& m) {
     if (!IsProbeStep(m.extendMinutes, m.settings.CheckCycle)) return;
     // Only a probe step past the wait may end in a shutdown; it reads the processes afresh, the
     // steps before it may pass over what recent scans read.
-    const ProcessScan scan =
-        m.idleMinutes > m.settings.WaitTime ? ProcessScan::Afresh : ProcessScan::Repeated;
-    if (stepCalls.checkProcesses(m, scan)) {
+    const bool pastWait = m.idleMinutes > m.settings.WaitTime;
+    if (stepCalls.checkProcesses(m, pastWait ? ProcessScan::Afresh : ProcessScan::Repeated)) {
         m.idleMinutes = 0;
     } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
         m.idleMinutes = 0;
     } else if (trigger != TriggerTime && m.hostPassAbandoned) {
         return;  // a stop ended the pass: no decision
-    } else if (m.idleMinutes > m.settings.WaitTime) {
+    } else if (pastWait) {
         m.Mode = ModeShutdown;
     }
 }
