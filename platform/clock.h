@@ -11,6 +11,11 @@
 // Another clock may keep a local time of its own (the rehearsal's is made of its steps) and may
 // run its milliseconds at another pace (the tests' fast clocks); RealInstant maps them back to
 // real time.
+//
+// InstantNow and LocalTimeOf are the clock's calendar: an instant counted in seconds, and the
+// local time of any instant through the time zone's rules, daylight-saving time included. The
+// local time N minutes from now is LocalTimeOf(InstantNow() + 60 * N): a time that the clock
+// skips that night never comes, one that it shows twice comes twice.
 #pragma once
 
 #include <chrono>
@@ -31,4 +36,37 @@ public:
     virtual std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) = 0;
     // Sleep: pause the calling thread for `ms` milliseconds of this clock.
     virtual void Sleep(uint32_t ms) = 0;
+
+    // The instant now, in seconds since 1970-01-01 00:00 UTC on this clock's own time.
+    virtual int64_t InstantNow();
+    // The local date and time at `instant`, through the time zone's rules as they stand at the
+    // call (a zone changed while the program runs is taken). The backends' clocks ask the system.
+    // This default is a clock without a time zone (the tests' fakes): its local time counts as
+    // UTC, on the calendar alone.
+    virtual void LocalTimeOf(int64_t instant, LocalTime& at);
 };
+
+inline int64_t Clock::InstantNow() {
+    using namespace std::chrono;
+    LocalTime now;
+    GetLocalTime(now);
+    const sys_days date = year{now.year} / month{now.month} / day{now.day};
+    return date.time_since_epoch().count() * 86400 + now.hour * 3600 + now.minute * 60 +
+           now.second;
+}
+
+inline void Clock::LocalTimeOf(int64_t instant, LocalTime& at) {
+    using namespace std::chrono;
+    const sys_seconds t{seconds{instant}};
+    const sys_days date = floor<days>(t);
+    const year_month_day ymd{date};
+    const hh_mm_ss<seconds> clock{t - date};
+    at.year = static_cast<uint16_t>(int(ymd.year()));
+    at.month = static_cast<uint16_t>(unsigned(ymd.month()));
+    at.day = static_cast<uint16_t>(unsigned(ymd.day()));
+    at.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
+    at.hour = static_cast<uint16_t>(clock.hours().count());
+    at.minute = static_cast<uint16_t>(clock.minutes().count());
+    at.second = static_cast<uint16_t>(clock.seconds().count());
+    at.milliseconds = 0;
+}

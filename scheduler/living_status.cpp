@@ -19,53 +19,16 @@ constexpr int kStatusFormatSize = 160;
 // January has 31.
 constexpr int kDaysAhead = 400;
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeap(year)) return 29;
-    return kDays[(month - 1) % 12];
-}
-
-void NextDay(LocalTime& date) {
-    date.dayOfWeek = static_cast<uint16_t>((date.dayOfWeek + 1) % 7);
-    if (++date.day <= DaysInMonth(date.year, date.month)) return;
-    date.day = 1;
-    if (++date.month <= 12) return;
-    date.month = 1;
-    ++date.year;
-}
-
 }  // namespace
-
-bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
-                        LocalTime& at, WeekdaySet days) {
-    if (now.month < 1 || now.month > 12) return false;
-    if (days == 0 && (shutdownDay < -7 || shutdownDay > 31)) return false;
-    LocalTime date = now;
-    date.second = date.milliseconds = 0;
-    // Today counts only while its window has not begun yet.
-    if (now.hour * 100 + now.minute >= shutdownTime) NextDay(date);
-    for (int i = 0; i < kDaysAhead; ++i, NextDay(date)) {
-        if (!ShutdownDayMatches(date, shutdownDay, days)) continue;
-        at = date;
-        at.hour = static_cast<uint16_t>(shutdownTime / 100);
-        at.minute = static_cast<uint16_t>(shutdownTime % 100);
-        return true;
-    }
-    return false;
-}
 
 void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
     char format[kStatusFormatSize];
     text[0] = '\0';
     switch (Mode) {
     case ModeStandby: {
-        LocalTime now;
+        // The step at which the scheduler will act, found on its own way through local time.
         LocalTime at;
-        os.clock.GetLocalTime(now);
-        if (!NextShutdownWindow(now, settings.ShutdownDay, settings.ShutdownTime, at,
-                                settings.ShutdownDays)) {
+        if (!NextActingStep(settings, windowSteps, os.clock, lapMinutes, kDaysAhead, at)) {
             os.strings.LoadString(os.instance, kStatusNoWindowRow, text, static_cast<int>(size));
             return;
         }

@@ -66,6 +66,7 @@ void HoldStep(ServiceModule& m) {
 
 void ServiceModule::SchedulerTick() {
     ++lapMinutes;
+    NoteStepTime();
     switch (Mode) {
     case ModeStandby: StandbyStep(*this); break;
     case ModeExtend: ExtendStep(*this); break;

@@ -1,5 +1,6 @@
 // Time ranges, the shutdown window and working hours. Times of day are HHMM integers read afresh
-// from the local clock by every test.
+// from the local clock by every test; the shutdown window is tested on the scheduler's way through
+// local time (window_calendar.h), the same the check command and the living status walk.
 #include "service/service_module.h"
 
 namespace {
@@ -23,8 +24,20 @@ bool InTimeRange(int32_t now, int32_t from, int32_t to) {
 bool ServiceModule::IsShutdownWindow() {
     LocalTime now;
     os.clock.GetLocalTime(now);
-    if (!ShutdownDayMatches(now, settings.ShutdownDay, settings.ShutdownDays)) return false;
-    return InTimeRange(TimeOfDay(now), settings.ShutdownTime, settings.ShutdownEndTime);
+    return windowSteps.Step(settings, now);
+}
+
+void ServiceModule::NoteStepTime() {
+    LocalTime now;
+    os.clock.GetLocalTime(now);
+    windowSteps.Step(settings, now);
+    const bool repeating = windowSteps.Repeating();
+    if (repeating && !windowRepeatLogged)
+        VLOG(WRN,
+             "     Warning --- the local time went back to %04d-%02d-%02d %02d:%02d: no shutdown"
+             " window opens until it passes the latest time already seen\n",
+             now.year, now.month, now.day, now.hour, now.minute);
+    windowRepeatLogged = repeating;
 }
 
 bool ServiceModule::IsWorkingHours() {

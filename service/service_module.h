@@ -15,6 +15,7 @@
 #include "log/log_file.h"
 #include "platform/platform.h"
 #include "probes/kept_start_names.h"
+#include "scheduler/window_calendar.h"
 #include "settings/settings.h"
 
 // Scheduler modes, written to the log as these numbers.
@@ -156,6 +157,9 @@ public:
     bool IsRunningTick(const ThreadMessage& message) const;
     bool IsWorkingHours();
     bool IsShutdownWindow();
+    // Notes the local time of a step on the scheduler's way through local time (windowSteps), so
+    // that a time the clock shows again is known for one, whatever the mode.
+    void NoteStepTime();
     void ShutdownProc(int32_t kind);
     // The shutdown notice: announcing, one step of it, its end, and its cancel when the service
     // stops. AnnounceShutdown is true when the system took the scheduled shutdown.
@@ -278,6 +282,11 @@ public:
     bool lockQueryWarned = false;
     std::atomic<uint32_t> loopThreadId{0};
 
+    // The shutdown window's calendar (scheduler/window_calendar.h): the latest local time the
+    // steps have seen, so that a time shown again opens no window (loop thread).
+    WindowSteps windowSteps;
+    bool windowRepeatLogged = false;
+
     // Process probe (probes/): the id and identity lists, kept between calls so that a scan
     // allocates only when the machine has more processes than ever before, and the processes
     // whose start names recent scans found naming nothing.
@@ -309,15 +318,10 @@ public:
 
 // The first instant after `downAt` whose time of day is `wakeTime` (HHMM), to the minute.
 LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime);
-// The start of the next shutdown window after `now` (today's when it is still to come): the
-// first day that ShutdownDay matches, at ShutdownTime. False when there is none within a year.
 // Whether the shutdown window opens on the date of `date`: on the weekdays of `days` when that
 // set is not empty, else as ShutdownDay says (0 every day, 1 to 31 a day of the month, -1 Sunday
 // to -7 Saturday).
 bool ShutdownDayMatches(const LocalTime& date, int32_t shutdownDay, WeekdaySet days);
-
-bool NextShutdownWindow(const LocalTime& now, int32_t shutdownDay, int32_t shutdownTime,
-                        LocalTime& at, WeekdaySet days = 0);
 
 // True when `now` lies in the range from `from` up to but excluding `to`; a range whose start is
 // not below its end wraps past midnight.

@@ -10,16 +10,22 @@ namespace {
 
 constexpr int kWindowsShown = 3;
 constexpr int kDaysSearched = 3 * 366;  // a day of the month recurs within two months
+constexpr int kLineSize = 200;
+
+// The texts of the window list.
+constexpr uint32_t kDaysUnreadableRow = 650;
+constexpr uint32_t kNegativeRangeRow = 651;
+constexpr uint32_t kNoDayRow = 653;
+constexpr uint32_t kNoStepRow = 654;
+constexpr uint32_t kAllDayRow = 655;
+constexpr uint32_t kEndlessRow = 656;
+constexpr uint32_t kUntilRow = 657;
+constexpr uint32_t kNextDayRow = 658;
+constexpr uint32_t kOpenNowRow = 659;
+constexpr uint32_t kAllDayProblemRow = 661;
+constexpr uint32_t kSameDayRow = 662;
 
 const char* const kWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-// Whether the shutdown window opens on a date of this day of the month and weekday (0 Sunday).
-bool DaySelected(const Settings& s, unsigned dayOfMonth, unsigned weekday) {
-    LocalTime date;
-    date.day = static_cast<uint16_t>(dayOfMonth);
-    date.dayOfWeek = static_cast<uint16_t>(weekday);
-    return ShutdownDayMatches(date, s.ShutdownDay, s.ShutdownDays);
-}
 
 // Formats one text and writes it to standard output.
 __attribute__((format(printf, 2, 3))) void Say(Console& console, const char* format, ...) {
@@ -29,6 +35,84 @@ __attribute__((format(printf, 2, 3))) void Say(Console& console, const char* for
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     console.WriteOut(text);
+}
+
+// A row of the string table, formatted, on a line of its own.
+template <typename... Values>
+void SayRow(ServiceModule& m, uint32_t row, Values... values) {
+    char format[kLineSize];
+    m.os.strings.LoadString(m.os.instance, row, format, sizeof format);
+    char line[kLineSize];
+    if constexpr (sizeof...(Values) == 0)
+        std::snprintf(line, sizeof line, "%s", format);
+    else
+        std::snprintf(line, sizeof line, format, values...);
+    Say(m.os.console, "  %s\n", line);
+}
+
+// A window length of 0 or of whole days opens the window all day: named, as it is seldom meant.
+int CheckWindowLength(ServiceModule& m, TextSink& problems) {
+    const int32_t range = m.settings.ShudownRange;
+    if (!IsAllDayRange(range)) return 0;
+    char format[kLineSize];
+    char line[kLineSize];
+    m.os.strings.LoadString(m.os.instance, kAllDayProblemRow, format, sizeof format);
+    std::snprintf(line, sizeof line, format, range);
+    problems.Put(line);
+    return 1;
+}
+
+// One window: its first step's date and time, the time it closes (with its date when that is
+// neither the same nor the next day), and what it is.
+void ComposeWindowLine(ServiceModule& m, const WindowSpan& span, char* text, size_t size) {
+    using namespace std::chrono;
+    const LocalTime& a = span.from;
+    const LocalTime& b = span.until;
+    int used = std::snprintf(text, size, "%04d-%02d-%02d %s %02d:%02d", a.year, a.month, a.day,
+                             kWeekdayNames[a.dayOfWeek % 7], a.hour, a.minute);
+    char format[kLineSize];
+    const auto append = [&](uint32_t row, auto... values) {
+        m.os.strings.LoadString(m.os.instance, row, format, sizeof format);
+        if (used < 0 || static_cast<size_t>(used) >= size) return;
+        const size_t room = size - static_cast<size_t>(used);
+        if constexpr (sizeof...(values) == 0)
+            used += std::snprintf(text + used, room, "%s", format);
+        else
+            used += std::snprintf(text + used, room, format, values...);
+    };
+    const sys_days first = year{a.year} / month{a.month} / day{a.day};
+    const sys_days last = year{b.year} / month{b.month} / day{b.day};
+    const long later = static_cast<long>((last - first).count());
+    if (span.endless)
+        append(kEndlessRow);
+    else if (later > 1 || later < 0)
+        append(kUntilRow, b.year, b.month, b.day, kWeekdayNames[b.dayOfWeek % 7], b.hour,
+               b.minute);
+    else
+        append(later == 1 ? kNextDayRow : kSameDayRow, b.hour, b.minute);
+    if (IsAllDayRange(m.settings.ShudownRange)) append(kAllDayRow);
+    if (span.openNow) append(kOpenNowRow);
+}
+
+// The next windows, as the scheduler's steps from now will find them, the one open now first.
+void SayWindows(ServiceModule& m) {
+    const Settings& s = m.settings;
+    Say(m.os.console, "Next shutdown windows (local time):\n");
+    WindowSpan spans[kWindowsShown];
+    const int shown =
+        NextWindows(s, WindowSteps{}, m.os.clock, spans, kWindowsShown, kDaysSearched);
+    char text[kLineSize];
+    for (int i = 0; i < shown; ++i) {
+        ComposeWindowLine(m, spans[i], text, sizeof text);
+        Say(m.os.console, "  %s\n", text);
+    }
+    if (shown > 0) return;
+    switch (WindowBarOf(s)) {
+    case WindowBar::DaysUnreadable: SayRow(m, kDaysUnreadableRow, s.ShutdownDaysText); break;
+    case WindowBar::NegativeRange: SayRow(m, kNegativeRangeRow, s.ShudownRange); break;
+    case WindowBar::NoDay: SayRow(m, kNoDayRow, s.ShutdownDay); break;
+    case WindowBar::None: SayRow(m, kNoStepRow, kDaysSearched); break;
+    }
 }
 
 }  // namespace
@@ -45,7 +129,7 @@ int ServiceModule::RunCheckCommand() {
 
     Say(out, "Problems:\n");
     TextSinkOf problemLine([&](const char* text) { Say(out, "  %s\n", text); });
-    const int problems = CheckSettings(true, problemLine);
+    const int problems = CheckSettings(true, problemLine) + CheckWindowLength(*this, problemLine);
     if (problems == 0) Say(out, "  none\n");
 
     char description[kDescriptionSize];
@@ -54,34 +138,7 @@ int ServiceModule::RunCheckCommand() {
     else
         Say(out, "Schedule: none (the trigger, the kind or the day is outside its table)\n");
 
-    // The next windows in local time, the one open now included.
-    using namespace std::chrono;
-    LocalTime now;
-    os.clock.GetLocalTime(now);
-    const sys_days today = year{now.year} / month{now.month} / day{now.day};
-    const int32_t timeNow = now.hour * 100 + now.minute;
-    const int32_t start = s.ShutdownTime;
-    const int32_t end = s.ShutdownEndTime;
-    Say(out, "Next shutdown windows (local time):\n");
-    int shown = 0;
-    for (int offset = 0; offset < kDaysSearched && shown < kWindowsShown; ++offset) {
-        const sys_days date = today + days{offset};
-        const year_month_day ymd{date};
-        const unsigned dayOfWeek = weekday{date}.c_encoding();
-        if (!DaySelected(s, static_cast<unsigned>(ymd.day()), dayOfWeek)) continue;
-        const bool openNow = offset == 0 && DaySelected(s, now.day, now.dayOfWeek) &&
-                             InTimeRange(timeNow, start, end) && timeNow >= start;
-        if (offset == 0 && timeNow >= start && !openNow) continue;  // today's has passed
-        Say(out, "  %04d-%02u-%02u %s %02d:%02d-%02d:%02d%s%s\n", static_cast<int>(ymd.year()),
-            static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-            kWeekdayNames[dayOfWeek], start / 100, start % 100, end / 100, end % 100,
-            end < start    ? " (ends the next day)"
-            : end == start ? " (all day)"
-                           : "",
-            openNow ? " (open now)" : "");
-        ++shown;
-    }
-    if (shown == 0) Say(out, "  none: no day matches ShutdownDay=%d\n", s.ShutdownDay);
+    SayWindows(*this);
 
     if (status != kErrorSuccess) return 2;
     return problems > 0 ? 1 : 0;

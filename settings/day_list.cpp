@@ -1,6 +1,7 @@
 // Reading weekday lists: a small tokenizer over the narrow text. Every separator is ASCII or a
 // whole multi-byte character, and no Shift-JIS trail byte is a ',' or a '-', so splitting at
-// bytes never splits a character.
+// bytes never splits a character; a multi-byte mark matched across two characters leaves parts
+// that are no day names, and the list is refused.
 #include "settings/day_list.h"
 
 #include <cstring>
@@ -10,6 +11,25 @@
 #include "platform/narrow_text.h"
 
 namespace {
+
+// The marks beside ASCII ones, in the platform's narrow charset. In code page 932 the wave dash
+// and the full-width tilde are one character, as are the full-width hyphen and the minus sign.
+#if defined(_WIN32)
+const char* const kListMarks[] = {",", VESPERA_IDEOGRAPHIC_COMMA, "\x81\x43" /* ， */,
+                                  "\x81\x45" /* ・ */};
+const char* const kRangeMarks[] = {"-", VESPERA_TILDE, "\x81\x7C" /* － − */,
+                                   "\x81\x5B" /* ー */, "\x81\x5D" /* ‐ */};
+#else
+const char* const kListMarks[] = {",", VESPERA_IDEOGRAPHIC_COMMA, "\xEF\xBC\x8C" /* ， */,
+                                  "\xE3\x83\xBB" /* ・ */};
+const char* const kRangeMarks[] = {"-",
+                                   VESPERA_TILDE,
+                                   "\xE3\x80\x9C" /* 〜 */,
+                                   "\xEF\xBC\x8D" /* － */,
+                                   "\xE2\x88\x92" /* − */,
+                                   "\xE3\x83\xBC" /* ー */,
+                                   "\xE2\x80\x90" /* ‐ */};
+#endif
 
 const char* const kEnglishNames[7] = {"sunday",   "monday", "tuesday", "wednesday",
                                       "thursday", "friday", "saturday"};
@@ -62,14 +82,15 @@ int DayOf(const std::string& raw, const JapaneseDayNames& names) {
     return IsAscii(token) ? EnglishDay(token) : JapaneseDay(token, names);
 }
 
-// The parts of `text` between the occurrences of either separator.
-std::vector<std::string> SplitAt(const std::string& text, const char* first, const char* second) {
+// The parts of `text` between the occurrences of any of the marks.
+template <size_t N>
+std::vector<std::string> SplitAt(const std::string& text, const char* const (&marks)[N]) {
     std::vector<std::string> parts;
     size_t start = 0;
     size_t at = 0;
     while (at < text.size()) {
         size_t length = 0;
-        for (const char* mark : {first, second}) {
+        for (const char* mark : marks) {
             if (text.compare(at, std::strlen(mark), mark) == 0) length = std::strlen(mark);
         }
         if (length == 0) {
@@ -84,9 +105,42 @@ std::vector<std::string> SplitAt(const std::string& text, const char* first, con
     return parts;
 }
 
-// Adds one item, a day or a range of days, to `days`.
+// The days of an item that is one of the description's words, or one-character names one after
+// the other, each once ("土日"); false when it is neither.
+bool WordOrLetters(const std::string& raw, const JapaneseDayNames& names, WeekdaySet& days) {
+    const std::string item = Trim(raw);
+    if (item.empty()) return false;
+    if (names.workingDays != nullptr && item == names.workingDays) {
+        days = static_cast<WeekdaySet>(days | kMondayToFriday);
+        return true;
+    }
+    if (names.everyDay != nullptr && item == names.everyDay) {
+        days = static_cast<WeekdaySet>(days | kEveryWeekday);
+        return true;
+    }
+    WeekdaySet read = 0;
+    size_t at = 0;
+    int count = 0;
+    while (at < item.size()) {
+        int found = -1;
+        for (int day = 0; day < 7 && found < 0; ++day) {
+            const size_t length = std::strlen(names.letter[day]);
+            if (length > 0 && item.compare(at, length, names.letter[day]) == 0) found = day;
+        }
+        if (found < 0 || (read & (1u << found)) != 0) return false;
+        read = static_cast<WeekdaySet>(read | (1u << found));
+        at += std::strlen(names.letter[found]);
+        ++count;
+    }
+    if (count < 2) return false;
+    days = static_cast<WeekdaySet>(days | read);
+    return true;
+}
+
+// Adds one item, a day, a range of days or a word for several, to `days`.
 bool AddItem(const std::string& item, const JapaneseDayNames& names, WeekdaySet& days) {
-    const std::vector<std::string> ends = SplitAt(item, "-", VESPERA_TILDE);
+    const std::vector<std::string> ends = SplitAt(item, kRangeMarks);
+    if (ends.size() == 1 && DayOf(item, names) < 0) return WordOrLetters(item, names, days);
     if (ends.size() > 2) return false;
     const int first = DayOf(ends.front(), names);
     const int last = DayOf(ends.back(), names);
@@ -105,7 +159,7 @@ bool ParseDayList(const char* text, const JapaneseDayNames& names, WeekdaySet& d
     const std::string list = Trim(text != nullptr ? text : "");
     if (list.empty()) return true;
     WeekdaySet read = 0;
-    for (const std::string& item : SplitAt(list, ",", VESPERA_IDEOGRAPHIC_COMMA)) {
+    for (const std::string& item : SplitAt(list, kListMarks)) {
         if (!AddItem(item, names, read)) return false;
     }
     days = read;

@@ -60,12 +60,13 @@ void StoreDescription(Registry& registry, const char* description) {
 }  // namespace
 
 // False when the trigger, the kind or the day has no row in the tables, so that nothing outside
-// them is read.
+// them is read, and when ShutdownDays cannot be read, as no window opens then.
 bool ServiceModule::ComposeDescription(char* out, int size) const {
     const Settings& s = settings;
     if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend) return false;
     if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff) return false;
     char dayText[kDayListSize];  // room for all seven letters of a weekday set
+    if (s.ShutdownDaysUnreadable) return false;  // no day is taken for the one meant
     if (s.ShutdownDays != 0)
         ComposeDaysText(*this, s.ShutdownDays, dayText, sizeof dayText);
     else if (!ComposeDayText(*this, s.ShutdownDay, dayText, sizeof dayText))

@@ -11,6 +11,8 @@ JapaneseDayNames NamesOf(const ServiceModule& m) {
         names.letter[day] = m.DayLetter[day];
         names.withYou[day] = m.DayName[2 + day];
     }
+    names.workingDays = m.WorkingDaysName;
+    names.everyDay = m.DayName[0];
     return names;
 }
 

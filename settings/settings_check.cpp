@@ -247,7 +247,7 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
             "a program",
             s.WakeTime);
     if (s.ShutdownDaysUnreadable)
-        problems.Say("ShutdownDays=%.64s is not a list of weekdays: ShutdownDay decides instead",
+        problems.Say("ShutdownDays=%.64s is not a list of weekdays: no shutdown window opens",
                      s.ShutdownDaysText);
     const int32_t notice = profile.GetInt(kSettingsSection, "NoticeMinutes", 0, path);
     if (notice != s.NoticeMinutes)

@@ -8,18 +8,32 @@
 void LinuxClock::GetLocalTime(LocalTime& now) {
     struct timespec realTime = {};
     clock_gettime(CLOCK_REALTIME, &realTime);
-    struct tm local = {};
-    time_t seconds = realTime.tv_sec;
-    localtime_r(&seconds, &local);
-    now.year = static_cast<uint16_t>(local.tm_year + 1900);
-    now.month = static_cast<uint16_t>(local.tm_mon + 1);
-    now.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
-    now.day = static_cast<uint16_t>(local.tm_mday);
-    now.hour = static_cast<uint16_t>(local.tm_hour);
-    now.minute = static_cast<uint16_t>(local.tm_min);
-    // A leap second reads as the 59th, as the Windows record knows no 60th.
-    now.second = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    LocalTimeOf(realTime.tv_sec, now);
     now.milliseconds = static_cast<uint16_t>(realTime.tv_nsec / 1000000);
+}
+
+int64_t LinuxClock::InstantNow() {
+    struct timespec realTime = {};
+    clock_gettime(CLOCK_REALTIME, &realTime);
+    return realTime.tv_sec;
+}
+
+void LinuxClock::LocalTimeOf(int64_t instant, LocalTime& at) {
+    // localtime_r alone keeps the zone it read first; tzset reads TZ again, and without TZ
+    // looks whether /etc/localtime has changed.
+    tzset();
+    struct tm local = {};
+    const time_t seconds = static_cast<time_t>(instant);
+    localtime_r(&seconds, &local);
+    at.year = static_cast<uint16_t>(local.tm_year + 1900);
+    at.month = static_cast<uint16_t>(local.tm_mon + 1);
+    at.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
+    at.day = static_cast<uint16_t>(local.tm_mday);
+    at.hour = static_cast<uint16_t>(local.tm_hour);
+    at.minute = static_cast<uint16_t>(local.tm_min);
+    // A leap second reads as the 59th, as the Windows record knows no 60th.
+    at.second = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    at.milliseconds = 0;
 }
 
 // Milliseconds since boot, suspended time included, wrapping at 2^32 as GetTickCount does.

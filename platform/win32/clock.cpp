@@ -28,3 +28,40 @@ std::chrono::steady_clock::time_point Win32Clock::RealInstant(uint64_t monotonic
 }
 
 void Win32Clock::Sleep(uint32_t ms) { ::Sleep(ms); }
+
+namespace {
+
+// FILETIME counts 100-nanosecond intervals from 1601-01-01; the instant counts seconds from 1970.
+constexpr int64_t kFileTimeOf1970 = 116444736000000000LL;
+constexpr int64_t kFileTicksPerSecond = 10000000LL;
+
+}  // namespace
+
+int64_t Win32Clock::InstantNow() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) |
+                                               now.dwLowDateTime);
+    return (ticks - kFileTimeOf1970) / kFileTicksPerSecond;
+}
+
+void Win32Clock::LocalTimeOf(int64_t instant, LocalTime& at) {
+    const uint64_t ticks = static_cast<uint64_t>(instant * kFileTicksPerSecond + kFileTimeOf1970);
+    FILETIME file;
+    file.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    file.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME utc, local;
+    if (!::FileTimeToSystemTime(&file, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        Clock::LocalTimeOf(instant, at);  // the calendar alone, should the system refuse
+        return;
+    }
+    at.year = local.wYear;
+    at.month = local.wMonth;
+    at.dayOfWeek = local.wDayOfWeek;
+    at.day = local.wDay;
+    at.hour = local.wHour;
+    at.minute = local.wMinute;
+    at.second = local.wSecond;
+    at.milliseconds = 0;
+}

@@ -1,4 +1,6 @@
-// Win32Clock: the real local clock (GetLocalTime, GetTickCount, Sleep).
+// Win32Clock: the real local clock (GetLocalTime, GetTickCount, Sleep); its calendar is the
+// system time (GetSystemTimeAsFileTime) turned into local time by the zone's current rules
+// (SystemTimeToTzSpecificLocalTime).
 #pragma once
 
 #include "platform/clock.h"
@@ -10,4 +12,6 @@ public:
     uint64_t MonotonicMs() override;
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;
     void Sleep(uint32_t ms) override;
+    int64_t InstantNow() override;
+    void LocalTimeOf(int64_t instant, LocalTime& at) override;
 };

@@ -1,5 +1,5 @@
-// A calendar instant as the local-time record: the fast clocks of the rehearsal and the soak count
-// local time on the calendar alone, so every minute of a rehearsed night comes exactly once.
+// A calendar instant as the local-time record: the soak's fast clock counts local time on the
+// calendar alone, so every minute of a soaked night comes exactly once.
 #pragma once
 
 #include <chrono>

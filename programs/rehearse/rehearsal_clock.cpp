@@ -3,20 +3,29 @@
 
 #include <ctime>
 
-#include "programs/rehearse/calendar_time.h"
-
 using namespace std::chrono;
 
 RehearsalClock::RehearsalClock(Clock& native, sys_seconds start)
     : native_(native), start_(start), stepTime_(start) {}
 
 void RehearsalClock::GetLocalTime(LocalTime& now) {
-    Instant local;
+    Instant instant;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        local = NowLocked();
+        instant = NowLocked();
     }
-    ToLocalTime(local, now);
+    const sys_seconds second = floor<seconds>(instant);
+    native_.LocalTimeOf(second.time_since_epoch().count(), now);
+    now.milliseconds = static_cast<uint16_t>((instant - second).count());
+}
+
+int64_t RehearsalClock::InstantNow() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return floor<seconds>(NowLocked()).time_since_epoch().count();
+}
+
+void RehearsalClock::LocalTimeOf(int64_t instant, LocalTime& at) {
+    native_.LocalTimeOf(instant, at);
 }
 
 // Real time: the probes' time-outs, pauses and request stamps.
@@ -52,12 +61,18 @@ RehearsalClock::Instant RehearsalClock::NowLocked() {
     return stepTime_ + milliseconds(native_.MonotonicMs() - stepBeganMs_);
 }
 
-sys_seconds LocalTimeNow() {
-    static std::mutex lock;  // std::localtime shares one record
-    const std::time_t now = std::time(nullptr);
-    std::lock_guard<std::mutex> hold(lock);
-    const std::tm* local = std::localtime(&now);
-    if (local == nullptr) return floor<seconds>(system_clock::now());
-    const sys_days date = year{local->tm_year + 1900} / (local->tm_mon + 1) / local->tm_mday;
-    return date + hours(local->tm_hour) + minutes(local->tm_min) + seconds(local->tm_sec);
+sys_seconds InstantOfLocalTime(int year, int month, int day, int hour, int minute) {
+    std::tm local = {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;  // the zone's rules say whether summer time holds
+    const std::time_t instant = std::mktime(&local);
+    if (instant == static_cast<std::time_t>(-1)) {  // beyond the system's calendar: as UTC
+        const sys_days date = std::chrono::year{year} / month / day;
+        return date + hours(hour) + minutes(minute);
+    }
+    return sys_seconds{seconds{static_cast<int64_t>(instant)}};
 }

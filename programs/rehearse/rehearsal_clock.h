@@ -5,9 +5,11 @@
 // start-up, the reading of the settings and the real wait between steps take no rehearsal time.
 // The same settings and start thus give the same local times on every run, at every speed.
 // The milliseconds, the tick count and Sleep are the native clock's own real time, as the probes
-// measure and wait in real time against real processes and hosts. Local time is counted on the
-// calendar alone, with no daylight-saving shifts, so a rehearsed night has every minute exactly
-// once.
+// measure and wait in real time against real processes and hosts. The steps are instants, a
+// minute apart; their local time is the native clock's calendar, through the time zone's rules
+// as they stand at each reading: on the night the clocks go forward the skipped hour never comes,
+// on the night they go back the repeated hour comes twice, and a zone changed while the
+// rehearsal runs is taken at the next reading.
 #pragma once
 
 #include <chrono>
@@ -18,7 +20,7 @@
 
 class RehearsalClock : public Clock {
 public:
-    // `start` is the local calendar time at which the rehearsal starts, as if it were UTC.
+    // `start` is the instant at which the rehearsal starts.
     RehearsalClock(Clock& native, std::chrono::sys_seconds start);
 
     void GetLocalTime(LocalTime& now) override;
@@ -26,6 +28,8 @@ public:
     uint64_t MonotonicMs() override;
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;
     void Sleep(uint32_t ms) override;
+    int64_t InstantNow() override;
+    void LocalTimeOf(int64_t instant, LocalTime& at) override;
 
     // The step of minute `minute` (the start plus that many minutes) begins now.
     void BeginMinuteStep(uint64_t minute);
@@ -46,5 +50,7 @@ private:
     uint64_t stepBeganMs_ = 0;  // the native milliseconds at which it began
 };
 
-// The local calendar time now, as RehearsalClock takes its start.
-std::chrono::sys_seconds LocalTimeNow();
+// The instant at which the local time (through the system's time zone) is the given one; a
+// time that the clocks skip is taken as the system's calendar moves it (an hour on), one that
+// they show twice as the system chooses.
+std::chrono::sys_seconds InstantOfLocalTime(int year, int month, int day, int hour, int minute);

@@ -47,11 +47,11 @@ std::string IniPathOf(const std::string& executable) {
     return executable.substr(0, dot) + ".ini";
 }
 
-std::chrono::sys_seconds StartOf(const RehearsalOptions& options) {
-    if (!options.startGiven) return LocalTimeNow();
+std::chrono::sys_seconds StartOf(const RehearsalOptions& options, Clock& native) {
     using namespace std::chrono;
-    const sys_days date = year{options.year} / options.month / options.day;
-    return date + hours(options.hour) + minutes(options.minute);
+    if (!options.startGiven) return sys_seconds{seconds{native.InstantNow()}};
+    return InstantOfLocalTime(options.year, options.month, options.day, options.hour,
+                              options.minute);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const std::string servicePath = ServicePathBeside(OwnPath(native.runtime, argv[0]));
     const std::string iniPath = options.iniPath.empty() ? IniPathOf(servicePath) : options.iniPath;
 
-    static RehearsalClock clock(native.clock, StartOf(options));
+    static RehearsalClock clock(native.clock, StartOf(options, native.clock));
     static ServiceRuntime runtime(native.runtime, servicePath);
     static RehearsalProfile profile(native.profile, iniPath);
     static StdoutFiles files;

@@ -10,44 +10,59 @@
 
 namespace {
 
-TEST(NextShutdownWindow, IsTheFirstMatchingDayWhoseWindowIsStillToCome) {
+TEST(NextActingStep, IsTheFirstStepOfAMatchingDayWhoseWindowIsStillToCome) {
     struct Case {
         const char* what;
         int year, month, day, hour, minute;  // now
         int32_t shutdownDay, shutdownTime;
-        int atYear, atMonth, atDay, atDayOfWeek;
+        int atYear, atMonth, atDay, atDayOfWeek, atTime;
     };
     const Case cases[] = {
-        {"every day, later today", 2026, 12, 22, 12, 0, 0, 2200, 2026, 12, 22, 2},
-        {"every day, begun today", 2026, 12, 22, 22, 0, 0, 2200, 2026, 12, 23, 3},
-        {"every day, over the year's end", 2026, 12, 31, 23, 0, 0, 30, 2027, 1, 1, 5},
-        {"the 31st, from a short month", 2027, 2, 10, 8, 0, 31, 300, 2027, 3, 31, 3},
-        {"the 29th of a leap February", 2028, 2, 28, 8, 0, 29, 300, 2028, 2, 29, 2},
-        {"the 29th, no leap year", 2027, 2, 28, 8, 0, 29, 300, 2027, 3, 29, 1},
-        {"Sunday, from a Tuesday", 2026, 12, 22, 12, 0, -1, 100, 2026, 12, 27, 0},
-        {"Tuesday, begun today", 2026, 12, 22, 12, 0, -3, 1200, 2026, 12, 29, 2},
-        {"Saturday", 2026, 12, 22, 12, 0, -7, 2359, 2026, 12, 26, 6},
+        {"every day, later today", 2026, 12, 22, 12, 0, 0, 2200, 2026, 12, 22, 2, 2200},
+        {"every day, open now: the next step", 2026, 12, 22, 22, 0, 0, 2200, 2026, 12, 22, 2, 2201},
+        {"every day, passed today", 2026, 12, 22, 22, 5, 0, 2200, 2026, 12, 23, 3, 2200},
+        {"every day, over the year's end", 2026, 12, 31, 23, 0, 0, 30, 2027, 1, 1, 5, 30},
+        {"the 31st, from a short month", 2027, 2, 10, 8, 0, 31, 300, 2027, 3, 31, 3, 300},
+        {"the 29th of a leap February", 2028, 2, 28, 8, 0, 29, 300, 2028, 2, 29, 2, 300},
+        {"the 29th, no leap year", 2027, 2, 28, 8, 0, 29, 300, 2027, 3, 29, 1, 300},
+        {"Sunday, from a Tuesday", 2026, 12, 22, 12, 0, -1, 100, 2026, 12, 27, 0, 100},
+        {"Tuesday, passed today", 2026, 12, 22, 12, 5, -3, 1200, 2026, 12, 29, 2, 1200},
+        // ShutdownDay tests the date of each minute: a window past midnight first opens on
+        // the date that matches, at its minutes after midnight.
+        {"Saturday, past midnight", 2026, 12, 22, 12, 0, -7, 2359, 2026, 12, 26, 6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeClock clock;
         clock.Set(c.year, c.month, c.day, c.hour, c.minute);
-        LocalTime now;
-        clock.GetLocalTime(now);
+        Settings s;
+        s.ShutdownDay = c.shutdownDay;
+        s.ShutdownTime = c.shutdownTime;
+        s.ShutdownEndTime = DeriveShutdownEndTime(c.shutdownTime, s.ShudownRange);
         LocalTime at;
-        ASSERT_TRUE(NextShutdownWindow(now, c.shutdownDay, c.shutdownTime, at));
+        ASSERT_TRUE(NextActingStep(s, WindowSteps{}, clock, 1000, 400, at));
         EXPECT_EQ(at.year, c.atYear);
         EXPECT_EQ(at.month, c.atMonth);
         EXPECT_EQ(at.day, c.atDay);
         EXPECT_EQ(at.dayOfWeek, c.atDayOfWeek);
-        EXPECT_EQ(at.hour * 100 + at.minute, c.shutdownTime);
+        EXPECT_EQ(at.hour * 100 + at.minute, c.atTime);
     }
-    LocalTime now;
     FakeClock clock;
-    clock.GetLocalTime(now);
     LocalTime at;
-    EXPECT_FALSE(NextShutdownWindow(now, 32, 100, at));
-    EXPECT_FALSE(NextShutdownWindow(now, -8, 100, at));
+    Settings s;
+    for (int32_t day : {32, -8}) {
+        s.ShutdownDay = day;
+        EXPECT_FALSE(NextActingStep(s, WindowSteps{}, clock, 1000, 400, at)) << day;
+    }
+    // Within its start-up wait the scheduler does not act, though the window is open.
+    clock.Set(2026, 12, 22, 0, 0);
+    s.ShutdownDay = 0;
+    s.ShutdownTime = 0;
+    s.ShudownRange = 3;
+    s.ShutdownEndTime = 3;
+    ASSERT_TRUE(NextActingStep(s, WindowSteps{}, clock, 0, 400, at));
+    EXPECT_EQ(at.day, 23);
+    EXPECT_EQ(at.hour * 100 + at.minute, 0);
 }
 
 class LivingStatus : public ::testing::Test {
@@ -57,6 +72,7 @@ protected:
         module.LoadScheduleTexts(1);
         module.settings.ShutdownDay = 0;
         module.settings.ShutdownTime = 2200;
+        module.settings.ShutdownEndTime = 2203;
         module.settings.ShutdownKind = KindPowerOff;
         module.settings.WaitTime = 20;
         module.settings.ShudownRange = 3;

@@ -62,6 +62,7 @@ TEST_F(ShutdownWindow, DayThenTime) {
         {2026, 12, 20, 12, 0, -1, 0, 0, true},
     };
     for (const WindowCase& c : cases) {
+        module.windowSteps = WindowSteps{};  // each row a scheduler of its own, not a clock set back
         fake.clock.Set(c.year, c.month, c.day, c.hour, c.minute);
         module.settings.ShutdownDay = c.shutdownDay;
         module.settings.ShutdownTime = c.shutdownTime;

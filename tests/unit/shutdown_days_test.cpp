@@ -32,9 +32,10 @@ const DescribedCase kDescribed[] = {
     {"Sat,Sun", "土日 22:00 時刻指定型シャットダウン（電源OFF）を行います。"},
     {"Sun-Sat", "毎日 22:00 時刻指定型シャットダウン（電源OFF）を行います。"},
     {"Mon-Sun", "毎日 22:00 時刻指定型シャットダウン（電源OFF）を行います。"},
-    // Absent, empty or unreadable: ShutdownDay describes the day, as without the key.
+    // Absent or empty: ShutdownDay describes the day, as without the key.
     {"", "15日 22:00 時刻指定型シャットダウン（電源OFF）を行います。"},
-    {"Mon-Fir", "15日 22:00 時刻指定型シャットダウン（電源OFF）を行います。"},
+    // Unreadable: no window opens, and there is no schedule to describe.
+    {"Mon-Fir", ""},
 };
 
 }  // namespace
