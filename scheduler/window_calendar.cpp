@@ -116,14 +116,26 @@ bool WindowOpenOnClock(const Settings& s, const LocalTime& t) {
 
 bool WindowSteps::Step(const Settings& s, const LocalTime& t) {
     const int64_t minute = CalendarMinute(t);
-    if (minute > latest_ || latest_ - minute > kLongestRepeat) {
+    const bool setBack = seen_ && latest_ - minute > kLongestRepeat;
+    if (!seen_ || minute > latest_ || setBack) {
+        if (setBack) straddling_ = false;
         latest_ = minute;
         repeating_ = false;
+        seen_ = true;
     } else if (minute < latest_) {
+        // A window open when the clock went back has opened already: the rest of it, after the
+        // times shown again, is the same window.
+        if (!repeating_ && seenOpen_) {
+            straddling_ = true;
+            straddledDay_ = latest_ / kMinutesPerDay;
+        }
         repeating_ = true;
     }
-    if (repeating_ || WindowBarOf(s) != WindowBar::None) return false;
-    return WindowOpenOnClock(s, t);
+    if (repeating_) return false;
+    const bool open = WindowBarOf(s) == WindowBar::None && WindowOpenOnClock(s, t);
+    if (!open || minute / kMinutesPerDay != straddledDay_) straddling_ = false;
+    seenOpen_ = open;
+    return open && !straddling_;
 }
 
 int NextWindows(const Settings& s, WindowSteps steps, Clock& clock, WindowSpan* out, int count,

@@ -31,7 +31,9 @@ bool WindowOpenOnClock(const Settings& s, const LocalTime& t);
 
 // The scheduler's way through local time, a step at a time. A local time already lived through
 // (the clock set back: the hour that the autumn's change shows twice, a time zone further west)
-// opens no window until the clock has passed the latest time seen, so a window opens once.
+// opens no window until the clock has passed the latest time seen, and a window that was open
+// when the clock went back stays closed for the rest of it that day: so a window opens once.
+// A step back by more than two days is the clock being set, and the times ahead count as new.
 class WindowSteps {
 public:
     // Notes the local time of a step; true when the window is open at it.
@@ -40,8 +42,12 @@ public:
     bool Repeating() const { return repeating_; }
 
 private:
-    int64_t latest_ = INT64_MIN;  // the latest local minute seen, counted on the calendar
+    bool seen_ = false;           // a step has been seen
+    int64_t latest_ = 0;          // the latest local minute seen, counted on the calendar
     bool repeating_ = false;      // the clock is showing again times already seen
+    bool seenOpen_ = false;       // the window was open at the latest step not shown again
+    bool straddling_ = false;     // the rest of a window open when the clock went back
+    int64_t straddledDay_ = 0;    // the calendar day on which that window was open
 };
 
 // One window to come, as the scheduler's steps will find it.
