@@ -17,6 +17,8 @@ if(VESPERA_INTEGRATION_TESTS)
     add_executable(vespera_integration_tests ${VESPERA_INTEGRATION_TESTS})
     target_link_libraries(vespera_integration_tests PRIVATE vespera_core vespera_linux
                           GTest::gtest_main GTest::gmock)
+    # The rehearsal's clock over the system's, which its daylight-saving tests drive.
+    target_sources(vespera_integration_tests PRIVATE programs/rehearse/rehearsal_clock.cpp)
     gtest_discover_tests(vespera_integration_tests
                          PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
 endif()

@@ -8,6 +8,8 @@ namespace {
 const JapaneseDayNames kNames = {
     {"日", "月", "火", "水", "木", "金", "土"},
     {"日曜", "月曜", "火曜", "水曜", "木曜", "金曜", "土曜"},
+    "平日",
+    "毎日",
 };
 
 constexpr WeekdaySet Days(std::initializer_list<int> days) {
@@ -41,6 +43,22 @@ const Case kCases[] = {
     {"月曜日-金曜日", true, kMondayToFriday},
     {"土,日", true, Days({6, 0})},
     {"Mon-金", true, kMondayToFriday},  // the two languages may be mixed
+    // The marks Japanese text writes between and around days.
+    {"月〜金", true, kMondayToFriday},       // the wave dash
+    {"月曜〜金曜", true, kMondayToFriday},
+    {"月－金", true, kMondayToFriday},       // the full-width hyphen
+    {"月−金", true, kMondayToFriday},        // the minus sign
+    {"月ー金", true, kMondayToFriday},       // the long-vowel mark
+    {"月‐金", true, kMondayToFriday},        // the hyphen
+    {"月，水，金", true, Days({1, 3, 5})},  // the full-width comma
+    {"月・水・金", true, Days({1, 3, 5})},  // the middle dot
+    {"Mon，Wed", true, Days({1, 3})},
+    // The description's own words and letters, read back as the days they name.
+    {"平日", true, kMondayToFriday},
+    {"毎日", true, kEveryWeekday},
+    {"土日", true, Days({6, 0})},
+    {"月水金", true, Days({1, 3, 5})},
+    {"平日,土", true, Days({1, 2, 3, 4, 5, 6})},
     {"", true, 0},
     {"   ", true, 0},
     // Not a list of days: the set stays empty.
@@ -52,8 +70,14 @@ const Case kCases[] = {
     {"Mon-Wed-Fri", false, 0},
     {"-Fri", false, 0},
     {"1-5", false, 0},
-    {"平日", false, 0},
     {"月曜日日", false, 0},
+    {"土土", false, 0},       // a letter twice: not a guess at what was meant
+    {"月〜", false, 0},
+    {"〜金", false, 0},
+    {"月〜水〜金", false, 0},
+    {"Mon,,Tue", false, 0},
+    {"，", false, 0},
+    {"月 水", false, 0},
     {"Mon;Fri", false, 0},
 };
 
