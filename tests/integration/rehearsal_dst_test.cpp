@@ -12,6 +12,7 @@
 
 #include "platform/linux/clock.h"
 #include "programs/rehearse/rehearsal_clock.h"
+#include "scheduler/local_time_after.h"
 #include "scheduler/step_calls.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
@@ -182,6 +183,44 @@ TEST(RehearsalDst, AZoneChangedWhileRunningIsTakenAtTheNextReading) {
     setenv("TZ", "Europe/Berlin", 1);
     rig.clock.LocalTimeOf(rig.clock.InstantNow(), at);
     EXPECT_EQ(at.hour, 22);
+}
+
+TEST(RehearsalDst, LocalTimesAheadCountRealMinutesThroughTheZone) {
+    if (!HasZone("Europe/Berlin")) GTEST_SKIP() << "no tzdata";
+    ZoneScope zone("Europe/Berlin");
+    struct Case {
+        int month, day, hour, minute;  // now, 2027
+        int64_t after;
+        const char* at;
+    };
+    const Case cases[] = {
+        {3, 28, 1, 50, 10, "03-28 03:00"},   // the skipped hour does not count
+        {3, 28, 1, 50, 70, "03-28 04:00"},
+        {10, 31, 1, 50, 70, "10-31 02:00"},  // the hour shown twice counts twice
+        {10, 31, 1, 50, 130, "10-31 03:00"},
+        {6, 10, 23, 50, 20, "06-11 00:10"},
+    };
+    for (const Case& c : cases) {
+        RehearsalRig rig(2027, c.month, c.day, c.hour, c.minute);
+        LocalTime at;
+        LocalTimeAfter(rig.clock, c.after, at);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d-%02d %02d:%02d", at.month, at.day, at.hour,
+                      at.minute);
+        EXPECT_STREQ(text, c.at) << c.month << "-" << c.day << " +" << c.after;
+    }
+    // 02:30 does not come on the spring night: the next one is a day later.
+    RehearsalRig spring(2027, 3, 27, 23, 0);
+    LocalTime at;
+    int64_t ahead = 0;
+    ASSERT_TRUE(NextLocalTimeOfDay(spring.clock, 230, 0, 3, at, ahead));
+    EXPECT_EQ(at.day, 29);
+    EXPECT_EQ(ahead, 60 + 1440 + 150 - 60);  // to midnight, the short day, then 02:30
+    // 02:30 comes twice on the autumn night: the first.
+    RehearsalRig autumn(2027, 10, 31, 1, 0);
+    ASSERT_TRUE(NextLocalTimeOfDay(autumn.clock, 230, 0, 3, at, ahead));
+    EXPECT_EQ(ahead, 90);
+    EXPECT_FALSE(NextLocalTimeOfDay(autumn.clock, 2460, 0, 3, at, ahead));
 }
 
 }  // namespace
