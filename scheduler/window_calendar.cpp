@@ -84,17 +84,19 @@ private:
 };
 
 // The local time at which a window open at `instant` opened: the earliest of the minutes before
-// it, back to it without a break, that the clock alone finds open (within kEndlessMinutes).
+// it, back to it without a break, that the clock alone finds open; `instant` itself for a window
+// open for longer than kEndlessMinutes.
 LocalTime OpenedAt(const Settings& s, Clock& clock, int64_t instant) {
-    LocalTime opened;
-    clock.LocalTimeOf(instant, opened);
+    LocalTime now;
+    clock.LocalTimeOf(instant, now);
+    LocalTime opened = now;
     for (int64_t back = 1; back <= kEndlessMinutes; ++back) {
         LocalTime earlier;
         clock.LocalTimeOf(instant - back * 60, earlier);
-        if (!WindowOpenOnClock(s, earlier)) break;
+        if (!WindowOpenOnClock(s, earlier)) return opened;
         opened = earlier;
     }
-    return opened;
+    return now;  // open all the time: it has no start of its own
 }
 
 }  // namespace
