@@ -51,8 +51,7 @@ inline int64_t Clock::InstantNow() {
     LocalTime now;
     GetLocalTime(now);
     const sys_days date = year{now.year} / month{now.month} / day{now.day};
-    return date.time_since_epoch().count() * 86400 + now.hour * 3600 + now.minute * 60 +
-           now.second;
+    return date.time_since_epoch().count() * 86400 + now.hour * 3600 + now.minute * 60 + now.second;
 }
 
 inline void Clock::LocalTimeOf(int64_t instant, LocalTime& at) {

@@ -47,8 +47,7 @@ bool WeekdayWindowOpen(const Settings& s, const LocalTime& t) {
 // Whether a window can be open at some minute of the date of `t`.
 bool DayMayBeOpen(const Settings& s, const LocalTime& t) {
     if (s.ShutdownDays != 0)
-        return Listed(s.ShutdownDays, t.dayOfWeek) ||
-               Listed(s.ShutdownDays, (t.dayOfWeek + 6) % 7);
+        return Listed(s.ShutdownDays, t.dayOfWeek) || Listed(s.ShutdownDays, (t.dayOfWeek + 6) % 7);
     return ShutdownDayMatches(t, s.ShutdownDay, 0);
 }
 
@@ -183,7 +182,8 @@ bool NextActingStep(const Settings& s, WindowSteps steps, Clock& clock, uint32_t
     while (walk.Offset() < last) {
         const bool open = walk.Next(at);
         const int64_t step = walk.Offset();
-        if (step > 0 && open && static_cast<uint64_t>(lapMinutes) + static_cast<uint64_t>(step) >= guard)
+        if (step > 0 && open &&
+            static_cast<uint64_t>(lapMinutes) + static_cast<uint64_t>(step) >= guard)
             return true;
     }
     return false;

@@ -42,12 +42,12 @@ public:
     bool Repeating() const { return repeating_; }
 
 private:
-    bool seen_ = false;           // a step has been seen
-    int64_t latest_ = 0;          // the latest local minute seen, counted on the calendar
-    bool repeating_ = false;      // the clock is showing again times already seen
-    bool seenOpen_ = false;       // the window was open at the latest step not shown again
-    bool straddling_ = false;     // the rest of a window open when the clock went back
-    int64_t straddledDay_ = 0;    // the calendar day on which that window was open
+    bool seen_ = false;         // a step has been seen
+    int64_t latest_ = 0;        // the latest local minute seen, counted on the calendar
+    bool repeating_ = false;    // the clock is showing again times already seen
+    bool seenOpen_ = false;     // the window was open at the latest step not shown again
+    bool straddling_ = false;   // the rest of a window open when the clock went back
+    int64_t straddledDay_ = 0;  // the calendar day on which that window was open
 };
 
 // One window to come, as the scheduler's steps will find it.

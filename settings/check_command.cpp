@@ -86,8 +86,7 @@ void ComposeWindowLine(ServiceModule& m, const WindowSpan& span, char* text, siz
     if (span.endless)
         append(kEndlessRow);
     else if (later > 1 || later < 0)
-        append(kUntilRow, b.year, b.month, b.day, kWeekdayNames[b.dayOfWeek % 7], b.hour,
-               b.minute);
+        append(kUntilRow, b.year, b.month, b.day, kWeekdayNames[b.dayOfWeek % 7], b.hour, b.minute);
     else
         append(later == 1 ? kNextDayRow : kSameDayRow, b.hour, b.minute);
     if (IsAllDayRange(m.settings.ShudownRange)) append(kAllDayRow);

@@ -17,8 +17,8 @@ namespace {
 #if defined(_WIN32)
 const char* const kListMarks[] = {",", VESPERA_IDEOGRAPHIC_COMMA, "\x81\x43" /* ， */,
                                   "\x81\x45" /* ・ */};
-const char* const kRangeMarks[] = {"-", VESPERA_TILDE, "\x81\x7C" /* － − */,
-                                   "\x81\x5B" /* ー */, "\x81\x5D" /* ‐ */};
+const char* const kRangeMarks[] = {"-", VESPERA_TILDE, "\x81\x7C" /* － − */, "\x81\x5B" /* ー */,
+                                   "\x81\x5D" /* ‐ */};
 #else
 const char* const kListMarks[] = {",", VESPERA_IDEOGRAPHIC_COMMA, "\xEF\xBC\x8C" /* ， */,
                                   "\xE3\x83\xBB" /* ・ */};

@@ -65,7 +65,7 @@ bool ServiceModule::ComposeDescription(char* out, int size) const {
     const Settings& s = settings;
     if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend) return false;
     if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff) return false;
-    char dayText[kDayListSize];  // room for all seven letters of a weekday set
+    char dayText[kDayListSize];                  // room for all seven letters of a weekday set
     if (s.ShutdownDaysUnreadable) return false;  // no day is taken for the one meant
     if (s.ShutdownDays != 0)
         ComposeDaysText(*this, s.ShutdownDays, dayText, sizeof dayText);

@@ -40,8 +40,8 @@ constexpr int64_t kFileTicksPerSecond = 10000000LL;
 int64_t Win32Clock::InstantNow() {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
-    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) |
-                                               now.dwLowDateTime);
+    const int64_t ticks =
+        static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     return (ticks - kFileTimeOf1970) / kFileTicksPerSecond;
 }
 

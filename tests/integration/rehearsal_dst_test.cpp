@@ -91,7 +91,7 @@ const Night kNights[] = {
     {"Europe/Berlin", 2027, 10, 31, 1, 50, 230, 60, 150, "02:30 "},
     {"Europe/Berlin", 2027, 10, 31, 1, 50, 259, 3, 150, "02:59 "},
     {"Europe/Berlin", 2027, 10, 31, 0, 50, 100, 180, 300, "01:00 "},  // longer than its hold
-    {"Europe/Berlin", 2027, 6, 10, 1, 50, 230, 3, 80, "02:30 "},       // a night without a change
+    {"Europe/Berlin", 2027, 6, 10, 1, 50, 230, 3, 80, "02:30 "},      // a night without a change
     // America/New_York: 2027-03-14 02:00 becomes 03:00; 2027-11-07 02:00 becomes 01:00 again.
     {"America/New_York", 2027, 3, 14, 1, 50, 230, 3, 80, ""},
     {"America/New_York", 2027, 3, 14, 1, 50, 200, 30, 80, ""},
@@ -194,7 +194,7 @@ TEST(RehearsalDst, LocalTimesAheadCountRealMinutesThroughTheZone) {
         const char* at;
     };
     const Case cases[] = {
-        {3, 28, 1, 50, 10, "03-28 03:00"},   // the skipped hour does not count
+        {3, 28, 1, 50, 10, "03-28 03:00"},  // the skipped hour does not count
         {3, 28, 1, 50, 70, "03-28 04:00"},
         {10, 31, 1, 50, 70, "10-31 02:00"},  // the hour shown twice counts twice
         {10, 31, 1, 50, 130, "10-31 03:00"},

@@ -44,12 +44,12 @@ const Case kCases[] = {
     {"土,日", true, Days({6, 0})},
     {"Mon-金", true, kMondayToFriday},  // the two languages may be mixed
     // The marks Japanese text writes between and around days.
-    {"月〜金", true, kMondayToFriday},       // the wave dash
+    {"月〜金", true, kMondayToFriday},  // the wave dash
     {"月曜〜金曜", true, kMondayToFriday},
-    {"月－金", true, kMondayToFriday},       // the full-width hyphen
-    {"月−金", true, kMondayToFriday},        // the minus sign
-    {"月ー金", true, kMondayToFriday},       // the long-vowel mark
-    {"月‐金", true, kMondayToFriday},        // the hyphen
+    {"月－金", true, kMondayToFriday},      // the full-width hyphen
+    {"月−金", true, kMondayToFriday},       // the minus sign
+    {"月ー金", true, kMondayToFriday},      // the long-vowel mark
+    {"月‐金", true, kMondayToFriday},       // the hyphen
     {"月，水，金", true, Days({1, 3, 5})},  // the full-width comma
     {"月・水・金", true, Days({1, 3, 5})},  // the middle dot
     {"Mon，Wed", true, Days({1, 3})},
@@ -71,7 +71,7 @@ const Case kCases[] = {
     {"-Fri", false, 0},
     {"1-5", false, 0},
     {"月曜日日", false, 0},
-    {"土土", false, 0},       // a letter twice: not a guess at what was meant
+    {"土土", false, 0},  // a letter twice: not a guess at what was meant
     {"月〜", false, 0},
     {"〜金", false, 0},
     {"月〜水〜金", false, 0},

@@ -62,7 +62,8 @@ TEST_F(ShutdownWindow, DayThenTime) {
         {2026, 12, 20, 12, 0, -1, 0, 0, true},
     };
     for (const WindowCase& c : cases) {
-        module.windowSteps = WindowSteps{};  // each row a scheduler of its own, not a clock set back
+        // Each row is a scheduler of its own, not a clock set back.
+        module.windowSteps = WindowSteps{};
         fake.clock.Set(c.year, c.month, c.day, c.hour, c.minute);
         module.settings.ShutdownDay = c.shutdownDay;
         module.settings.ShutdownTime = c.shutdownTime;

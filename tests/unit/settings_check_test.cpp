@@ -376,43 +376,77 @@ TEST(CheckCommand, ListsTheWindowsTheSchedulerActsOn) {
         const char* windows;    // the lines after the heading
     };
     const Case cases[] = {
-        {"a time beyond the clock", {{"ShutdownTime", "2460"}}, 22, 12, 0,
+        {"a time beyond the clock",
+         {{"ShutdownTime", "2460"}},
+         22,
+         12,
+         0,
          "  2026-12-23 Wed 00:00-01:03\n"
          "  2026-12-24 Thu 00:00-01:03\n"
          "  2026-12-25 Fri 00:00-01:03\n"},
-        {"a length of 0", {{"ShutdownTime", "2200"}, {"ShudownRange", "0"}, {"ShutdownDay", "-4"}},
-         22, 12, 0,
+        {"a length of 0",
+         {{"ShutdownTime", "2200"}, {"ShudownRange", "0"}, {"ShutdownDay", "-4"}},
+         22,
+         12,
+         0,
          "  2026-12-23 Wed 00:00-00:00 (ends the next day) (open all day)\n"
          "  2026-12-30 Wed 00:00-00:00 (ends the next day) (open all day)\n"
          "  2027-01-06 Wed 00:00-00:00 (ends the next day) (open all day)\n"},
-        {"a day's length, every day", {{"ShutdownTime", "2200"}, {"ShudownRange", "1440"}}, 22, 12,
-         0, "  2026-12-22 Tue 12:00 and at every step after it (open all the time) (open all day)"
-            " (open now)\n"},
-        {"a negative length", {{"ShutdownTime", "2200"}, {"ShudownRange", "-5"}}, 22, 12, 0,
+        {"a day's length, every day",
+         {{"ShutdownTime", "2200"}, {"ShudownRange", "1440"}},
+         22,
+         12,
+         0,
+         "  2026-12-22 Tue 12:00 and at every step after it (open all the time) (open all day)"
+         " (open now)\n"},
+        {"a negative length",
+         {{"ShutdownTime", "2200"}, {"ShudownRange", "-5"}},
+         22,
+         12,
+         0,
          "  none: ShudownRange=-5 is negative: the scheduler's start-up wait never ends\n"},
-        {"a list with an empty item", {{"ShutdownTime", "2200"}, {"ShutdownDays", "Mon,,Tue"}}, 22,
-         12, 0,
+        {"a list with an empty item",
+         {{"ShutdownTime", "2200"}, {"ShutdownDays", "Mon,,Tue"}},
+         22,
+         12,
+         0,
          "  none: ShutdownDays=Mon,,Tue is not a list of weekdays, and no day is taken for it\n"},
-        {"the wave dash", {{"ShutdownTime", "2200"}, {"ShutdownDays", "月〜金"}}, 25, 23, 0,
+        {"the wave dash",
+         {{"ShutdownTime", "2200"}, {"ShutdownDays", "月〜金"}},
+         25,
+         23,
+         0,
          "  2026-12-28 Mon 22:00-22:03\n"
          "  2026-12-29 Tue 22:00-22:03\n"
          "  2026-12-30 Wed 22:00-22:03\n"},
-        {"the description's word", {{"ShutdownTime", "2200"}, {"ShutdownDays", "土日"}}, 22, 12, 0,
+        {"the description's word",
+         {{"ShutdownTime", "2200"}, {"ShutdownDays", "土日"}},
+         22,
+         12,
+         0,
          "  2026-12-26 Sat 22:00-22:03\n"
          "  2026-12-27 Sun 22:00-22:03\n"
          "  2027-01-02 Sat 22:00-22:03\n"},
-        {"open after midnight", {{"ShutdownTime", "2330"}, {"ShudownRange", "60"}}, 23, 0, 10,
+        {"open after midnight",
+         {{"ShutdownTime", "2330"}, {"ShudownRange", "60"}},
+         23,
+         0,
+         10,
          "  2026-12-22 Tue 23:30-00:30 (ends the next day) (open now)\n"
          "  2026-12-23 Wed 23:30-00:30 (ends the next day)\n"
          "  2026-12-24 Thu 23:30-00:30 (ends the next day)\n"},
         {"past midnight, a list: Friday's night, then Monday's",
-         {{"ShutdownTime", "2330"}, {"ShudownRange", "60"}, {"ShutdownDays", "Mon-Fri"}}, 26, 0,
+         {{"ShutdownTime", "2330"}, {"ShudownRange", "60"}, {"ShutdownDays", "Mon-Fri"}},
+         26,
+         0,
          10,
          "  2026-12-25 Fri 23:30-00:30 (ends the next day) (open now)\n"
          "  2026-12-28 Mon 23:30-00:30 (ends the next day)\n"
          "  2026-12-29 Tue 23:30-00:30 (ends the next day)\n"},
         {"past midnight, a list, on Monday morning: not Sunday's night",
-         {{"ShutdownTime", "2330"}, {"ShudownRange", "60"}, {"ShutdownDays", "Mon-Fri"}}, 28, 0,
+         {{"ShutdownTime", "2330"}, {"ShudownRange", "60"}, {"ShutdownDays", "Mon-Fri"}},
+         28,
+         0,
          10,
          "  2026-12-28 Mon 23:30-00:30 (ends the next day)\n"
          "  2026-12-29 Tue 23:30-00:30 (ends the next day)\n"

@@ -77,8 +77,8 @@ std::string GenerateDay(std::mt19937& rng) {
 
 std::string GenerateDays(std::mt19937& rng) {
     static const char* const kNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kWritten[] = {"Mon-Fri", "Fri-Mon", "月〜金", "月-金", "土日",
-                                           "平日",    "月，水，金", "Sat,Sun"};
+    static const char* const kWritten[] = {"Mon-Fri", "Fri-Mon", "月〜金",     "月-金",
+                                           "土日",    "平日",    "月，水，金", "Sat,Sun"};
     static const char* const kUnreadable[] = {"Mon,,Tue", "Mon-Fir", "月〜金曜日日", "Mo-Fr"};
     const int kind = Pick(rng, 0, 99);
     if (kind < 45) return "";
@@ -198,7 +198,8 @@ struct Rig {
 
 TEST(WindowListing, TheCheckListsTheStepsAtWhichTheSchedulerActs) {
     uint32_t seed = 20261224;
-    if (const char* given = std::getenv("VESPERA_PROPERTY_SEED")) seed = std::strtoul(given, nullptr, 10);
+    if (const char* given = std::getenv("VESPERA_PROPERTY_SEED"))
+        seed = std::strtoul(given, nullptr, 10);
     std::printf("window listing property: seed %u (VESPERA_PROPERTY_SEED replays it)\n", seed);
     std::mt19937 rng(seed);
     const StepCalls saved = stepCalls;
@@ -244,8 +245,8 @@ TEST(WindowListing, TheCheckListsTheStepsAtWhichTheSchedulerActs) {
             if (acted && firstActing < 0) firstActing = step;
             if (step <= compared && acted != InListed(windows, step) && agreed) {
                 ADD_FAILURE() << "step " << step << ": the scheduler " << (acted ? "acts" : "waits")
-                              << ", the check lists " << (acted ? "no window" : "a window")
-                              << "\n" << rig.check.console.out;
+                              << ", the check lists " << (acted ? "no window" : "a window") << "\n"
+                              << rig.check.console.out;
                 agreed = false;
             }
         }
