@@ -35,6 +35,9 @@ const char kRehearsalUsage[] =
     "it stands still. The probes take real time: a listed host that does not answer costs its\n"
     "SocketTimeout in real milliseconds, and as much rehearsal time within its step.\n"
     "\n"
+    "The steps are instants a minute apart; their local time follows the time zone (TZ), so on\n"
+    "the nights the clocks change an hour has no step, or its steps twice (a window opens once).\n"
+    "\n"
     "Ctrl+C (SIGINT) or SIGTERM ends the rehearsal through the scheduler's normal tear-down.\n";
 
 namespace {
