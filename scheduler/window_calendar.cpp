@@ -44,6 +44,26 @@ bool WeekdayWindowOpen(const Settings& s, const LocalTime& t) {
     return false;
 }
 
+// Whether the window holds some time of day on some day: a walk over the calendar need not look
+// for one that holds none (times that are no HHMM can make such a window).
+bool HoldsATime(const Settings& s) {
+    LocalTime t{};
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        t.dayOfWeek = static_cast<uint16_t>(weekday);
+        for (int minute = 0; minute < kMinutesPerDay; ++minute) {
+            t.hour = static_cast<uint16_t>(minute / 60);
+            t.minute = static_cast<uint16_t>(minute % 60);
+            const bool open = s.ShutdownDays != 0
+                                  ? WeekdayWindowOpen(s, t)
+                                  : InTimeRange(t.hour * 100 + t.minute, s.ShutdownTime,
+                                                s.ShutdownEndTime);
+            if (open) return true;
+        }
+        if (s.ShutdownDays == 0) return false;  // the same on every day
+    }
+    return false;
+}
+
 // Whether a window can be open at some minute of the date of `t`.
 bool DayMayBeOpen(const Settings& s, const LocalTime& t) {
     if (s.ShutdownDays != 0)
@@ -141,7 +161,7 @@ bool WindowSteps::Step(const Settings& s, const LocalTime& t) {
 
 int NextWindows(const Settings& s, WindowSteps steps, Clock& clock, WindowSpan* out, int count,
                 int days) {
-    if (count <= 0 || WindowBarOf(s) != WindowBar::None) return 0;
+    if (count <= 0 || WindowBarOf(s) != WindowBar::None || !HoldsATime(s)) return 0;
     StepWalk walk(s, steps, clock);
     const int64_t last = static_cast<int64_t>(days) * kMinutesPerDay;
     int written = 0;
@@ -175,7 +195,7 @@ int NextWindows(const Settings& s, WindowSteps steps, Clock& clock, WindowSpan* 
 
 bool NextActingStep(const Settings& s, WindowSteps steps, Clock& clock, uint32_t lapMinutes,
                     int days, LocalTime& at) {
-    if (WindowBarOf(s) != WindowBar::None) return false;
+    if (WindowBarOf(s) != WindowBar::None || !HoldsATime(s)) return false;
     StepWalk walk(s, steps, clock);
     const int64_t last = static_cast<int64_t>(days) * kMinutesPerDay;
     const uint32_t guard = static_cast<uint32_t>(s.ShudownRange);
