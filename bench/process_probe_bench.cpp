@@ -2,11 +2,9 @@
 // scan of CheckProcesses (CheckListedProcesses, without the shutdown-lock question measured on
 // its own below) with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers
 // look for too, else this benchmark's own executable) and with a miss (every process examined by
-// every name it goes by), each as a repeated scan (the start names kept from the scans before
-// it, each process read again every 8th scan) and as a scan afresh (every process read anew, as
-// before a power off); the scan that compares executables only, by the earlier way of opening
-// each process's /proc directory to read its exe link; and the floor, one readlink of <pid>/exe
-// by path under /proc per process and nothing else.
+// every name it goes by), every process read afresh at every scan; the scan that compares
+// executables only, by the earlier way of opening each process's /proc directory to read its exe
+// link; and the floor, one readlink of <pid>/exe by path under /proc per process and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -52,7 +50,7 @@ std::vector<uint32_t> ProcessIds(LinuxProcesses& processes) {
     return ids;
 }
 
-void Probe(benchmark::State& state, bool hit, ProcessScan scan) {
+void Probe(benchmark::State& state, bool hit) {
     LinuxPlatform platform;
     ServiceModule module(platform.os);  // no log open: the scan alone is measured
     if (hit)
@@ -60,21 +58,17 @@ void Probe(benchmark::State& state, bool hit, ProcessScan scan) {
     else
         std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
     module.settings.ProcNameCount = 1;
-    // A repeated scan follows the scans before it: the first, which reads every process, is
-    // the scan afresh measured on its own.
-    bool found = module.CheckListedProcesses(scan);
+    bool found = module.CheckListedProcesses();
     for (auto _ : state) {
-        found = module.CheckListedProcesses(scan);
+        found = module.CheckListedProcesses();
         benchmark::DoNotOptimize(found);
     }
     state.counters["processes"] = static_cast<double>(ProcessIds(platform.processes).size());
     if (found != hit) state.SkipWithError("the probe's answer is not the expected one");
 }
 
-void BM_ProcessScanHit(benchmark::State& state) { Probe(state, true, ProcessScan::Repeated); }
-void BM_ProcessScanMiss(benchmark::State& state) { Probe(state, false, ProcessScan::Repeated); }
-void BM_ProcessScanHitAfresh(benchmark::State& state) { Probe(state, true, ProcessScan::Afresh); }
-void BM_ProcessScanMissAfresh(benchmark::State& state) { Probe(state, false, ProcessScan::Afresh); }
+void BM_ProcessScanHit(benchmark::State& state) { Probe(state, true); }
+void BM_ProcessScanMiss(benchmark::State& state) { Probe(state, false); }
 
 // What CheckProcesses asks besides the scan when it finds no program: the shutdown locks of
 // logind, through busctl (a program started for each question).
@@ -114,6 +108,40 @@ void BM_ExecutablesOnlyScanMiss(benchmark::State& state) {
     if (matched != 0) state.SkipWithError("a process has the name that none should have");
 }
 
+// Reads up to `size` bytes of /proc/<path> into `buffer`: one open, one read, one close.
+void ReadFile(int proc, const char* path, char* buffer, size_t size) {
+    const int fd = openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    benchmark::DoNotOptimize(read(fd, buffer, size));
+    close(fd);
+}
+
+// The scan afresh as the service made it before every process was read whatever its state:
+// the process list, then per process its exe link read by path under /proc and, for a process
+// whose link reads, its comm and cmdline files opened, read and closed by path; a process whose
+// link does not read was passed over.
+void BM_EarlierScanMiss(benchmark::State& state) {
+    LinuxProcesses processes;
+    std::vector<uint32_t> ids(1u << 16);
+    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto _ : state) {
+        uint32_t bytes = 0;
+        processes.EnumProcesses(ids.data(), static_cast<uint32_t>(ids.size() * 4), bytes);
+        for (uint32_t i = 0; i < bytes / 4; ++i) {
+            char path[48];
+            std::snprintf(path, sizeof path, "%u/exe", ids[i]);
+            char buffer[4096];
+            if (readlinkat(proc, path, buffer, sizeof buffer) <= 0) continue;
+            std::snprintf(path, sizeof path, "%u/comm", ids[i]);
+            ReadFile(proc, path, buffer, 64);
+            std::snprintf(path, sizeof path, "%u/cmdline", ids[i]);
+            ReadFile(proc, path, buffer, sizeof buffer);
+        }
+    }
+    close(proc);
+    state.counters["processes"] = static_cast<double>(ProcessIds(processes).size());
+}
+
 // The floor: the process list and one readlink of /proc/<pid>/exe by path per process.
 // The path is taken relative to an open /proc, the cheaper form that the probe uses too.
 void BM_ReadlinkFloor(benchmark::State& state) {
@@ -138,8 +166,7 @@ void BM_ReadlinkFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ProcessScanHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessScanMiss)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessScanHitAfresh)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessScanMissAfresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShutdownLockQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EarlierScanMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecutablesOnlyScanMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadlinkFloor)->Unit(benchmark::kMicrosecond);
