@@ -178,6 +178,13 @@ ProcessRead LinuxProcesses::ReadNames(uint32_t id, ProcessNames& names) {
     std::snprintf(path, sizeof path, "%s/exe", base);
     const int imageError = ReadImage(path, names);
     if (IsGone(imageError)) {
+        // A kernel thread has a working directory and no executable, which one readlink tells
+        // (cheaper than its stat line). So has, for the moment between giving up its memory
+        // and its files, a main thread that is ending: that process is passed over as one that
+        // ends. A zombie, and a thread group whose leader has ended, have neither.
+        std::snprintf(path, sizeof path, "%s/cwd", base);
+        char cwd[8];
+        if (readlinkat(ProcDir(), path, cwd, sizeof cwd) > 0) return ProcessRead::NoProgram;
         const ProcessRead kind = ClassifyLinkless(id);
         if (kind != ProcessRead::Read) return kind;
         if (!ReadThroughLiveThread(id, names, base, sizeof base)) return ProcessRead::NoProgram;

@@ -5,14 +5,14 @@
 // (the one system call that every process costs), the command name from comm, the arguments
 // from cmdline.
 //
-// A process whose exe link has no target is looked at closer through its stat line: a kernel
-// thread runs no program; a thread group whose leader has ended (its main thread called
-// pthread_exit) while other threads run on is read through a live thread (task/<tid>/exe and
-// task/<tid>/cmdline; the command name stays the leader's, the process's own); a zombie with no
-// live thread runs no program. A process whose exe link is refused (another user's, to a
-// caller without the privilege to trace it) is read by its command name and arguments, which
-// everyone may read. A pid reused between these calls shows the new process, which is a running
-// program too. Used by one thread at a time; allocates nothing.
+// A process whose exe link has no target is looked at closer: a kernel thread (it has a working
+// directory) runs no program; one that has ended since is told by its stat line; a thread group
+// whose leader has ended (its main thread called pthread_exit) while other threads run on is read
+// through a live thread (task/<tid>/exe and task/<tid>/cmdline; the command name stays the
+// leader's, the process's own); a zombie with no live thread runs no program. A process whose exe
+// link is refused (another user's, to a caller without the privilege to trace it) is read by its
+// command name and arguments, which everyone may read. A pid reused between these calls shows the
+// new process, which is a running program too. Used by one thread at a time; allocates nothing.
 #pragma once
 
 #include "platform/processes.h"

@@ -254,6 +254,37 @@ TEST(LinuxProcessProbe, AThreadGroupWhoseLeaderHasEndedIsReadThroughALiveThread)
     EXPECT_EQ(zombie.Lines(), std::vector<LoggedMessage>{kStopped});
 }
 
+// Another user's process, looked at without the privilege to trace it: its exe link is refused,
+// and it is named by its command name and arguments, which everyone may read.
+TEST(LinuxProcessProbe, AProcessWhoseExecutableIsRefusedIsNamedByItsStartNames) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to look at its process as another user";
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string name = "vsp-refused-" + std::to_string(getpid());
+    Child child(dir, "/bin/sleep", name, {"60"});
+    ASSERT_NE(child.pid(), 0);
+    const pid_t looker = fork();
+    ASSERT_GE(looker, 0);
+    if (looker == 0) {
+        // The child answers by its exit code: 0 when every expectation holds.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        LinuxProcesses processes;
+        ProcessNames names;
+        if (processes.ReadNames(static_cast<uint32_t>(child.pid()), names) != ProcessRead::Read)
+            _exit(11);
+        if (names.image[0] != '\0') _exit(12);
+        if (std::string(names.command) != name.substr(0, 15)) _exit(13);
+        if (std::string(names.arguments, names.argumentsLength) != dir / name + '\0' + "60" + '\0')
+            _exit(14);
+        RealProcesses probe(name.c_str());
+        _exit(probe.module.CheckProcesses() ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(looker, &status, 0), looker);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(LinuxProcessProbe, ARealZombieAndAKernelThreadRunNoProgram) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());

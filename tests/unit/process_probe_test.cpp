@@ -421,3 +421,42 @@ TEST(ProcessProbe, AScanThatCannotLookIsNamedOnceARunAndInTheStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The check command looks for the listed programs once, and names a look that cannot be made;
+// a look that can be made adds nothing to its output.
+TEST(ProcessProbe, TheCheckCommandNamesALookThatCannotBeMade) {
+    struct CheckCase {
+        const char* what;
+        std::vector<FakeProcess> processes;
+        uint32_t enumError;
+        const char* named;  // the line it adds; nullptr: none
+    };
+    const CheckCase cases[] = {
+        {"the list reads", Machine(3, {{2, Exe("backup.exe")}}), 0, nullptr},
+        {"the list cannot be read", Machine(3), 5,
+         "Programs: プロセス一覧を読めないため、使用中とみなしています（エラー 5）\n"},
+        {"a process refuses its names", Machine(3, {{3, InState(ProcessRead::Unreadable)}}), 0,
+         "Programs: プロセス 12 の名前を読めないため、使用中とみなしています（エラー 13）\n"},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlatform fake;
+        ServiceModule module{fake.os};
+        fake.profile.Set("ProcName00", "backup.exe");
+        fake.processes.list = c.processes;
+        fake.processes.enumError = c.enumError;
+        module.RunCheckCommand();
+        const std::string& out = fake.console.out;
+        const size_t programs = out.find("Programs: ");
+        if (c.named == nullptr) {
+            EXPECT_EQ(programs, std::string::npos) << out;
+            EXPECT_FALSE(fake.processes.read.empty());  // it looked
+        } else {
+            EXPECT_NE(out.find(c.named), std::string::npos) << out;
+        }
+    }
+}
+
+}  // namespace
