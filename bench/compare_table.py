@@ -96,6 +96,7 @@ def process_rows(table, vespera_path, peers_path, first):
     peers = load_json(peers_path)
     exe_only = bench_ms(entries, r"^BM_ExecutablesOnlyScanMiss$")
     earlier = bench_ms(entries, r"^BM_EarlierScanMiss$")
+    batched = bench_ms(entries, r"^BM_BatchedReadsMiss$")
     floor = bench_ms(entries, r"^BM_ReadlinkFloor$")
     both = f"{PROGRAM} / {IN_PROCESS}"
     inproc = f"{IN_PROCESS} / {IN_PROCESS}"
@@ -113,6 +114,8 @@ def process_rows(table, vespera_path, peers_path, first):
                     peers["autosuspend_processes_miss"], miss, 5)
     table.row(q + ", miss", "the earlier scan afresh (three reads a process)", inproc, earlier,
               miss)
+    table.row(q + ", miss", "three reads a process, the two files batched through io_uring",
+              inproc, batched, miss)
     table.row(q + ", miss", "the earlier executables-only scan", inproc, exe_only, miss)
     ok = floor is not None and miss is not None and miss <= 2 * floor
     table.row(q + ", miss", "floor: one readlink per process", inproc, floor, miss,
