@@ -354,6 +354,74 @@ TEST(LinuxProcesses, AListThatFillsTheBufferStopsAtItsEnd) {
     EXPECT_EQ(ids[2], 0xDEADBEEFu);
 }
 
+// The executable of process `pid` as the kernel shows it through any of its threads, the leader
+// first; empty when none shows one (a kernel thread, a zombie, a process that has ended).
+std::string ExecutableOfAnyThread(const std::filesystem::path& process) {
+    std::error_code error;
+    std::string exe = std::filesystem::read_symlink(process / "exe", error);
+    if (!error) return exe;
+    for (auto it = std::filesystem::directory_iterator(process / "task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code unread;
+        exe = std::filesystem::read_symlink(it->path() / "exe", unread);
+        if (!unread) return exe;
+    }
+    return "";
+}
+
+// The folded names that process `process` goes by now, as the kernel shows them: its command
+// name and its executable's base name (cut to 31 characters); none when it runs no program.
+std::vector<std::string> NamesNow(const std::filesystem::path& process) {
+    std::string base = std::filesystem::path(ExecutableOfAnyThread(process)).filename().string();
+    std::ifstream comm(process / "comm");
+    std::string command;
+    if (base.empty() || !std::getline(comm, command)) return {};
+    const std::string deleted = " (deleted)";
+    if (base.size() > deleted.size() && base.ends_with(deleted))
+        base.resize(base.size() - deleted.size());
+    return {Lower(command), Lower(base.substr(0, 31))};
+}
+
+// The real oracle: the machine's own processes, with a thread group whose leader has ended among
+// them. Each process that runs a program (the kernel shows an executable through one of its
+// threads) is found by its own command name and by its executable's base name, as the kernel
+// reports them in /proc, whatever its shape.
+TEST(LinuxProcessProbe, EveryProgramOfTheMachineIsFoundByItsOwnNames) {
+    constexpr size_t kNamesTried = 40;
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    // A name longer than the kernel keeps for a command name: the two names differ.
+    Child leaderGone(dir, kLeaderExitsHelper, "Vsp-Oracle-Leader-" + std::to_string(getpid()), {});
+    ASSERT_NE(leaderGone.pid(), 0);
+    ASSERT_TRUE(AwaitLeaderGone(leaderGone.pid()));
+
+    std::vector<std::pair<pid_t, std::string>> names;  // distinct names, with their process
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const bool ours = std::stoi(pid) == leaderGone.pid();
+        for (const std::string& listed : NamesNow(entry.path())) {
+            const bool known = std::any_of(names.begin(), names.end(),
+                                           [&](const auto& seen) { return seen.second == listed; });
+            if (!listed.empty() && !known && (ours || names.size() < kNamesTried))
+                names.push_back({std::stoi(pid), listed});
+        }
+    }
+    ASSERT_GE(names.size(), 4u);
+    ASSERT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const auto& seen) { return seen.first == leaderGone.pid(); }),
+              2);
+    for (const auto& [pid, listed] : names) {
+        SCOPED_TRACE(std::to_string(pid) + " " + listed);
+        RealProcesses probe(listed.c_str());
+        const bool found = probe.module.CheckProcesses();
+        // A process that has ended or changed its names meanwhile is passed over.
+        const std::vector<std::string> now = NamesNow("/proc/" + std::to_string(pid));
+        if (!found && std::find(now.begin(), now.end(), listed) == now.end()) continue;
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST(LinuxProcesses, AProcessThatDoesNotExistHasEnded) {
     std::ifstream limit("/proc/sys/kernel/pid_max");
     uint32_t pidMax = 0;
