@@ -95,28 +95,31 @@ def process_rows(table, vespera_path, peers_path, first):
     entries = load_json(vespera_path)["benchmarks"]
     peers = load_json(peers_path)
     exe_only = bench_ms(entries, r"^BM_ExecutablesOnlyScanMiss$")
+    earlier = bench_ms(entries, r"^BM_EarlierScanMiss$")
+    batched = bench_ms(entries, r"^BM_BatchedReadsMiss$")
     floor = bench_ms(entries, r"^BM_ReadlinkFloor$")
     both = f"{PROGRAM} / {IN_PROCESS}"
     inproc = f"{IN_PROCESS} / {IN_PROCESS}"
-    # A repeated scan uses the start names kept from the scans before it; a scan afresh, made
-    # where finding nothing may power the machine off, reads every process anew.
-    for kind, suffix in (("repeated", ""), ("afresh", "Afresh")):
-        hit = bench_ms(entries, rf"^BM_ProcessScanHit{suffix}$")
-        miss = bench_ms(entries, rf"^BM_ProcessScanMiss{suffix}$")
-        q = f"process running? ({peers['processes']} processes, scan {kind})"
-        # pgrep's 10× was set on the machine's own few hundred processes; it is shown there only.
-        table.ratio_row(q + ", hit", "pgrep -x", both, peers["pgrep_hit"], hit,
-                        10 if first else None)
-        table.ratio_row(q + ", miss", "pgrep -x", both, peers["pgrep_miss"], miss,
-                        10 if first else None)
-        table.ratio_row(q + ", hit", "autosuspend Processes", inproc,
-                        peers["autosuspend_processes_hit"], hit, 5)
-        table.ratio_row(q + ", miss", "autosuspend Processes", inproc,
-                        peers["autosuspend_processes_miss"], miss, 5)
-        ok = exe_only is not None and miss is not None and miss <= 2 * exe_only
-        table.row(q + ", miss", "the earlier executables-only scan", inproc, exe_only, miss,
-                  "Vespera ≤ 2×", ok)
-        table.row(q + ", miss", "floor: one readlink per process", inproc, floor, miss)
+    # Every scan reads every process afresh, by every name it goes by.
+    hit = bench_ms(entries, r"^BM_ProcessScanHit$")
+    miss = bench_ms(entries, r"^BM_ProcessScanMiss$")
+    q = f"process running? ({peers['processes']} processes)"
+    # pgrep's 10× was set on the machine's own few hundred processes; it is shown there only.
+    table.ratio_row(q + ", hit", "pgrep -x", both, peers["pgrep_hit"], hit, 10 if first else None)
+    table.ratio_row(q + ", miss", "pgrep -x", both, peers["pgrep_miss"], miss,
+                    10 if first else None)
+    table.ratio_row(q + ", hit", "autosuspend Processes", inproc,
+                    peers["autosuspend_processes_hit"], hit, 5)
+    table.ratio_row(q + ", miss", "autosuspend Processes", inproc,
+                    peers["autosuspend_processes_miss"], miss, 5)
+    table.row(q + ", miss", "the earlier scan afresh (three reads a process)", inproc, earlier,
+              miss)
+    table.row(q + ", miss", "three reads a process, the two files batched through io_uring",
+              inproc, batched, miss)
+    table.row(q + ", miss", "the earlier executables-only scan", inproc, exe_only, miss)
+    ok = floor is not None and miss is not None and miss <= 2 * floor
+    table.row(q + ", miss", "floor: one readlink per process", inproc, floor, miss,
+              "Vespera ≤ 2× floor", ok)
 
 
 def host_rows(table, vespera_path, peers_path):

@@ -21,6 +21,12 @@ if(VESPERA_INTEGRATION_TESTS)
     target_sources(vespera_integration_tests PRIVATE programs/rehearse/rehearsal_clock.cpp)
     gtest_discover_tests(vespera_integration_tests
                          PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
+    # A real program whose main thread ends while a worker runs on, for the process probe.
+    add_executable(vespera_leader_exits tests/helpers/leader_exits.cpp)
+    target_link_libraries(vespera_leader_exits PRIVATE Threads::Threads)
+    target_compile_definitions(vespera_integration_tests PRIVATE
+        VESPERA_LEADER_EXITS_HELPER="$<TARGET_FILE:vespera_leader_exits>")
+    add_dependencies(vespera_integration_tests vespera_leader_exits)
 endif()
 
 # End-to-end: each tests/e2e/*.sh runs with the build directory in VESPERA_BUILD_DIR.

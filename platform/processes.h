@@ -1,15 +1,56 @@
-// Processes: the machine's process list (EnumProcesses, OpenProcess, EnumProcessModules,
-// GetModuleBaseNameA, CloseHandle), and the names a process goes by besides its executable's:
-// the kernel's command name and the arguments it was started with. On Linux over /proc: a
-// process's first module is its executable, its base name that of /proc/<pid>/exe.
+// Processes: the machine's process list (EnumProcesses), and for each process the names it goes
+// by: the base name of its executable (GetModuleBaseNameA, or QueryFullProcessImageNameW where
+// the process opens only for limited access), the kernel's command name where the system keeps
+// one, and the arguments it was started with. On Linux over /proc: the executable is
+// /proc/<pid>/exe, the command name /proc/<pid>/comm, the arguments /proc/<pid>/cmdline.
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/types.h"
 
-constexpr uint32_t kProcessQueryInformation = 0x0400;
-constexpr uint32_t kProcessVmRead = 0x0010;
+// What ReadNames found of a process.
+enum class ProcessRead {
+    Read,        // the names in ProcessNames are those the system gave (some may be empty)
+    Ended,       // there is no such process any more: it ended since the enumeration
+    NoProgram,   // the system's own, which runs no program: a kernel thread, a zombie whose
+                 // threads have all ended, Windows' idle and System processes
+    Unreadable,  // it runs, and the system refuses every name of it: LastError() says why
+};
+
+// The names of one process, as ReadNames leaves them. Each text is terminated; an empty one was
+// not given.
+struct ProcessNames {
+    static constexpr uint32_t kImageSize = 256;
+    static constexpr uint32_t kCommandSize = 64;
+    static constexpr uint32_t kArgumentsSize = 4096;
+
+    // The base name of the executable, cut to kImageSize - 1 bytes.
+    char image[kImageSize] = {};
+    // Nonzero: the error of an image-name query that failed on a process opened for it (the
+    // error that GetModuleBaseNameA gave). An access refused, for which a call that needs less
+    // access was tried instead, is not such an error.
+    uint32_t imageError = 0;
+    // The kernel's command name (Linux: at most 15 characters, which a script run through its
+    // #! line takes from the script); Windows keeps no such name.
+    char command[kCommandSize] = {};
+    // The arguments, argv[0] first, each followed by a NUL, as many bytes as the system gave
+    // (at most kArgumentsSize): the last may be cut and then has no NUL. Windows gives them
+    // from 8.1 on.
+    uint32_t argumentsLength = 0;
+    char arguments[kArgumentsSize];
+};
+
+// Receives the processes of an enumeration, one id at a time.
+class ProcessVisitor {
+public:
+    // Returns false to end the enumeration here.
+    virtual bool Visit(uint32_t id) = 0;
+
+protected:
+    ~ProcessVisitor() = default;
+};
 
 class Processes {
 public:
@@ -18,41 +59,39 @@ public:
     // `bytesReturned`; when the list fills the buffer exactly, more processes may exist.
     // False on failure, with LastError() telling why.
     virtual bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) = 0;
-    // EnumProcesses, with beside each id its identity: a number that no earlier or later
-    // process with that id has (on Linux the inode of its /proc directory, which the kernel
-    // makes anew for each process), 0 where the system gives none. Fills at most `capacity`
-    // entries of each list and sets `count`; a full list may leave processes out, as above.
-    virtual bool EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
-                                       uint32_t& count) {
-        uint32_t bytesReturned = 0;
-        count = 0;
-        if (!EnumProcesses(ids, capacity * static_cast<uint32_t>(sizeof(uint32_t)), bytesReturned))
-            return false;
-        count = std::min<uint32_t>(bytesReturned / sizeof(uint32_t), capacity);
-        for (uint32_t i = 0; i < count; ++i) identities[i] = 0;
+    // Hands every process of the machine's list to `visitor`, in the system's order, until the
+    // visitor ends it. False when the list cannot be read whole (LastError() says why), also
+    // after some processes were handed over. This one lists the processes with EnumProcesses,
+    // growing its list while the enumeration fills it; a backend that can list them a part at
+    // a time hands each part over as it comes, so an enumeration ended early reads no more.
+    virtual bool VisitProcesses(ProcessVisitor& visitor) {
+        if (listed_.size() < kFirstListCapacity) listed_.resize(kFirstListCapacity);
+        uint32_t count = 0;
+        for (;;) {
+            const uint32_t capacity = static_cast<uint32_t>(listed_.size());
+            uint32_t bytes = 0;
+            if (!EnumProcesses(listed_.data(), capacity * 4, bytes)) return false;
+            count = std::min<uint32_t>(bytes / 4, capacity);
+            if (count < capacity || listed_.size() >= kMaxListCapacity) break;
+            listed_.resize(listed_.size() * 2);
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            if (!visitor.Visit(listed_[i])) break;
         return true;
     }
-    // OpenProcess(access, FALSE, id): a handle, 0 when the process cannot be opened.
-    virtual Handle OpenProcess(uint32_t access, uint32_t processId) = 0;
-    // EnumProcessModules: true with the first module (the executable's) in `firstModule`.
-    virtual bool FirstModule(Handle process, Handle& firstModule) = 0;
-    // GetModuleBaseNameA: copies the module's file name into `name` and returns the number of
-    // bytes copied, 0 on failure. A name that does not fit is cut to `size` bytes and may then
-    // be left without its NUL, as GetModuleBaseNameA leaves it: the caller terminates it.
-    virtual uint32_t GetModuleBaseName(Handle process, Handle module, char* name,
-                                       uint32_t size) = 0;
-    // The name the kernel keeps for the process besides its executable (Linux: its command
-    // name, at most 15 characters, which a script run through its #! line has from the script),
-    // cut to `size` - 1 bytes and terminated; returns its length, 0 when there is none (always
-    // on Windows, which keeps no such name).
-    virtual uint32_t GetCommandName(Handle process, char* name, uint32_t size) = 0;
-    // The arguments the process was started with, argv[0] first, each followed by a NUL, as many
-    // bytes as fit into `buffer`: the last argument may be cut and then has no NUL. Returns the
-    // bytes written, 0 when the system does not give them (Windows before 8.1). An argument
-    // that does not fit whole may also be left out.
-    virtual uint32_t GetArguments(Handle process, char* buffer, uint32_t size) = 0;
-    // CloseHandle.
-    virtual void CloseHandle(Handle process) = 0;
+    // Reads the names of process `id` into `names`. At most one process is open at a time,
+    // and none once it returns.
+    virtual ProcessRead ReadNames(uint32_t id, ProcessNames& names) = 0;
     // GetLastError of the failed call before.
     virtual uint32_t LastError() = 0;
+
+    // The first size of VisitProcesses's list, and the largest: far above any machine's process
+    // count (the largest Linux pid limit); the list stops growing there.
+    static constexpr size_t kFirstListCapacity = 256;
+    static constexpr size_t kMaxListCapacity = size_t{1} << 22;
+
+private:
+    // Grown to the machine's size and kept, so that an enumeration allocates only on a machine
+    // with more processes than ever before.
+    std::vector<uint32_t> listed_;
 };

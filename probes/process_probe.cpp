@@ -1,56 +1,69 @@
 // CheckProcesses: is any program named in the ProcName slots running on this machine?
-// A program goes by the base name of its executable, and, for the processes whose executable
-// matches no slot, by the names its user started it with: the kernel's command name (which a
-// script run through its #! line takes from the script), the base name of argv[0], and the base
-// name of the first argument not beginning with '-' (the script that an interpreter runs).
-// Every process of the machine's list is examined; the id list grows to the machine's size and
-// is kept, so a scan allocates only when the machine has more processes than ever before. A
-// repeated scan passes over the start names of the processes that recent scans found naming
-// nothing (KeptStartNames); a scan afresh reads them all.
+// A program goes by the base name of its executable, and by the names its user started it with:
+// the kernel's command name (which a script run through its #! line takes from the script), the
+// base name of argv[0], and the base name of the first argument not beginning with '-' (the
+// script that an interpreter runs). Every process of the machine's list is read afresh at every
+// scan, whatever its state; only those that run no program (kernel threads, zombies whose
+// threads have all ended) are passed over.
+//
+// A scan that cannot look does not answer "nothing runs": when the process list cannot be read,
+// or a running process cannot be read for any of its names, the step counts as use, the first
+// such scan of a run says why in a WRN line, and the living status and the check command name
+// it (processBlind).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "service/service_module.h"
 
 namespace {
 
-constexpr size_t kFirstIdCapacity = 256;
-// Far above any machine's process count (the largest Linux pid limit); the list stops growing
-// here and the scan goes on with the ids it has.
-constexpr size_t kMaxIdCapacity = size_t{1} << 22;
+// The string table's rows that name why a scan could not look.
+constexpr uint32_t kBlindNoListRow = 850;
+constexpr uint32_t kBlindUnreadableRow = 851;
+constexpr int kBlindNoteFormatSize = 160;
 
 // The characters of a command name that the kernel keeps.
 constexpr size_t kCommandNameLength = 15;
-// Room for the start of a process's arguments: the program and the script an interpreter runs
-// come first; an argument that does not fit whole is not looked at.
-constexpr uint32_t kArgumentsSize = 4096;
 
-// Lower-cases A to Z in place, as the settings reader lower-cases the ProcName slots.
-void LowerAscii(char* text) {
+// ---- Name comparison: the one place where names are folded and compared. ----
+
+// Folds `text` in place as the settings reader folds the ProcName slots: A to Z become a to z.
+void FoldName(char* text) {
     for (; *text != '\0'; ++text) {
         if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
     }
 }
 
+// Whether the folded `name` is the listed slot text `listed`.
+bool SameName(const char* name, const char* listed) { return std::strcmp(name, listed) == 0; }
+
+// Whether the folded command name `command` (of `length` bytes, the kernel's whole 15) is the
+// start of the listed slot text `listed`, which is longer than the kernel keeps.
+bool SameNameStart(const char* command, size_t length, const char* listed) {
+    return std::memcmp(listed, command, length) == 0;
+}
+
+// ---- The name rules. ----
+
 // The lowest slot equal to `name`, kProcSlots when none is. An empty name matches nothing.
 int SlotOf(const Settings& settings, const char* name) {
     if (name[0] == '\0') return kProcSlots;
     int slot = 0;
-    while (slot < kProcSlots && std::strcmp(name, settings.ProcName[slot]) != 0) ++slot;
+    while (slot < kProcSlots && !SameName(name, settings.ProcName[slot])) ++slot;
     return slot;
 }
 
-// The lowest slot that the lower-cased command name stands for: a slot equal to it, or, for a
-// slot longer than the kernel keeps, one whose first 15 characters are the command name.
+// The lowest slot that the folded command name stands for: a slot equal to it, or, for a slot
+// longer than the kernel keeps, one whose first 15 characters are the command name.
 int SlotOfCommandName(const Settings& settings, const char* command) {
     const size_t length = std::strlen(command);
     if (length == 0) return kProcSlots;
     for (int slot = 0; slot < kProcSlots; ++slot) {
         const char* listed = settings.ProcName[slot];
         if (std::strlen(listed) > kCommandNameLength) {
-            if (length == kCommandNameLength && std::memcmp(listed, command, length) == 0)
-                return slot;
-        } else if (std::strcmp(listed, command) == 0) {
+            if (length == kCommandNameLength && SameNameStart(command, length, listed)) return slot;
+        } else if (SameName(command, listed)) {
             return slot;
         }
     }
@@ -58,7 +71,7 @@ int SlotOfCommandName(const Settings& settings, const char* command) {
 }
 
 // The base name of `path` (what follows its last '/' or '\\'), cut to 31 characters as the
-// settings reader cuts a slot, and lower-cased.
+// settings reader cuts a slot, and folded.
 void BaseName(const char* path, char (&name)[kNameSize]) {
     const char* base = path;
     for (const char* at = path; *at != '\0'; ++at)
@@ -66,7 +79,7 @@ void BaseName(const char* path, char (&name)[kNameSize]) {
     const size_t length = std::min(std::strlen(base), sizeof name - 1);
     std::memcpy(name, base, length);
     name[length] = '\0';
-    LowerAscii(name);
+    FoldName(name);
 }
 
 // The lowest slot named by the base name of argv[0] or of the first later argument that does
@@ -90,38 +103,55 @@ int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t le
     return best;
 }
 
-// The lowest slot named by the process's command name or its arguments, kProcSlots for none.
-int SlotOfStartNames(Processes& processes, Handle process, const Settings& settings) {
-    int best = kProcSlots;
+// The lowest slot that any name of the process stands for, kProcSlots for none.
+int SlotOfNames(const Settings& settings, const ProcessNames& names) {
+    char image[kNameSize];
+    BaseName(names.image, image);
+    int best = SlotOf(settings, image);
+    if (best == 0) return best;
     char command[kNameSize];
-    if (processes.GetCommandName(process, command, sizeof command) != 0) {
-        LowerAscii(command);
-        best = SlotOfCommandName(settings, command);
-    }
-    char arguments[kArgumentsSize];
-    const uint32_t length =
-        std::min(processes.GetArguments(process, arguments, sizeof arguments), kArgumentsSize);
-    if (length != 0) best = std::min(best, SlotOfArguments(settings, arguments, length));
+    const size_t length = std::min(std::strlen(names.command), sizeof command - 1);
+    std::memcpy(command, names.command, length);
+    command[length] = '\0';
+    FoldName(command);
+    best = std::min(best, SlotOfCommandName(settings, command));
+    const uint32_t given = std::min(names.argumentsLength, ProcessNames::kArgumentsSize);
+    if (given != 0) best = std::min(best, SlotOfArguments(settings, names.arguments, given));
     return best;
 }
 
-// Fills `ids` and `identities` with the machine's processes, doubling the lists while the
-// enumeration fills them to the last entry (more processes may exist then). False when the
-// enumeration fails.
-bool EnumerateAll(Processes& processes, std::vector<uint32_t>& ids,
-                  std::vector<uint64_t>& identities, uint32_t& count) {
-    if (ids.size() < kFirstIdCapacity) ids.resize(kFirstIdCapacity);
-    for (;;) {
-        identities.resize(ids.size());
-        const uint32_t capacity = static_cast<uint32_t>(ids.size());
-        count = 0;
-        if (!processes.EnumProcessIdentities(ids.data(), identities.data(), capacity, count))
-            return false;
-        if (count > capacity) count = capacity;
-        if (count < capacity || ids.size() >= kMaxIdCapacity) return true;
-        ids.resize(ids.size() * 2);
-    }
+// What SlotOfProcess answers for a running process that cannot be read for any name.
+constexpr int kSlotUnreadable = -1;
+
+// Whether the system gave no name at all for the process.
+bool Nameless(const ProcessNames& names) {
+    return names.image[0] == '\0' && names.command[0] == '\0' && names.argumentsLength == 0;
 }
+
+// The scan of one enumeration: every process read, until the first that a slot names.
+class Scan final : public ProcessVisitor {
+public:
+    explicit Scan(ServiceModule& module) : module_(module) {}
+    bool Visit(uint32_t id) override {
+        slot = module_.SlotOfProcess(id, names_);
+        if (slot == kSlotUnreadable) {
+            if (unreadableId == 0) {
+                unreadableId = id;
+                unreadableError = module_.processReadError;
+            }
+            return true;
+        }
+        return slot >= kProcSlots;
+    }
+
+    int slot = kProcSlots;
+    uint32_t unreadableId = 0;  // the first process that could not be read, 0 for none
+    uint32_t unreadableError = 0;
+
+private:
+    ServiceModule& module_;
+    ProcessNames names_;
+};
 
 }  // namespace
 
@@ -143,66 +173,87 @@ bool ServiceModule::CheckShutdownLocks() {
 }
 
 // A shutdown lock that a program holds counts as a listed program that runs.
-bool ServiceModule::CheckProcesses(ProcessScan scan) {
-    if (CheckListedProcesses(scan)) return true;
+bool ServiceModule::CheckProcesses() {
+    if (CheckListedProcesses()) return true;
     return CheckShutdownLocks();
 }
 
-bool ServiceModule::CheckListedProcesses(ProcessScan scan) {
+bool ServiceModule::CheckListedProcesses() {
+    processBlind = ProcessBlind::None;
     if (settings.ProcNameCount == 0) return false;
 
-    uint32_t count = 0;
-    if (!EnumerateAll(os.processes, processIds, processIdentities, count)) {
-        VLOG(ERR, "     Error --- EnumProcesses(); function error! [%d]\n",
-             os.processes.LastError());
-        return false;
+    Scan scan(*this);
+    if (!os.processes.VisitProcesses(scan)) {
+        const uint32_t error = os.processes.LastError();
+        VLOG(ERR, "     Error --- EnumProcesses(); function error! [%d]\n", error);
+        return CannotLook(ProcessBlind::NoList, 0, error);
     }
-
-    keptStartNames.BeginScan(settings.ProcName, scan == ProcessScan::Afresh);
-    for (uint32_t i = 0; i < count; ++i) {
-        const int slot = SlotOfProcess(processIds[i], processIdentities[i]);
-        if (slot < kProcSlots) {
-            keptStartNames.EndScan();
-            VLOG_STEP(LOG, "[%s] Under execute!\n", settings.ProcName[slot]);
-            return true;
-        }
+    if (scan.slot >= 0 && scan.slot < kProcSlots) {
+        VLOG_STEP(LOG, "[%s] Under execute!\n", settings.ProcName[scan.slot]);
+        return true;
     }
-    keptStartNames.EndScan();
+    if (scan.unreadableId != 0)
+        return CannotLook(ProcessBlind::Unreadable, scan.unreadableId, scan.unreadableError);
     VLOG_STEP(LOG, "All process stopped!\n");
     return false;
 }
 
-int ServiceModule::SlotOfProcess(uint32_t id, uint64_t identity) {
-    Handle process = os.processes.OpenProcess(kProcessQueryInformation | kProcessVmRead, id);
-    if (process == 0) return kProcSlots;
-    Handle module = 0;
-    if (!os.processes.FirstModule(process, module)) {
-        os.processes.CloseHandle(process);
-        return kProcSlots;
-    }
-    char name[kNameSize];
-    const uint32_t length = os.processes.GetModuleBaseName(process, module, name, sizeof name);
-    if (length == 0) {
-        VLOG(ERR, "     Error --- GetModuleBaseName(); function error! [%d]\n",
-             os.processes.LastError());
-        os.processes.CloseHandle(process);
-        return kProcSlots;
-    }
-    // A name of 32 characters or more keeps its first 31, the cut the settings reader
-    // makes, so a long configured name still matches its program.
-    name[length < sizeof name ? length : sizeof name - 1] = '\0';
-    LowerAscii(name);
+bool ServiceModule::CannotLook(ProcessBlind why, uint32_t id, uint32_t error) {
+    processBlind = why;
+    processBlindId = id;
+    processBlindError = error;
+    if (why == ProcessBlind::Unreadable)
+        VLOG_STEP(LOG, "[pid %u] Not readable, counted as running!\n", id);
+    if (processBlindWarned) return true;
+    processBlindWarned = true;
+    if (why == ProcessBlind::NoList)
+        VLOG_ALWAYS(WRN,
+                    "     Warning --- the process list cannot be read [%u]; every such step "
+                    "counts as use\n",
+                    error);
+    else
+        VLOG_ALWAYS(WRN,
+                    "     Warning --- process %u cannot be read for its names [%u]; every "
+                    "such step counts as use\n",
+                    id, error);
+    return true;
+}
 
-    int slot = SlotOf(settings, name);
-    if (slot == kProcSlots) {
-        // The start names cost two reads: a process that a recent scan found naming nothing,
-        // and that still has its identity and executable, is not read again.
-        const uint64_t executable = KeptStartNames::ExecutableKey(name);
-        if (!keptStartNames.NamesNothing(id, identity, executable)) {
-            slot = SlotOfStartNames(os.processes, process, settings);
-            if (slot == kProcSlots) keptStartNames.Keep(id, identity, executable);
-        }
+bool ServiceModule::ComposeProcessBlindNote(char* text, size_t size) {
+    if (size != 0) text[0] = '\0';
+    if (processBlind == ProcessBlind::None || size == 0) return false;
+    char format[kBlindNoteFormatSize];
+    if (processBlind == ProcessBlind::NoList) {
+        os.strings.LoadString(os.instance, kBlindNoListRow, format, sizeof format);
+        std::snprintf(text, size, format, processBlindError);
+    } else {
+        os.strings.LoadString(os.instance, kBlindUnreadableRow, format, sizeof format);
+        std::snprintf(text, size, format, processBlindId, processBlindError);
     }
-    os.processes.CloseHandle(process);
-    return slot;
+    return true;
+}
+
+void ServiceModule::AppendProcessBlindNote(char* text, size_t size) {
+    char note[kLivingStatusSize];
+    if (!ComposeProcessBlindNote(note, sizeof note)) return;
+    const size_t used = std::strlen(text);
+    if (used + 1 < size) std::snprintf(text + used, size - used, "%s%s", used ? "／" : "", note);
+}
+
+int ServiceModule::SlotOfProcess(uint32_t id, ProcessNames& names) {
+    switch (os.processes.ReadNames(id, names)) {
+    case ProcessRead::Ended:
+    case ProcessRead::NoProgram: return kProcSlots;
+    case ProcessRead::Unreadable:
+        processReadError = os.processes.LastError();
+        return kSlotUnreadable;
+    case ProcessRead::Read: break;
+    }
+    if (names.imageError != 0)
+        VLOG(ERR, "     Error --- GetModuleBaseName(); function error! [%d]\n", names.imageError);
+    if (Nameless(names)) {
+        processReadError = names.imageError != 0 ? names.imageError : os.processes.LastError();
+        return kSlotUnreadable;
+    }
+    return SlotOfNames(settings, names);
 }

@@ -1,7 +1,10 @@
-// How a process scan may use what the scans before it read.
+// Why the last process scan could not look, when it could not: such a scan counts as use.
 #pragma once
 
-enum class ProcessScan {
-    Afresh,    // every process read anew
-    Repeated,  // the start names kept from recent scans used
+#include <cstdint>
+
+enum class ProcessBlind : uint8_t {
+    None,        // the scan looked at every process
+    NoList,      // the process list could not be read
+    Unreadable,  // a running process could not be read for any of its names
 };

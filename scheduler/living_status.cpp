@@ -62,6 +62,7 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
 void ServiceModule::PublishLivingStatus() {
     char text[kLivingStatusSize];
     ComposeLivingStatus(text, sizeof text);
+    AppendProcessBlindNote(text, sizeof text);  // a look for programs that could not be made
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);
     os.dispatcher.PublishStatus(livingStatus);

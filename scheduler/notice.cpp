@@ -11,10 +11,9 @@ namespace {
 
 constexpr uint32_t kNoticeRow = 508;
 
-// Whether the machine is in use, by the same probes as an extension step of this trigger. The
-// processes are read afresh: finding nothing lets the announced shutdown go ahead.
+// Whether the machine is in use, by the same probes as an extension step of this trigger.
 bool InUse(ServiceModule& m) {
-    if (stepCalls.checkProcesses(m, ProcessScan::Afresh)) return true;
+    if (stepCalls.checkProcesses(m)) return true;
     return m.settings.ShutdownTrigger != TriggerTime && stepCalls.checkHosts(m);
 }
 

@@ -5,9 +5,7 @@
 
 namespace {
 
-bool ModuleCheckProcesses(ServiceModule& module, ProcessScan scan) {
-    return module.CheckProcesses(scan);
-}
+bool ModuleCheckProcesses(ServiceModule& module) { return module.CheckProcesses(); }
 bool ModuleCheckHosts(ServiceModule& module) { return module.CheckHosts(); }
 void ModuleShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
 

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
-#include "probes/process_scan.h"
-
 class ServiceModule;
 
 struct StepCalls {
-    bool (*checkProcesses)(ServiceModule& module, ProcessScan scan);
+    bool (*checkProcesses)(ServiceModule& module);
     bool (*checkHosts)(ServiceModule& module);
     void (*shutdownProc)(ServiceModule& module, int32_t kind);
 };

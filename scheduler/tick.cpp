@@ -13,8 +13,7 @@ void StandbyStep(ServiceModule& m) {
     if (m.lapMinutes < static_cast<uint32_t>(m.settings.ShudownRange)) return;  // start-up guard
     const int32_t trigger = m.settings.ShutdownTrigger;
     if (m.IsShutdownWindow()) {
-        // Finding nothing here may end in a shutdown: the processes are read afresh.
-        bool active = stepCalls.checkProcesses(m, ProcessScan::Afresh);
+        bool active = stepCalls.checkProcesses(m);
         if (!active && (trigger == TriggerClientExtend || trigger == TriggerClientDepend)) {
             active = stepCalls.checkHosts(m);
             if (m.hostPassAbandoned) return;  // a stop ended the pass: no decision
@@ -39,10 +38,9 @@ void ExtendStep(ServiceModule& m) {
         return;
     }
     if (!IsProbeStep(m.extendMinutes, m.settings.CheckCycle)) return;
-    // Only a probe step past the wait may end in a shutdown; it reads the processes afresh, the
-    // steps before it may pass over what recent scans read.
+    // Only a probe step past the wait may end in a shutdown.
     const bool pastWait = m.idleMinutes > m.settings.WaitTime;
-    if (stepCalls.checkProcesses(m, pastWait ? ProcessScan::Afresh : ProcessScan::Repeated)) {
+    if (stepCalls.checkProcesses(m)) {
         m.idleMinutes = 0;
     } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
         m.idleMinutes = 0;

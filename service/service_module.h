@@ -14,7 +14,7 @@
 
 #include "log/log_file.h"
 #include "platform/platform.h"
-#include "probes/kept_start_names.h"
+#include "probes/process_scan.h"
 #include "scheduler/window_calendar.h"
 #include "settings/settings.h"
 
@@ -207,13 +207,19 @@ public:
     void WarnWritableOwnFiles();
 
     // ---- Probes (probes/) ----
-    // A scan afresh reads every process's names; a repeated scan passes over the start names
-    // that recent scans found naming nothing. The scan whose "nothing found" may power the
-    // machine off is made afresh.
-    bool CheckProcesses(ProcessScan scan = ProcessScan::Afresh);
-    bool CheckListedProcesses(ProcessScan scan);
-    // The lowest slot that names process `id`, kProcSlots for none.
-    int SlotOfProcess(uint32_t id, uint64_t identity);
+    // Every scan reads every process afresh. A scan that cannot look counts as use.
+    bool CheckProcesses();
+    bool CheckListedProcesses();
+    // The lowest slot that names process `id`, kProcSlots for none, -1 when it runs and cannot
+    // be read for any name (with processReadError set); `names` is the room to read them into.
+    int SlotOfProcess(uint32_t id, ProcessNames& names);
+    // Records why the scan could not look, says so once a run, and answers true: in use.
+    bool CannotLook(ProcessBlind why, uint32_t id, uint32_t error);
+    // The text that names why the last scan could not look, for the living status and the
+    // check command; false when it looked.
+    bool ComposeProcessBlindNote(char* text, size_t size);
+    // Appends that text to the living status `text` (of `size` bytes), when there is one.
+    void AppendProcessBlindNote(char* text, size_t size);
     bool OpenPingSocket();
     int ClosePingSocket();
     bool CheckHosts();
@@ -287,12 +293,13 @@ public:
     WindowSteps windowSteps;
     bool windowRepeatLogged = false;
 
-    // Process probe (probes/): the id and identity lists, kept between calls so that a scan
-    // allocates only when the machine has more processes than ever before, and the processes
-    // whose start names recent scans found naming nothing.
-    std::vector<uint32_t> processIds;
-    std::vector<uint64_t> processIdentities;
-    KeptStartNames keptStartNames;
+    // Process probe (probes/): why the last scan could not look (the process, the error), the
+    // error of the last process that could not be read, and whether a run has said so.
+    ProcessBlind processBlind = ProcessBlind::None;
+    uint32_t processBlindId = 0;
+    uint32_t processBlindError = 0;
+    uint32_t processReadError = 0;
+    bool processBlindWarned = false;
 
     // Host probe (probes/). echoSequence is process-wide: every probe of the process shares it.
     uintptr_t pingSocket = kInvalidSocket;

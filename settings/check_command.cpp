@@ -130,6 +130,10 @@ int ServiceModule::RunCheckCommand() {
     TextSinkOf problemLine([&](const char* text) { Say(out, "  %s\n", text); });
     const int problems = CheckSettings(true, problemLine) + CheckWindowLength(*this, problemLine);
     if (problems == 0) Say(out, "  none\n");
+    // One look for the listed programs: a look that cannot be made is named.
+    char blind[kLivingStatusSize];
+    CheckListedProcesses();
+    if (ComposeProcessBlindNote(blind, sizeof blind)) Say(out, "Programs: %s\n", blind);
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))

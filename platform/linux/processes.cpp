@@ -1,31 +1,56 @@
-// LinuxProcesses: EnumProcesses over the numeric entries of /proc, read with getdents64 into a
-// fixed buffer so a scan allocates nothing; a process opened by reading its exe link by path,
-// relative to the /proc directory that the enumeration keeps open.
+// LinuxProcesses: the process list and each process's names over /proc, read by path relative
+// to the open /proc directory.
 #include "platform/linux/processes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr char kDeletedSuffix[] = " (deleted)";
+// The flag of a kernel thread in the flags field of a stat line (PF_KTHREAD).
+constexpr unsigned long kKernelThreadFlag = 0x00200000;
+// The field of a stat line that holds the flags, counted from the state (the 3rd field) on.
+constexpr int kFlagsAfterState = 6;
 
-// The pid that a /proc entry names, 0 when the name is not all digits or out of range.
-uint32_t PidOfEntry(const char* name) {
-    uint64_t pid = 0;
+// The number that a /proc entry names, 0 when the name is not all digits or out of range.
+uint32_t NumberOfEntry(const char* name) {
+    uint64_t number = 0;
     if (*name == '\0') return 0;
     for (; *name != '\0'; ++name) {
         if (*name < '0' || *name > '9') return 0;
-        pid = pid * 10 + static_cast<uint64_t>(*name - '0');
-        if (pid > 0xFFFFFFFFu) return 0;
+        number = number * 10 + static_cast<uint64_t>(*name - '0');
+        if (number > 0xFFFFFFFFu) return 0;
     }
-    return static_cast<uint32_t>(pid);
+    return static_cast<uint32_t>(number);
+}
+
+bool IsGone(int error) { return error == ENOENT || error == ESRCH; }
+
+// Reads the directory `dir` a buffer at a time and hands each numeric entry to `each`, until it
+// returns false. False with errno set when the directory cannot be read.
+template <typename Each>
+bool ForEachNumericEntry(int dir, Each each) {
+    alignas(8) char buffer[16384];
+    for (;;) {
+        const ssize_t got = getdents64(dir, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) return false;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const uint32_t number = NumberOfEntry(entry->d_name);
+            if (number != 0 && !each(number)) return true;
+        }
+    }
 }
 
 }  // namespace
@@ -34,48 +59,13 @@ LinuxProcesses::~LinuxProcesses() {
     if (procDir_ >= 0) close(procDir_);
 }
 
-bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) {
-    uint32_t count = 0;
-    const bool listed = Enumerate(ids, nullptr, capacityBytes / sizeof(uint32_t), count);
-    bytesReturned = count * sizeof(uint32_t);
-    return listed;
-}
-
-bool LinuxProcesses::EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
-                                           uint32_t& count) {
-    return Enumerate(ids, identities, capacity, count);
-}
-
-bool LinuxProcesses::Enumerate(uint32_t* ids, uint64_t* identities, uint32_t capacity,
-                               uint32_t& count) {
-    count = 0;
+bool LinuxProcesses::OpenProcDir() {
     // Each enumeration reads /proc afresh; the directory stays open for the paths below it.
     if (procDir_ >= 0) close(procDir_);
     procDir_ = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (procDir_ < 0) {
-        lastError_ = static_cast<uint32_t>(errno);
-        return false;
-    }
-    alignas(8) char buffer[16384];
-    while (count < capacity) {
-        const ssize_t got = getdents64(procDir_, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            lastError_ = static_cast<uint32_t>(errno);
-            return false;
-        }
-        for (ssize_t at = 0; at < got && count < capacity;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const uint32_t pid = PidOfEntry(entry->d_name);
-            if (pid == 0) continue;
-            // The entry's inode is that of the process's /proc directory: the kernel makes a
-            // new one for a new process, and a pid's inode changes with the process it names.
-            if (identities != nullptr) identities[count] = entry->d_ino;
-            ids[count++] = pid;
-        }
-    }
-    return true;
+    if (procDir_ >= 0) return true;
+    lastError_ = static_cast<uint32_t>(errno);
+    return false;
 }
 
 int LinuxProcesses::ProcDir() {
@@ -83,91 +73,132 @@ int LinuxProcesses::ProcDir() {
     return procDir_;
 }
 
-Handle LinuxProcesses::OpenProcess(uint32_t, uint32_t processId) {
-    if (processId == 0 || !ReadExecutable(processId)) return 0;
-    return processId;
-}
-
-bool LinuxProcesses::ReadExecutable(Handle pid) {
-    exeOf_ = 0;
-    char path[40];
-    std::snprintf(path, sizeof path, "%llu/exe", static_cast<unsigned long long>(pid));
-    const ssize_t length = readlinkat(ProcDir(), path, exePath_, sizeof exePath_ - 1);
-    if (length <= 0) {
-        lastError_ = length < 0 ? static_cast<uint32_t>(errno) : static_cast<uint32_t>(ENOENT);
+bool LinuxProcesses::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) {
+    bytesReturned = 0;
+    if (!OpenProcDir()) return false;
+    const uint32_t capacity = capacityBytes / sizeof(uint32_t);
+    uint32_t count = 0;
+    const bool listed = count < capacity && ForEachNumericEntry(procDir_, [&](uint32_t pid) {
+                            ids[count++] = pid;
+                            return count < capacity;
+                        });
+    if (!listed && capacity != 0) {
+        lastError_ = static_cast<uint32_t>(errno);
         return false;
     }
-    exePath_[length] = '\0';
+    bytesReturned = count * sizeof(uint32_t);
+    return true;
+}
+
+bool LinuxProcesses::VisitProcesses(ProcessVisitor& visitor) {
+    if (!OpenProcDir()) return false;
+    if (ForEachNumericEntry(procDir_, [&](uint32_t pid) { return visitor.Visit(pid); }))
+        return true;
+    lastError_ = static_cast<uint32_t>(errno);
+    return false;
+}
+
+int LinuxProcesses::ReadImage(const char* path, ProcessNames& names) {
+    char link[4096];
+    const ssize_t length = readlinkat(ProcDir(), path, link, sizeof link - 1);
+    if (length <= 0) return length < 0 ? errno : ENOENT;
+    size_t total = static_cast<size_t>(length);
+    link[total] = '\0';
     // An executable replaced or removed since the start shows as "<path> (deleted)".
     const size_t suffixLength = sizeof kDeletedSuffix - 1;
-    const size_t total = static_cast<size_t>(length);
-    if (total > suffixLength && std::strcmp(exePath_ + total - suffixLength, kDeletedSuffix) == 0)
-        exePath_[total - suffixLength] = '\0';
-    exeOf_ = pid;
-    return true;
-}
-
-bool LinuxProcesses::FirstModule(Handle process, Handle& firstModule) {
-    if (process == 0 || (exeOf_ != process && !ReadExecutable(process))) return false;
-    firstModule = kExecutableModule;
-    return true;
-}
-
-uint32_t LinuxProcesses::GetModuleBaseName(Handle process, Handle module, char* name,
-                                           uint32_t size) {
-    if (process == 0 || module != kExecutableModule || name == nullptr || size == 0) {
-        lastError_ = static_cast<uint32_t>(EINVAL);
-        return 0;
+    if (total > suffixLength && std::strcmp(link + total - suffixLength, kDeletedSuffix) == 0) {
+        total -= suffixLength;
+        link[total] = '\0';
     }
-    if (exeOf_ != process && !ReadExecutable(process)) return 0;
-    const char* slash = std::strrchr(exePath_, '/');
-    const char* base = slash != nullptr ? slash + 1 : exePath_;
-    size_t length = std::strlen(base);
-    if (length == 0) {
-        lastError_ = static_cast<uint32_t>(ENOENT);
-        return 0;
-    }
-    if (length > size - 1) length = size - 1;
-    std::memcpy(name, base, length);
-    name[length] = '\0';
-    return static_cast<uint32_t>(length);
+    const char* slash = std::strrchr(link, '/');
+    const char* base = slash != nullptr ? slash + 1 : link;
+    const size_t cut = std::min(std::strlen(base), sizeof names.image - 1);
+    std::memcpy(names.image, base, cut);
+    names.image[cut] = '\0';
+    return 0;
 }
 
-long LinuxProcesses::ReadProcFile(Handle pid, const char* file, char* buffer, uint32_t size) {
-    char path[48];
-    std::snprintf(path, sizeof path, "%llu/%s", static_cast<unsigned long long>(pid), file);
+long LinuxProcesses::ReadProcFile(const char* path, char* buffer, uint32_t size) {
     const int fd = openat(ProcDir(), path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        lastError_ = static_cast<uint32_t>(errno);
-        return -1;
-    }
+    if (fd < 0) return -1;
     ssize_t got;
     while ((got = read(fd, buffer, size)) < 0 && errno == EINTR) {}
-    if (got < 0) lastError_ = static_cast<uint32_t>(errno);
+    const int error = errno;
     close(fd);
+    errno = error;
     return static_cast<long>(got);
 }
 
-uint32_t LinuxProcesses::GetCommandName(Handle process, char* name, uint32_t size) {
-    if (process == 0 || name == nullptr || size == 0) return 0;
-    char comm[64];  // the kernel keeps 15 characters and ends the file with a newline
-    long got = ReadProcFile(process, "comm", comm, sizeof comm);
-    if (got <= 0) return 0;
-    if (comm[got - 1] == '\n') --got;
-    size_t length = static_cast<size_t>(got);
-    if (length > size - 1) length = size - 1;
-    std::memcpy(name, comm, length);
-    name[length] = '\0';
-    return static_cast<uint32_t>(length);
+ProcessRead LinuxProcesses::ClassifyLinkless(uint32_t id) {
+    char path[32];
+    std::snprintf(path, sizeof path, "%u/stat", id);
+    char line[1024];
+    const long got = ReadProcFile(path, line, sizeof line - 1);
+    if (got < 0) return IsGone(errno) ? ProcessRead::Ended : ProcessRead::Read;
+    line[got] = '\0';
+    // The command name in parentheses may hold anything, ')' too: the fields follow the last.
+    const char* at = std::strrchr(line, ')');
+    if (at == nullptr) return ProcessRead::Read;
+    ++at;
+    for (int field = 0; field < kFlagsAfterState && at != nullptr; ++field)
+        at = std::strchr(at + 1, ' ');
+    if (at == nullptr) return ProcessRead::Read;
+    const unsigned long flags = std::strtoul(at + 1, nullptr, 10);
+    return (flags & kKernelThreadFlag) != 0 ? ProcessRead::NoProgram : ProcessRead::Read;
 }
 
-uint32_t LinuxProcesses::GetArguments(Handle process, char* buffer, uint32_t size) {
-    if (process == 0 || buffer == nullptr || size == 0) return 0;
+bool LinuxProcesses::ReadThroughLiveThread(uint32_t id, ProcessNames& names, char* base,
+                                           size_t size) {
+    char path[64];
+    std::snprintf(path, sizeof path, "%u/task", id);
+    const int tasks = openat(ProcDir(), path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) return false;
+    bool found = false;
+    ForEachNumericEntry(tasks, [&](uint32_t tid) {
+        if (tid == id) return true;
+        std::snprintf(path, sizeof path, "%u/task/%u/exe", id, tid);
+        if (ReadImage(path, names) != 0) return true;
+        std::snprintf(base, size, "%u/task/%u", id, tid);
+        found = true;
+        return false;
+    });
+    close(tasks);
+    return found;
+}
+
+ProcessRead LinuxProcesses::ReadNames(uint32_t id, ProcessNames& names) {
+    names.image[0] = '\0';
+    names.imageError = 0;
+    names.command[0] = '\0';
+    names.argumentsLength = 0;
+    if (id == 0) return ProcessRead::Ended;
+    char base[48];  // the directory whose exe and cmdline name the process
+    std::snprintf(base, sizeof base, "%u", id);
+    char path[64];
+    std::snprintf(path, sizeof path, "%s/exe", base);
+    const int imageError = ReadImage(path, names);
+    if (IsGone(imageError)) {
+        // A kernel thread has a working directory and no executable, which one readlink tells
+        // (cheaper than its stat line). So has, for the moment between giving up its memory
+        // and its files, a main thread that is ending: that process is passed over as one that
+        // ends. A zombie, and a thread group whose leader has ended, have neither.
+        std::snprintf(path, sizeof path, "%s/cwd", base);
+        char cwd[8];
+        if (readlinkat(ProcDir(), path, cwd, sizeof cwd) > 0) return ProcessRead::NoProgram;
+        const ProcessRead kind = ClassifyLinkless(id);
+        if (kind != ProcessRead::Read) return kind;
+        if (!ReadThroughLiveThread(id, names, base, sizeof base)) return ProcessRead::NoProgram;
+    }
+    // The command name is the leader's, the process's own, whichever thread is read.
+    std::snprintf(path, sizeof path, "%u/comm", id);
+    long got = ReadProcFile(path, names.command, sizeof names.command - 1);
+    if (got < 0 && IsGone(errno)) return ProcessRead::Ended;
+    if (got > 0 && names.command[got - 1] == '\n') --got;
+    names.command[got > 0 ? got : 0] = '\0';
+    std::snprintf(path, sizeof path, "%s/cmdline", base);
     // One read: the kernel hands over the start of the argument area, as much as fits.
-    const long got = ReadProcFile(process, "cmdline", buffer, size);
-    return got > 0 ? static_cast<uint32_t>(got) : 0;
-}
-
-void LinuxProcesses::CloseHandle(Handle process) {
-    if (process != 0 && exeOf_ == process) exeOf_ = 0;
+    got = ReadProcFile(path, names.arguments, sizeof names.arguments);
+    names.argumentsLength = got > 0 ? static_cast<uint32_t>(got) : 0;
+    lastError_ = static_cast<uint32_t>(imageError != 0 ? imageError : 0);
+    return ProcessRead::Read;
 }

@@ -1,14 +1,18 @@
-// LinuxProcesses: the process list over /proc. Opening a process reads its /proc/<pid>/exe link
-// by path, the one system call that every process of a scan costs; a process whose link cannot
-// be read (a kernel thread, a zombie, a process that has ended, another user's process) cannot
-// be opened. The handle is the pid; its first module is its executable, whose base name is the
-// last component of the link. The command name and the arguments are read from /proc/<pid>/comm
-// and /proc/<pid>/cmdline by path when asked for. A pid reused between these calls shows the new
-// process, which is a running program too. The paths are taken relative to /proc, which the
-// enumeration opens and keeps open until the next one, sparing every lookup its first step.
-// The enumeration gives each pid's identity for nothing: the inode number of its /proc entry,
-// which getdents reports beside the name.
-// Used by one thread at a time: the link of the process opened last is kept for its queries.
+// LinuxProcesses: the process list over /proc. The enumeration reads the numeric entries of /proc
+// with getdents64 into a fixed buffer and hands each part to the visitor as it comes, so a scan
+// that ends at a match lists no further. A process's names are read by path relative to the
+// /proc directory that the enumeration keeps open: the executable's base name from the exe link
+// (the one system call that every process costs), the command name from comm, the arguments
+// from cmdline.
+//
+// A process whose exe link has no target is looked at closer: a kernel thread (it has a working
+// directory) runs no program; one that has ended since is told by its stat line; a thread group
+// whose leader has ended (its main thread called pthread_exit) while other threads run on is read
+// through a live thread (task/<tid>/exe and task/<tid>/cmdline; the command name stays the
+// leader's, the process's own); a zombie with no live thread runs no program. A process whose exe
+// link is refused (another user's, to a caller without the privilege to trace it) is read by its
+// command name and arguments, which everyone may read. A pid reused between these calls shows the
+// new process, which is a running program too. Used by one thread at a time; allocates nothing.
 #pragma once
 
 #include "platform/processes.h"
@@ -21,29 +25,28 @@ public:
     ~LinuxProcesses() override;
 
     bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) override;
-    bool EnumProcessIdentities(uint32_t* ids, uint64_t* identities, uint32_t capacity,
-                               uint32_t& count) override;
-    Handle OpenProcess(uint32_t access, uint32_t processId) override;
-    bool FirstModule(Handle process, Handle& firstModule) override;
-    uint32_t GetModuleBaseName(Handle process, Handle module, char* name, uint32_t size) override;
-    uint32_t GetCommandName(Handle process, char* name, uint32_t size) override;
-    uint32_t GetArguments(Handle process, char* buffer, uint32_t size) override;
-    void CloseHandle(Handle process) override;
+    bool VisitProcesses(ProcessVisitor& visitor) override;
+    ProcessRead ReadNames(uint32_t id, ProcessNames& names) override;
     uint32_t LastError() override { return lastError_; }
 
 private:
-    static constexpr Handle kExecutableModule = 1;
-    // Lists the pids of /proc, with the inodes of their directories where `identities` is given.
-    bool Enumerate(uint32_t* ids, uint64_t* identities, uint32_t capacity, uint32_t& count);
-    // Reads the exe link of process `pid` into exePath_; false with lastError_ set.
-    bool ReadExecutable(Handle pid);
+    // Opens /proc afresh for an enumeration; false with lastError_ set.
+    bool OpenProcDir();
     // The open /proc directory, opened here when no enumeration has opened it; -1 on failure.
     int ProcDir();
-    // Reads up to `size` bytes of /proc/<pid>/<file> into `buffer`; the count, -1 on failure.
-    long ReadProcFile(Handle pid, const char* file, char* buffer, uint32_t size);
+    // Reads the link `path` (relative to /proc) into `names.image` as its base name; the
+    // errno of the failure, 0 on success.
+    int ReadImage(const char* path, ProcessNames& names);
+    // Reads up to `size` bytes of the file `path` (relative to /proc); the count, -1 with errno.
+    long ReadProcFile(const char* path, char* buffer, uint32_t size);
+    // What the stat line of process `id` tells of a process whose exe link has no target:
+    // Ended, NoProgram (a kernel thread), or Read when it may be a thread group with a live
+    // thread.
+    ProcessRead ClassifyLinkless(uint32_t id);
+    // Finds a thread of `id` other than the leader whose exe link reads, and reads it into
+    // `names`, with the thread's directory into `base`; false when none does.
+    bool ReadThroughLiveThread(uint32_t id, ProcessNames& names, char* base, size_t size);
 
     uint32_t lastError_ = 0;
     int procDir_ = -1;
-    Handle exeOf_ = 0;  // the process whose link exePath_ holds, 0 for none
-    char exePath_[4096] = {};
 };

@@ -13,7 +13,11 @@ namespace {
 // The module list asked for: 64 entries, of which the first, the executable's, is used.
 constexpr int kModuleSlots = 64;
 
-HANDLE Process(Handle process) { return reinterpret_cast<HANDLE>(process); }
+// The fixed ids of the idle process and the System process.
+constexpr uint32_t kIdleProcessId = 0;
+constexpr uint32_t kSystemProcessId = 4;
+// Room for an image path: the longest path the system gives (32767 characters and the NUL).
+constexpr DWORD kImagePathSize = 32768;
 
 // The native process query, declared here: the information class that gives the command line
 // (Windows 8.1 and later) writes a counted UTF-16 text, its header followed by its characters.
@@ -64,37 +68,84 @@ bool Win32Processes::EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32
     return listed != FALSE;
 }
 
-Handle Win32Processes::OpenProcess(uint32_t access, uint32_t processId) {
-    return reinterpret_cast<Handle>(::OpenProcess(access, FALSE, processId));
+namespace {
+// The base name of `path` (what follows its last '\\'), in the ANSI code page into `name`.
+void AnsiBaseName(const wchar_t* path, DWORD length, char* name, int size) {
+    DWORD base = 0;
+    for (DWORD i = 0; i < length; ++i)
+        if (path[i] == L'\\' || path[i] == L'/') base = i + 1;
+    const int written = WideCharToMultiByte(CP_ACP, 0, path + base, static_cast<int>(length - base),
+                                            name, size - 1, nullptr, nullptr);
+    name[written > 0 ? written : 0] = '\0';
+}
+}  // namespace
+
+ProcessRead Win32Processes::ReadNames(uint32_t id, ProcessNames& names) {
+    names.image[0] = '\0';
+    names.imageError = 0;
+    names.command[0] = '\0';
+    names.argumentsLength = 0;
+    lastError_ = 0;
+    // The idle process and the System process are the kernel's: they run no program.
+    if (id == kIdleProcessId || id == kSystemProcessId) return ProcessRead::NoProgram;
+    bool full = true;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+    if (process == nullptr) {
+        // Another user's, an elevated or a protected process: the image name and the command
+        // line need only limited access.
+        full = false;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_INVALID_PARAMETER) return ProcessRead::Ended;
+        process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (process == nullptr) {
+            lastError_ = ::GetLastError();
+            return lastError_ == ERROR_INVALID_PARAMETER ? ProcessRead::Ended
+                                                         : ProcessRead::Unreadable;
+        }
+    }
+    if (full) ModuleBaseName(process, names);
+    if (names.image[0] == '\0') ImageBaseName(process, names);
+    names.argumentsLength = Arguments(process, names.arguments, sizeof names.arguments);
+    ::CloseHandle(process);
+    return ProcessRead::Read;
 }
 
-bool Win32Processes::FirstModule(Handle process, Handle& firstModule) {
+void Win32Processes::ModuleBaseName(void* process, ProcessNames& names) {
     HMODULE modules[kModuleSlots] = {};
     DWORD needed = 0;
-    if (!::EnumProcessModules(Process(process), modules, sizeof modules, &needed)) return false;
-    firstModule = reinterpret_cast<Handle>(modules[0]);
-    return true;
-}
-
-uint32_t Win32Processes::GetModuleBaseName(Handle process, Handle module, char* name,
-                                           uint32_t size) {
-    if (size == 0) return 0;
-    DWORD length =
-        ::GetModuleBaseNameA(Process(process), reinterpret_cast<HMODULE>(module), name, size);
-    if (length == 0) return 0;
+    // No module list (a process of another bitness, or one still starting): the image name
+    // below names it.
+    if (!::EnumProcessModules(process, modules, sizeof modules, &needed)) return;
+    DWORD length = ::GetModuleBaseNameA(process, modules[0], names.image, sizeof names.image);
+    if (length == 0) {
+        names.imageError = ::GetLastError();
+        lastError_ = names.imageError;
+        return;
+    }
     // A name longer than the buffer is cut; some systems leave it unterminated then.
-    if (length >= size) length = size - 1;
-    name[length] = '\0';
-    return length;
+    if (length >= sizeof names.image) length = sizeof names.image - 1;
+    names.image[length] = '\0';
 }
 
-const wchar_t* Win32Processes::CommandLine(Handle process, uint32_t& length) {
+void Win32Processes::ImageBaseName(void* process, ProcessNames& names) {
+    wchar_t path[kImagePathSize];
+    DWORD length = kImagePathSize;
+    if (!::QueryFullProcessImageNameW(process, 0, path, &length)) {
+        lastError_ = ::GetLastError();
+        return;
+    }
+    AnsiBaseName(path, length, names.image, sizeof names.image);
+}
+
+uint32_t Win32Processes::LastError() { return lastError_ != 0 ? lastError_ : ::GetLastError(); }
+
+const wchar_t* Win32Processes::CommandLine(void* process, uint32_t& length) {
     const QueryInformationProcess query = NativeQuery();
     if (query == nullptr) return nullptr;
     if (query_.size() < kFirstQuerySize) query_.resize(kFirstQuerySize);
     for (;;) {
         ULONG needed = 0;
-        const LONG status = query(Process(process), kProcessCommandLineInformation, query_.data(),
+        const LONG status = query(process, kProcessCommandLineInformation, query_.data(),
                                   static_cast<ULONG>(query_.size()), &needed);
         if (status >= 0) break;
         const bool tooSmall = status == kStatusInfoLengthMismatch ||
@@ -109,7 +160,7 @@ const wchar_t* Win32Processes::CommandLine(Handle process, uint32_t& length) {
     return text->characters;
 }
 
-uint32_t Win32Processes::GetArguments(Handle process, char* buffer, uint32_t size) {
+uint32_t Win32Processes::Arguments(void* process, char* buffer, uint32_t size) {
     uint32_t length = 0;
     const wchar_t* line = CommandLine(process, length);
     if (line == nullptr || length == 0 || size == 0) return 0;
@@ -120,7 +171,3 @@ uint32_t Win32Processes::GetArguments(Handle process, char* buffer, uint32_t siz
     });
     return used;
 }
-
-void Win32Processes::CloseHandle(Handle process) { ::CloseHandle(Process(process)); }
-
-uint32_t Win32Processes::LastError() { return ::GetLastError(); }

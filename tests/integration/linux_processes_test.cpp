@@ -198,31 +198,94 @@ TEST(LinuxProcessProbe, AProgramIsFoundByTheCommandNameItGaveItself) {
     EXPECT_EQ(lines, std::vector<LoggedMessage>{UnderExecute(listed)});
 }
 
-TEST(LinuxProcesses, TheCommandNameAndTheArgumentsAreThoseOfTheStart) {
+TEST(LinuxProcesses, TheNamesAreThoseOfTheRunningProgram) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
     const std::string name = "vsp-named-program-" + std::to_string(getpid());
     Child child(dir, "/bin/sleep", name, {"60"});
     ASSERT_NE(child.pid(), 0);
     LinuxProcesses processes;
-    const Handle process = processes.OpenProcess(0x0410, static_cast<uint32_t>(child.pid()));
-    ASSERT_NE(process, 0u);
-    char command[32];
-    EXPECT_EQ(processes.GetCommandName(process, command, sizeof command), 15u);
-    EXPECT_EQ(std::string(command), name.substr(0, 15));
-    EXPECT_EQ(processes.GetCommandName(process, command, 5), 4u);  // cut to the buffer
-    EXPECT_EQ(std::string(command), name.substr(0, 4));
-
+    ProcessNames names;
+    ASSERT_EQ(processes.ReadNames(static_cast<uint32_t>(child.pid()), names), ProcessRead::Read);
+    EXPECT_EQ(std::string(names.image), name);
+    EXPECT_EQ(names.imageError, 0u);
+    EXPECT_EQ(std::string(names.command), name.substr(0, 15));
     const std::string whole = dir / name + '\0' + "60" + '\0';
-    std::vector<char> arguments(256, 'x');
-    EXPECT_EQ(processes.GetArguments(process, arguments.data(), 256), whole.size());
-    EXPECT_EQ(std::string(arguments.data(), whole.size()), whole);
-    EXPECT_EQ(processes.GetArguments(process, arguments.data(), 6), 6u);  // the start only
-    EXPECT_EQ(std::string(arguments.data(), 6), whole.substr(0, 6));
-    processes.CloseHandle(process);
+    EXPECT_EQ(std::string(names.arguments, names.argumentsLength), whole);
 }
 
-TEST(LinuxProcessProbe, AProcessWhoseExecutableCannotBeReadIsSkippedSilently) {
+// A process whose main thread has called pthread_exit while a worker runs on: the leader is a
+// zombie, its exe link and arguments are gone, and the process runs its program still. It is
+// read through the live thread, by every name it goes by; once its last thread has ended and it
+// waits to be reaped, it is a real zombie and runs no program.
+TEST(LinuxProcessProbe, AThreadGroupWhoseLeaderHasEndedIsReadThroughALiveThread) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string tag = std::to_string(getpid());
+    const std::string name = "vsp-leader-gone-" + tag;
+    const std::string script = "vsp-leader-job-" + tag + ".py";
+    Child child(dir, kLeaderExitsHelper, name, {"-q", script});
+    ASSERT_NE(child.pid(), 0);
+    ASSERT_TRUE(AwaitLeaderGone(child.pid()));
+
+    LinuxProcesses processes;
+    ProcessNames names;
+    ASSERT_EQ(processes.ReadNames(static_cast<uint32_t>(child.pid()), names), ProcessRead::Read);
+    EXPECT_EQ(std::string(names.image), name);
+    EXPECT_EQ(std::string(names.command), name.substr(0, 15));
+    const std::string whole = dir / name + '\0' + "-q" + '\0' + script + '\0';
+    EXPECT_EQ(std::string(names.arguments, names.argumentsLength), whole);
+
+    for (const std::string& listed : {name, name.substr(0, 31), script}) {
+        SCOPED_TRACE(listed);
+        RealProcesses probe(Lower(listed.substr(0, 31)).c_str());
+        EXPECT_TRUE(probe.module.CheckProcesses());
+        EXPECT_EQ(probe.Lines(),
+                  std::vector<LoggedMessage>{UnderExecute(Lower(listed.substr(0, 31)))});
+    }
+
+    // The worker ends on SIGTERM: the process is a real zombie, until reaped.
+    kill(child.pid(), SIGTERM);
+    ASSERT_TRUE(child.AwaitZombie());
+    EXPECT_EQ(processes.ReadNames(static_cast<uint32_t>(child.pid()), names),
+              ProcessRead::NoProgram);
+    RealProcesses zombie(Lower(name.substr(0, 31)).c_str());
+    EXPECT_FALSE(zombie.module.CheckProcesses());
+    EXPECT_EQ(zombie.Lines(), std::vector<LoggedMessage>{kStopped});
+}
+
+// Another user's process, looked at without the privilege to trace it: its exe link is refused,
+// and it is named by its command name and arguments, which everyone may read.
+TEST(LinuxProcessProbe, AProcessWhoseExecutableIsRefusedIsNamedByItsStartNames) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to look at its process as another user";
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string name = "vsp-refused-" + std::to_string(getpid());
+    Child child(dir, "/bin/sleep", name, {"60"});
+    ASSERT_NE(child.pid(), 0);
+    const pid_t looker = fork();
+    ASSERT_GE(looker, 0);
+    if (looker == 0) {
+        // The child answers by its exit code: 0 when every expectation holds.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        LinuxProcesses processes;
+        ProcessNames names;
+        if (processes.ReadNames(static_cast<uint32_t>(child.pid()), names) != ProcessRead::Read)
+            _exit(11);
+        if (names.image[0] != '\0') _exit(12);
+        if (std::string(names.command) != name.substr(0, 15)) _exit(13);
+        if (std::string(names.arguments, names.argumentsLength) != dir / name + '\0' + "60" + '\0')
+            _exit(14);
+        RealProcesses probe(name.c_str());
+        _exit(probe.module.CheckProcesses() ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(looker, &status, 0), looker);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(LinuxProcessProbe, ARealZombieAndAKernelThreadRunNoProgram) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
     const std::string name = "vsp-zombie-" + std::to_string(getpid());
@@ -231,15 +294,17 @@ TEST(LinuxProcessProbe, AProcessWhoseExecutableCannotBeReadIsSkippedSilently) {
     ASSERT_TRUE(child.AwaitZombie());
 
     LinuxProcesses processes;
-    EXPECT_EQ(processes.OpenProcess(0x0410, static_cast<uint32_t>(child.pid())), 0u);
-    EXPECT_EQ(processes.LastError(), static_cast<uint32_t>(ENOENT));
+    ProcessNames names;
+    EXPECT_EQ(processes.ReadNames(static_cast<uint32_t>(child.pid()), names),
+              ProcessRead::NoProgram);
+    EXPECT_EQ(processes.ReadNames(2, names), ProcessRead::NoProgram);  // kthreadd
 
     RealProcesses probe(name.c_str());
     EXPECT_FALSE(probe.module.CheckProcesses());
     EXPECT_EQ(probe.Lines(), std::vector<LoggedMessage>{kStopped});
 }
 
-// Each process is listed, and listed with the inode of its /proc directory as its identity.
+// Each process is listed, by the list and by the visit, which can end early.
 TEST(LinuxProcesses, TheListHoldsThisProcessAndItsChild) {
     ScratchDirectory dir;
     ASSERT_TRUE(dir.ok());
@@ -251,20 +316,25 @@ TEST(LinuxProcesses, TheListHoldsThisProcessAndItsChild) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<uint32_t>(pid)), ids.end()) << pid;
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0u), 0);
 
-    std::vector<uint32_t> listed(1u << 16);
-    std::vector<uint64_t> identities(listed.size());
-    uint32_t count = 0;
-    ASSERT_TRUE(processes.EnumProcessIdentities(listed.data(), identities.data(),
-                                                static_cast<uint32_t>(listed.size()), count));
-    for (pid_t pid : {getpid(), child.pid()}) {
-        const auto at =
-            std::find(listed.begin(), listed.begin() + count, static_cast<uint32_t>(pid));
-        ASSERT_NE(at, listed.begin() + count) << pid;
-        struct stat status {};
-        ASSERT_EQ(stat(("/proc/" + std::to_string(pid)).c_str(), &status), 0);
-        EXPECT_EQ(identities[at - listed.begin()], status.st_ino) << pid;
-        EXPECT_NE(status.st_ino, 0u);
-    }
+    struct Collect final : ProcessVisitor {
+        bool Visit(uint32_t id) override {
+            seen.push_back(id);
+            return id != stopAt;
+        }
+        uint32_t stopAt = 0;
+        std::vector<uint32_t> seen;
+    };
+    Collect all;
+    ASSERT_TRUE(processes.VisitProcesses(all));
+    for (pid_t pid : {getpid(), child.pid()})
+        EXPECT_NE(std::find(all.seen.begin(), all.seen.end(), static_cast<uint32_t>(pid)),
+                  all.seen.end())
+            << pid;
+    Collect part;
+    part.stopAt = static_cast<uint32_t>(getpid());
+    ASSERT_TRUE(processes.VisitProcesses(part));
+    ASSERT_FALSE(part.seen.empty());
+    EXPECT_EQ(part.seen.back(), part.stopAt);
 }
 
 TEST(LinuxProcesses, AListThatFillsTheBufferStopsAtItsEnd) {
@@ -284,37 +354,82 @@ TEST(LinuxProcesses, AListThatFillsTheBufferStopsAtItsEnd) {
     EXPECT_EQ(ids[2], 0xDEADBEEFu);
 }
 
-TEST(LinuxProcesses, AProcessThatDoesNotExistCannotBeOpened) {
+// The executable of process `pid` as the kernel shows it through any of its threads, the leader
+// first; empty when none shows one (a kernel thread, a zombie, a process that has ended).
+std::string ExecutableOfAnyThread(const std::filesystem::path& process) {
+    std::error_code error;
+    std::string exe = std::filesystem::read_symlink(process / "exe", error);
+    if (!error) return exe;
+    for (auto it = std::filesystem::directory_iterator(process / "task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code unread;
+        exe = std::filesystem::read_symlink(it->path() / "exe", unread);
+        if (!unread) return exe;
+    }
+    return "";
+}
+
+// The folded names that process `process` goes by now, as the kernel shows them: its command
+// name and its executable's base name (cut to 31 characters); none when it runs no program.
+std::vector<std::string> NamesNow(const std::filesystem::path& process) {
+    std::string base = std::filesystem::path(ExecutableOfAnyThread(process)).filename().string();
+    std::ifstream comm(process / "comm");
+    std::string command;
+    if (base.empty() || !std::getline(comm, command)) return {};
+    const std::string deleted = " (deleted)";
+    if (base.size() > deleted.size() && base.ends_with(deleted))
+        base.resize(base.size() - deleted.size());
+    return {Lower(command), Lower(base.substr(0, 31))};
+}
+
+// The real oracle: the machine's own processes, with a thread group whose leader has ended among
+// them. Each process that runs a program (the kernel shows an executable through one of its
+// threads) is found by its own command name and by its executable's base name, as the kernel
+// reports them in /proc, whatever its shape.
+TEST(LinuxProcessProbe, EveryProgramOfTheMachineIsFoundByItsOwnNames) {
+    constexpr size_t kNamesTried = 40;
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    // A name longer than the kernel keeps for a command name: the two names differ.
+    Child leaderGone(dir, kLeaderExitsHelper, "Vsp-Oracle-Leader-" + std::to_string(getpid()), {});
+    ASSERT_NE(leaderGone.pid(), 0);
+    ASSERT_TRUE(AwaitLeaderGone(leaderGone.pid()));
+
+    std::vector<std::pair<pid_t, std::string>> names;  // distinct names, with their process
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const bool ours = std::stoi(pid) == leaderGone.pid();
+        for (const std::string& listed : NamesNow(entry.path())) {
+            const bool known = std::any_of(names.begin(), names.end(),
+                                           [&](const auto& seen) { return seen.second == listed; });
+            if (!listed.empty() && !known && (ours || names.size() < kNamesTried))
+                names.push_back({std::stoi(pid), listed});
+        }
+    }
+    ASSERT_GE(names.size(), 4u);
+    ASSERT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const auto& seen) { return seen.first == leaderGone.pid(); }),
+              2);
+    for (const auto& [pid, listed] : names) {
+        SCOPED_TRACE(std::to_string(pid) + " " + listed);
+        RealProcesses probe(listed.c_str());
+        const bool found = probe.module.CheckProcesses();
+        // A process that has ended or changed its names meanwhile is passed over.
+        const std::vector<std::string> now = NamesNow("/proc/" + std::to_string(pid));
+        if (!found && std::find(now.begin(), now.end(), listed) == now.end()) continue;
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(LinuxProcesses, AProcessThatDoesNotExistHasEnded) {
     std::ifstream limit("/proc/sys/kernel/pid_max");
     uint32_t pidMax = 0;
     ASSERT_TRUE(limit >> pidMax);
     LinuxProcesses processes;
-    EXPECT_EQ(processes.OpenProcess(0x0410, pidMax), 0u);  // pids stay below pid_max
-    EXPECT_EQ(processes.LastError(), static_cast<uint32_t>(ENOENT));
-}
-
-TEST(LinuxProcesses, TheBaseNameIsTheExecutablesFileNameCutToTheBuffer) {
-    const std::string own = std::filesystem::read_symlink("/proc/self/exe").filename().string();
-    ASSERT_GE(own.size(), 8u);
-    struct Case {
-        uint32_t size;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {256, own}, {static_cast<uint32_t>(own.size() + 1), own}, {8, own.substr(0, 7)}};
-    LinuxProcesses processes;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        const Handle process = processes.OpenProcess(0x0410, static_cast<uint32_t>(getpid()));
-        ASSERT_NE(process, 0u);
-        Handle module = 0;
-        ASSERT_TRUE(processes.FirstModule(process, module));
-        std::vector<char> name(c.size, 'x');
-        EXPECT_EQ(processes.GetModuleBaseName(process, module, name.data(), c.size),
-                  c.expected.size());
-        EXPECT_EQ(std::string(name.data()), c.expected);
-        processes.CloseHandle(process);
-    }
+    ProcessNames names;
+    EXPECT_EQ(processes.ReadNames(pidMax, names), ProcessRead::Ended);  // pids stay below it
+    EXPECT_EQ(processes.ReadNames(0, names), ProcessRead::Ended);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ private:
         for (int i = 0; i < 5000; ++i) {
             std::ifstream in(path);
             if (in.get() != std::char_traits<char>::eof()) return;
+            if (LeaderEnded()) return;  // its arguments went with its main thread
             siginfo_t info{};
             if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                 info.si_pid == pid_)
@@ -87,9 +88,42 @@ private:
         }
     }
 
+    // Whether the child's main thread has ended (its state Z) while the process may run on.
+    bool LeaderEnded() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && line.compare(close, 4, ") Z ") == 0;
+    }
+
     std::string path_;
     pid_t pid_ = 0;
 };
+
+// The program whose main thread ends while a worker runs on (tests/helpers/leader_exits.cpp).
+inline const std::string kLeaderExitsHelper = VESPERA_LEADER_EXITS_HELPER;
+
+// Waits (at most 5 s) until the thread group leader of `pid` has ended while another of its
+// threads runs: the leader's state is Z and the process has a second thread.
+inline bool AwaitLeaderGone(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 5000; ++i) {
+        std::ifstream stat(proc + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        size_t threads = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::directory_iterator(proc + "/task", error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            ++threads;
+        if (close != std::string::npos && line.compare(close, 4, ") Z ") == 0 && threads >= 2)
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
 
 // Writes an executable file holding `text`.
 inline bool WriteScript(const std::string& path, const std::string& text) {

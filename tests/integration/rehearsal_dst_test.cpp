@@ -49,7 +49,7 @@ bool HasZone(const char* zone) {
     return access((std::string("/usr/share/zoneinfo/") + zone).c_str(), R_OK) == 0;
 }
 
-bool NothingInUse(ServiceModule&, ProcessScan) { return false; }
+bool NothingInUse(ServiceModule&) { return false; }
 bool NoHost(ServiceModule&) { return false; }
 void NoShutdown(ServiceModule&, int32_t) {}
 

@@ -42,7 +42,7 @@ struct SlowProbe {
         }
         return false;
     }
-    static bool CheckProcesses(ServiceModule&, ProcessScan) { return false; }
+    static bool CheckProcesses(ServiceModule&) { return false; }
     static void ShutdownProc(ServiceModule&, int32_t) {}
 };
 

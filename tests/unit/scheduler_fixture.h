@@ -20,7 +20,6 @@ struct ScriptedCalls {
     std::deque<bool> processAnswers;  // next answers of CheckProcesses; false once used up
     std::deque<bool> hostAnswers;     // next answers of CheckHosts; false once used up
     std::string probes;               // "P" and "H" in the order called
-    std::string processScans;         // per CheckProcesses: "A" afresh, "R" repeated
     std::vector<int32_t> shutdownKinds;
     void (*duringHosts)(ServiceModule&) = nullptr;  // runs inside each CheckHosts call
 
@@ -34,9 +33,8 @@ struct ScriptedCalls {
         answers.pop_front();
         return answer;
     }
-    static bool CheckProcesses(ServiceModule&, ProcessScan scan) {
+    static bool CheckProcesses(ServiceModule&) {
         Get().probes += "P";
-        Get().processScans += scan == ProcessScan::Afresh ? "A" : "R";
         return Next(Get().processAnswers);
     }
     static bool CheckHosts(ServiceModule& module) {

@@ -66,16 +66,11 @@ TEST_F(SchedulerSequence, ExtensionShutsDownAtTheFirstProbeStepBeyondWaitTime) {
             << "cycle " << c.checkCycle << " wait " << c.waitTime;
         EXPECT_EQ(module.extendMinutes, c.shutdownAtStep);
         EXPECT_EQ(module.idleMinutes, c.shutdownAtStep);
-        // Every probe step of the extension probed both, and only those steps did. The scans
-        // whose "nothing found" may end in a shutdown (the window's, and those past the wait)
-        // read the processes afresh; the others may use what recent scans read.
-        std::string probes = "P", scans = "A";
-        for (uint32_t step = c.checkCycle; step <= c.shutdownAtStep; step += c.checkCycle) {
+        // Every probe step of the extension probed both, and only those steps did.
+        std::string probes = "P";
+        for (uint32_t step = c.checkCycle; step <= c.shutdownAtStep; step += c.checkCycle)
             probes += "PH";
-            scans += step > c.waitTime ? "A" : "R";
-        }
         EXPECT_EQ(calls().probes, probes);
-        EXPECT_EQ(calls().processScans, scans);
     }
 }
 

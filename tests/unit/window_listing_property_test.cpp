@@ -175,7 +175,7 @@ int64_t LivingStatusStep(const std::string& status, int64_t now) {
     return -1;
 }
 
-bool UseSeen(ServiceModule&, ProcessScan) { return true; }
+bool UseSeen(ServiceModule&) { return true; }
 bool NoHost(ServiceModule&) { return false; }
 void NoShutdown(ServiceModule&, int32_t) {}
 
