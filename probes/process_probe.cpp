@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "service/service_module.h"
+#include "text/char_scan.h"
+#include "text/name_key.h"
 
 namespace {
 
@@ -25,13 +27,6 @@ constexpr size_t kCommandNameLength = 15;
 // come first; an argument that does not fit whole is not looked at.
 constexpr uint32_t kArgumentsSize = 4096;
 
-// Lower-cases A to Z in place, as the settings reader lower-cases the ProcName slots.
-void LowerAscii(char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-    }
-}
-
 // The lowest slot equal to `name`, kProcSlots when none is. An empty name matches nothing.
 int SlotOf(const Settings& settings, const char* name) {
     if (name[0] == '\0') return kProcSlots;
@@ -40,39 +35,30 @@ int SlotOf(const Settings& settings, const char* name) {
     return slot;
 }
 
-// The lowest slot that the lower-cased command name stands for: a slot equal to it, or, for a
-// slot longer than the kernel keeps, one whose first 15 characters are the command name.
-int SlotOfCommandName(const Settings& settings, const char* command) {
-    const size_t length = std::strlen(command);
-    if (length == 0) return kProcSlots;
+// The lowest slot that the command name stands for: a slot equal to it ignoring case, or, for a
+// name the kernel cut to its first 15 bytes, one that begins with it.
+int SlotOfCommandName(Text& text, const Settings& settings, const char* command) {
+    if (command[0] == '\0') return kProcSlots;
     for (int slot = 0; slot < kProcSlots; ++slot) {
         const char* listed = settings.ProcName[slot];
-        if (std::strlen(listed) > kCommandNameLength) {
-            if (length == kCommandNameLength && std::memcmp(listed, command, length) == 0)
-                return slot;
-        } else if (std::strcmp(listed, command) == 0) {
+        if (listed[0] != '\0' && CutNameStandsFor(text, command, kCommandNameLength, listed))
             return slot;
-        }
     }
     return kProcSlots;
 }
 
-// The base name of `path` (what follows its last '/' or '\\'), cut to 31 characters as the
-// settings reader cuts a slot, and lower-cased.
-void BaseName(const char* path, char (&name)[kNameSize]) {
-    const char* base = path;
-    for (const char* at = path; *at != '\0'; ++at)
-        if (*at == '/' || *at == '\\') base = at + 1;
-    const size_t length = std::min(std::strlen(base), sizeof name - 1);
-    std::memcpy(name, base, length);
-    name[length] = '\0';
-    LowerAscii(name);
+// The base name of `path` (what follows its last '/' or '\\'), as a name key of its first 31
+// characters, the key the settings reader makes of a slot.
+void BaseName(Text& text, const char* path, char (&name)[kNameSize]) {
+    const char* base = AfterLastOf(text.Charset(), path, "/\\");
+    NameKey(text, base, kNameChars, name, sizeof name);
 }
 
 // The lowest slot named by the base name of argv[0] or of the first later argument that does
 // not begin with '-'. `arguments` holds `length` bytes, each argument ended by a NUL; a last
 // argument without its NUL was cut and is passed over.
-int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t length) {
+int SlotOfArguments(Text& text, const Settings& settings, const char* arguments,
+                    uint32_t length) {
     const char* end = arguments + length;
     const char* argument = arguments;
     int best = kProcSlots;
@@ -81,7 +67,7 @@ int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t le
         if (nul == nullptr) break;
         if (first || argument[0] != '-') {
             char name[kNameSize];
-            BaseName(argument, name);
+            BaseName(text, argument, name);
             best = std::min(best, SlotOf(settings, name));
             if (!first) break;
         }
@@ -91,17 +77,15 @@ int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t le
 }
 
 // The lowest slot named by the process's command name or its arguments, kProcSlots for none.
-int SlotOfStartNames(Processes& processes, Handle process, const Settings& settings) {
+int SlotOfStartNames(Processes& processes, Text& text, Handle process, const Settings& settings) {
     int best = kProcSlots;
     char command[kNameSize];
-    if (processes.GetCommandName(process, command, sizeof command) != 0) {
-        LowerAscii(command);
-        best = SlotOfCommandName(settings, command);
-    }
+    if (processes.GetCommandName(process, command, sizeof command) != 0)
+        best = SlotOfCommandName(text, settings, command);
     char arguments[kArgumentsSize];
     const uint32_t length =
         std::min(processes.GetArguments(process, arguments, sizeof arguments), kArgumentsSize);
-    if (length != 0) best = std::min(best, SlotOfArguments(settings, arguments, length));
+    if (length != 0) best = std::min(best, SlotOfArguments(text, settings, arguments, length));
     return best;
 }
 
@@ -191,7 +175,7 @@ int ServiceModule::SlotOfProcess(uint32_t id, uint64_t identity) {
     // A name of 32 characters or more keeps its first 31, the cut the settings reader
     // makes, so a long configured name still matches its program.
     name[length < sizeof name ? length : sizeof name - 1] = '\0';
-    LowerAscii(name);
+    NameKey(os.text, name, kNameChars, name, sizeof name);
 
     int slot = SlotOf(settings, name);
     if (slot == kProcSlots) {
@@ -199,7 +183,7 @@ int ServiceModule::SlotOfProcess(uint32_t id, uint64_t identity) {
         // and that still has its identity and executable, is not read again.
         const uint64_t executable = KeptStartNames::ExecutableKey(name);
         if (!keptStartNames.NamesNothing(id, identity, executable)) {
-            slot = SlotOfStartNames(os.processes, process, settings);
+            slot = SlotOfStartNames(os.processes, os.text, process, settings);
             if (slot == kProcSlots) keptStartNames.Keep(id, identity, executable);
         }
     }

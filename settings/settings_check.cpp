@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "service/service_module.h"
+#include "text/char_scan.h"
 
 namespace {
 
@@ -284,18 +285,15 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
             char key[16];
             std::snprintf(key, sizeof key, "%s%02d", list.prefix, index);
             char raw[kRawSize];
-            if (profile.GetString(kSettingsSection, key, "", raw, sizeof raw, path) < kNameSize)
-                continue;
-            problems.Say("%s is longer than %d characters: only \"%.*s\" is read", key,
-                         kNameSize - 1, kNameSize - 1, raw);
+            profile.GetString(kSettingsSection, key, "", raw, sizeof raw, path);
+            if (!CutToChars(os.text.Charset(), raw, kNameChars)) continue;
+            problems.Say("%s is longer than %d characters: only \"%s\" is read", key, kNameChars,
+                         raw);
         }
     }
     for (int index = 0; index < kProcSlots; ++index) {
         const char* name = s.ProcName[index];
-        const char* base = name;
-        for (const char* p = name; *p != '\0'; ++p) {
-            if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-        }
+        const char* base = AfterLastOf(os.text.Charset(), name, "\\/:");
         if (base != name)
             problems.Say(
                 "ProcName%02d=%s holds a directory: only a program's file name matches, "
