@@ -114,10 +114,14 @@ void LogFile::Write(int32_t level, const char* text, bool always) {
                                kLevelTags[level], text);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof line)) {
-        // Cut to the buffer, but keep the line ending so the next line starts on its own line.
-        length = static_cast<int>(sizeof line) - 1;
-        size_t textLength = std::strlen(text);
-        if (textLength > 0 && text[textLength - 1] == '\n') line[length - 1] = '\n';
+        // Cut to the buffer on a character boundary, but keep the line ending so the next line
+        // starts on its own line.
+        const size_t textLength = std::strlen(text);
+        const bool lineEnd = textLength > 0 && text[textLength - 1] == '\n';
+        const NarrowCharset charset = os_.text.Charset();
+        line[BytesOfWholeChars(charset, line)] = '\0';
+        length = static_cast<int>(BytesWithin(charset, line, sizeof line - (lineEnd ? 2 : 1)));
+        if (lineEnd) line[length++] = '\n';
     }
     os_.files.Write(stream, line, static_cast<size_t>(length));
     os_.files.Flush(stream);

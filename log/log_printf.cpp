@@ -36,7 +36,9 @@ void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, v
         // had one.
         size_t formatLength = std::strlen(format);
         const bool lineEnd = formatLength > 0 && format[formatLength - 1] == '\n';
-        const size_t kept = BytesWithin(os.text.Charset(), message, sizeof message - 2);
+        const NarrowCharset charset = os.text.Charset();
+        message[BytesOfWholeChars(charset, message)] = '\0';
+        const size_t kept = BytesWithin(charset, message, sizeof message - 2);
         message[kept] = lineEnd ? '\n' : '\0';
         message[kept + 1] = '\0';
     }

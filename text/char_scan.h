@@ -21,6 +21,11 @@ bool CutToChars(const NarrowCharset& charset, char* text, size_t maxChars);
 // boundary.
 size_t BytesWithin(const NarrowCharset& charset, const char* text, size_t maxBytes);
 
+// The bytes of `text` before its last character when the end of the text cut that one short (a
+// lead byte without its trail, an unfinished UTF-8 sequence): what a cut by bytes (the system's,
+// or a formatted buffer's) left whole. All of them otherwise.
+size_t BytesOfWholeChars(const NarrowCharset& charset, const char* text);
+
 // Copies the start of `text` that fits `size` bytes with its NUL, cut on a character boundary.
 void CopyWithin(const NarrowCharset& charset, char* out, size_t size, const char* text);
 

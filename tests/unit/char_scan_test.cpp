@@ -98,6 +98,17 @@ TEST_P(CharScan, ByteLimitsEndOnACharacterBoundary) {
     }
 }
 
+TEST_P(CharScan, ACharacterCutShortByTheEndIsNotWhole) {
+    const Pair text = Join({Ascii("a"), kHyou, kSo});
+    const std::string& bytes = In(text);
+    for (size_t length = 0; length <= bytes.size(); ++length) {
+        const std::string cut = bytes.substr(0, length);
+        const size_t width = In(kHyou).size();
+        const size_t whole = length == 0 ? 0 : 1 + (length - 1) / width * width;
+        EXPECT_EQ(BytesOfWholeChars(charset(), cut.c_str()), whole) << length;
+    }
+}
+
 TEST_P(CharScan, BaseNamesFollowTheLastSeparatorThatIsACharacter) {
     const struct {
         Pair path;
