@@ -57,8 +57,7 @@ void BaseName(Text& text, const char* path, char (&name)[kNameSize]) {
 // The lowest slot named by the base name of argv[0] or of the first later argument that does
 // not begin with '-'. `arguments` holds `length` bytes, each argument ended by a NUL; a last
 // argument without its NUL was cut and is passed over.
-int SlotOfArguments(Text& text, const Settings& settings, const char* arguments,
-                    uint32_t length) {
+int SlotOfArguments(Text& text, const Settings& settings, const char* arguments, uint32_t length) {
     const char* end = arguments + length;
     const char* argument = arguments;
     int best = kProcSlots;

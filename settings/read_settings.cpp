@@ -29,7 +29,8 @@ void MakeIniPath(const NarrowCharset& charset, char* path, size_t size) {
     std::snprintf(end, size - used, "%s", ".ini");
 }
 
-constexpr int kSettingsLineSize = 128;
+// Room for the longest line: a slot's key and a name of 31 characters of up to four bytes.
+constexpr int kSettingsLineSize = 256;
 
 // Formats one settings line and hands it to the sink.
 __attribute__((format(printf, 2, 3))) void PutLine(TextSink& sink, const char* format, ...) {
@@ -133,7 +134,7 @@ void ServiceModule::ReadSettings() {
     // first of them goes to the event log, so that a file that is not read as meant is seen.
     char first[kLogBufferSize] = {};
     TextSinkOf warning([&](const char* problem) {
-        if (first[0] == '\0') std::snprintf(first, sizeof first, "%s", problem);
+        if (first[0] == '\0') CopyWithin(os.text.Charset(), first, sizeof first, problem);
         VLOG_ALWAYS(WRN, "     %s\n", problem);
     });
     const int problems = CheckSettings(false, warning);

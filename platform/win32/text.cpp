@@ -45,8 +45,8 @@ uint32_t Win32Text::FoldCase(const char* text, char* out, uint32_t size) {
     if (units <= 0) return CopyAsIs(text, out, size);
     ::CharLowerBuffW(wide, static_cast<DWORD>(units - 1));
     char folded[kWideSize * 2];
-    const int bytes = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, folded, sizeof folded, nullptr,
-                                            nullptr);
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, 0, wide, -1, folded, sizeof folded, nullptr, nullptr);
     if (bytes <= 0) return CopyAsIs(text, out, size);
     // Cut on a character boundary of the code page when the folding does not fit.
     const NarrowCharset charset = Charset();

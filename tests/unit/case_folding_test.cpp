@@ -83,14 +83,25 @@ TEST(CaseFolding, NamesInOtherCasesFoldToOneForm) {
         {"ΑΡΧΕΙΟ.EXE", "αρχειο.exe"},
         {"ΣΟΦΟΣ", "σοφοσ"},            // final sigma: simple folding has one small sigma
         {"ＡＢＣ.exe", "ａｂｃ.exe"},  // full-width Latin
-        {"\xE2\x84\xAA" "ELVIN", "kelvin"},  // KELVIN SIGN folds to k: three bytes to one
-        {"\xC8\xBA", "\xE2\xB1\xA5"},        // Ⱥ to ⱥ: two bytes to three
+        {"\xE2\x84\xAA"
+         "ELVIN",
+         "kelvin"},                                // KELVIN SIGN folds to k: three bytes to one
+        {"\xC8\xBA", "\xE2\xB1\xA5"},              // Ⱥ to ⱥ: two bytes to three
         {"バックアップ.exe", "バックアップ.exe"},  // no case
-        {"ß", "ß"},  // no simple folding: not "ss"
-        {"\xC3", "\xC3"},                                // cut short: copied as it is
-        {"\xE0\x81\x81" "A", "\xE0\x81\x81" "a"},  // an overlong 'A' is no 'A'
-        {"\xED\xA0\x80" "A", "\xED\xA0\x80" "a"},  // a surrogate is copied
-        {"\xFF" "Z", "\xFF" "z"},
+        {"ß", "ß"},                                // no simple folding: not "ss"
+        {"\xC3", "\xC3"},                          // cut short: copied as it is
+        {"\xE0\x81\x81"
+         "A",
+         "\xE0\x81\x81"
+         "a"},  // an overlong 'A' is no 'A'
+        {"\xED\xA0\x80"
+         "A",
+         "\xED\xA0\x80"
+         "a"},  // a surrogate is copied
+        {"\xFF"
+         "Z",
+         "\xFF"
+         "z"},
     };
     for (const Case& c : cases) EXPECT_EQ(Fold(c.text), c.folded) << c.text;
 }

@@ -140,18 +140,13 @@ TEST(NarrowCharset, CharacterLengthsNeverPassTheEnd) {
         const char* text;
         size_t length;
     } cases[] = {
-        {shiftJis, "", 0},
-        {shiftJis, "\x95\x5C", 2},
+        {shiftJis, "", 0},         {shiftJis, "\x95\x5C", 2},
         {shiftJis, "\x95", 1},      // a lead byte at the end
         {shiftJis, "\xA0\x5C", 1},  // 0xA0-0xDF: single bytes
-        {shiftJis, "\xDF\x5C", 1},
-        {shiftJis, "\xE0\x40", 2},
-        {shiftJis, "\xFC\x40", 2},
-        {shiftJis, "\xFD\x40", 1},
-        {shiftJis, "\x80\x40", 1},
-        {utf8, "\xC3\xA4", 2},
-        {utf8, "\xE8\xA1\xA8", 3},
-        {utf8, "\xF0\x9F\x98\x80", 4},
+        {shiftJis, "\xDF\x5C", 1}, {shiftJis, "\xE0\x40", 2},
+        {shiftJis, "\xFC\x40", 2}, {shiftJis, "\xFD\x40", 1},
+        {shiftJis, "\x80\x40", 1}, {utf8, "\xC3\xA4", 2},
+        {utf8, "\xE8\xA1\xA8", 3}, {utf8, "\xF0\x9F\x98\x80", 4},
         {utf8, "\xE8\xA1", 1},  // cut short
         {utf8, "\xC0\x80", 1},  // overlong
         {utf8, "\x95\x5C", 1},  // Shift-JIS bytes are no UTF-8

@@ -57,8 +57,8 @@ TEST(LogText, ALongLineIsCutAfterAWholeCharacter) {
             const std::string text = std::string(shift, 'a') + Times(character, 200);
             module.LogPrintf(LOG, "%s\n", text.c_str());
             module.LogPrintf(LOG, "%s", text.c_str());
-            const std::vector<std::string> lines = SplitLines(fake.files.Content(
-                "/opt/vespera/vespera.log"));
+            const std::vector<std::string> lines =
+                SplitLines(fake.files.Content("/opt/vespera/vespera.log"));
             ASSERT_EQ(lines.size(), 2u);
             for (const std::string& line : lines) {
                 const size_t body = line.find("- ") + 2;
@@ -66,7 +66,8 @@ TEST(LogText, ALongLineIsCutAfterAWholeCharacter) {
                 if (!written.empty() && written.back() == '\n') written.pop_back();
                 ASSERT_GE(written.size(), shift);
                 const std::string characters = written.substr(shift);
-                EXPECT_EQ(characters.size() % character.size(), 0u) << line.size() << " [" << line.substr(0, 40) << "]";
+                EXPECT_EQ(characters.size() % character.size(), 0u)
+                    << line.size() << " [" << line.substr(0, 40) << "]";
                 EXPECT_EQ(characters, Times(character, characters.size() / character.size()));
                 EXPECT_GT(line.size(), static_cast<size_t>(kLogBufferSize) - 1 - character.size());
             }

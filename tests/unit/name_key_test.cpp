@@ -80,7 +80,7 @@ TEST(NameKey, ACommandNameCutTo15BytesStandsForTheNamesItBegins) {
         {cut("ÄpfelÖlmühlÄcht.sh"), "äpfelölmühlächt.sh", true},  // cut inside the second Ä
         {cut("ÄpfelÖlmühlÄcht.sh"), "äpfelölmühl", false},        // nothing for that Ä
         {cut("ÄpfelÖlmühlÄcht.sh"), "äpfelölmühlxcht.sh", true},  // its other byte is unknown
-        {cut("abcdefghijklmnopq"), "abcdefghijklmno", true},          // exactly the cut
+        {cut("abcdefghijklmnopq"), "abcdefghijklmno", true},      // exactly the cut
         {cut("abcdefghijklmnopq"), "abcdefghijklmn", false},
         {cut("abcdefghijklmnopq"), "ABCDEFGHIJKLMNOPQRS", false},  // a listed key is folded
         {cut("ABCDEFGHIJKLMNOPQRS"), "abcdefghijklmnopqrs", true},

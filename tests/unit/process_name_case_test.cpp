@@ -53,7 +53,10 @@ std::vector<NameCase> Cases() {
          Started("bash", Args({"bash", "/opt/программа.sh"})), "программа.sh"},
         {"Greek, by the command name", true, "ΑΡΧΕΙΟ", Started("αρχειο", ""), "αρχειο"},
         {"full-width Latin", true, "ＡＢＣ.exe", Exe("ａｂｃ.exe"), "ａｂｃ.exe"},
-        {"the Kelvin sign", true, "\xE2\x84\xAA" "ELVIN", Exe("kelvin"), "kelvin"},
+        {"the Kelvin sign", true,
+         "\xE2\x84\xAA"
+         "ELVIN",
+         Exe("kelvin"), "kelvin"},
         {"a mark is no other case", true, "äpfel.exe", Exe("apfel.exe"), ""},
         {"31 characters of 93 bytes", true, Times("表", 40), Exe(Times("表", 31) + "x"),
          Times("表", 31)},
@@ -64,7 +67,8 @@ std::vector<NameCase> Cases() {
         {"full-width Latin of code page 932", false, "\x82\x60\x82\x61\x82\x62.EXE",
          Exe("\x82\x81\x82\x82\x82\x83.exe"), "\x82\x81\x82\x82\x82\x83.exe"},
         {"a trail byte 0x5C is no directory", false, kSoftSjis + ".py",
-         Started("python3", Args({"python3", "C:\\jobs\\" + kSoftSjis + ".py"})), kSoftSjis + ".py"},
+         Started("python3", Args({"python3", "C:\\jobs\\" + kSoftSjis + ".py"})),
+         kSoftSjis + ".py"},
         {"16 characters of 32 bytes", false, Times(kASjis, 16), Exe(Times(kASjis, 16)),
          Times(kASjis, 16)},
         {"a trail byte 'A' is no letter", false, kASjis + ".exe", Exe("\x83\x61.exe"), ""},
@@ -82,8 +86,7 @@ TEST(ProcessNameCase, AListedNameMatchesItsProgramInAnyCase) {
         ServiceModule module{fake.os};
         module.ReadSettingsValues();
         module.OpenLog(DBG);
-        fake.processes.list = {{3, "idle", true, true, 0, "idle", Args({"idle"})},
-                               c.process};
+        fake.processes.list = {{3, "idle", true, true, 0, "idle", Args({"idle"})}, c.process};
 
         EXPECT_EQ(module.CheckProcesses(), !c.shown.empty());
         const std::string& log = fake.files.Content(kLogPath);

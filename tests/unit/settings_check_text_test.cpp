@@ -51,7 +51,8 @@ TEST(SettingsCheckText, NamesThatFitAndHoldNoDirectoryAreNoProblem) {
         {true, "ProcName06", Times("表", 31)},  // 93 bytes
         {true, "HostName07", Times("ä", 31)},
     };
-    for (const auto& c : cases) EXPECT_EQ(Check(c.utf8, c.key, c.value), std::vector<std::string>{}) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(Check(c.utf8, c.key, c.value), std::vector<std::string>{}) << c.value;
 }
 
 TEST(SettingsCheckText, ALongNameIsNamedWithTheWholeCharactersThatAreRead) {
@@ -73,7 +74,8 @@ TEST(SettingsCheckText, ALongNameIsNamedWithTheWholeCharactersThatAreRead) {
 }
 
 TEST(SettingsCheckText, ADirectoryIsNamedByItsSeparatorCharacters) {
-    const std::string path = "C:\\" + kSoftSjis.substr(0, 2) + "\\" + kHyoujiSjis;  // C:\ソ\表示.exe
+    const std::string path =
+        "C:\\" + kSoftSjis.substr(0, 2) + "\\" + kHyoujiSjis;  // C:\ソ\表示.exe
     const std::vector<std::string> expected = {"ProcName00=c:\\" + kSoftSjis.substr(0, 2) + "\\" +
                                                kHyoujiSjis +
                                                " holds a directory: only a program's file name "
