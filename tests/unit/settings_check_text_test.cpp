@@ -2,6 +2,7 @@
 // the length limit counts characters and shows what is read whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,4 +83,30 @@ TEST(SettingsCheckText, ADirectoryIsNamedByItsSeparatorCharacters) {
                                                "matches, as " +
                                                kHyoujiSjis};
     EXPECT_EQ(Check(false, "ProcName00", path), expected);
+}
+
+TEST(SettingsCheckText, AValueShownInAProblemEndsOnACharacterBoundary) {
+    const std::string so = "\x83\x5C";  // ソ: its trail byte is 0x5C
+    const std::vector<std::string> time = Check(false, "ShutdownTime", "2" + Times(so, 40));
+    EXPECT_EQ(time, std::vector<std::string>{"ShutdownTime=2" + Times(so, 31) +
+                                             ": only the number 2 is read, the rest is passed "
+                                             "over"});
+    const std::vector<std::string> key = Check(false, "x" + Times(so, 40), "1");
+    ASSERT_EQ(key.size(), 1u);
+    EXPECT_EQ(key[0].substr(0, key[0].find(" is not read")), "Unknown key x" + Times(so, 31));
+}
+
+TEST(SettingsCheckText, ASettingsLineShowsANameOf31FourByteCharactersWhole) {
+    FakePlatform fake;
+    fake.text.charset = NarrowCharset::Utf8();
+    const std::string name = Times("\xF0\x9F\x93\xA6", 31);  // 124 bytes
+    fake.profile.Set("ProcName00", name);
+    fake.profile.Set("HostName00", name);
+    ServiceModule module(fake.os);
+    module.ReadSettingsValues();
+    std::vector<std::string> lines;
+    TextSinkOf sink([&](const char* text) { lines.push_back(text); });
+    module.ListSettings(sink);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ProcName00=[" + name + "]"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "HostName00=[" + name + "]"), lines.end());
 }
