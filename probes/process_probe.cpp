@@ -38,11 +38,11 @@ int SlotOf(const Settings& settings, const char* name) {
 // The lowest slot that the command name stands for: a slot equal to it ignoring case, or, for a
 // name the kernel cut to its first 15 bytes, one that begins with it.
 int SlotOfCommandName(Text& text, const Settings& settings, const char* command) {
-    if (command[0] == '\0') return kProcSlots;
+    CutNameKey commandKey;
+    MakeCutNameKey(text, command, kCommandNameLength, commandKey);
     for (int slot = 0; slot < kProcSlots; ++slot) {
         const char* listed = settings.ProcName[slot];
-        if (listed[0] != '\0' && CutNameStandsFor(text, command, kCommandNameLength, listed))
-            return slot;
+        if (listed[0] != '\0' && StandsFor(commandKey, listed)) return slot;
     }
     return kProcSlots;
 }

@@ -22,22 +22,22 @@ size_t NameKey(Text& text, const char* name, size_t maxChars, char* key, size_t 
     return text.FoldCase(part, key, static_cast<uint32_t>(size));
 }
 
-bool CutNameStandsFor(Text& text, const char* cutName, size_t cutBytes, const char* key) {
+void MakeCutNameKey(Text& text, const char* cutName, size_t cutBytes, CutNameKey& cutKey) {
     const size_t length = std::strlen(cutName);
-    if (length == 0) return false;
-    char whole[kPartSize];
+    cutKey.cut = length >= cutBytes;
+    const size_t kept = cutKey.cut ? BytesOfWholeChars(text.Charset(), cutName) : length;
+    cutKey.partial = kept < length;
+    char part[kPartSize];
+    CopyWithin(text.Charset(), part, kept + 1 < sizeof part ? kept + 1 : sizeof part, cutName);
+    cutKey.length = NameKey(text, part, kPartSize, cutKey.key, sizeof cutKey.key);
+}
+
+bool StandsFor(const CutNameKey& cutKey, const char* key) {
+    if (cutKey.length == 0 && !cutKey.partial) return false;
     const size_t keyLength = std::strlen(key);
-    if (length < cutBytes) {
-        NameKey(text, cutName, kPartSize, whole, sizeof whole);
-        return std::strcmp(whole, key) == 0;
-    }
+    if (!cutKey.cut) return std::strcmp(cutKey.key, key) == 0;
     // Cut by the system: the key begins with the cut name's whole characters, and goes on
     // where a character was cut short.
-    const NarrowCharset charset = text.Charset();
-    const size_t kept = BytesOfWholeChars(charset, cutName);
-    char part[kPartSize];
-    CopyWithin(charset, part, kept + 1 < sizeof part ? kept + 1 : sizeof part, cutName);
-    const size_t partKey = NameKey(text, part, kPartSize, whole, sizeof whole);
-    if (std::memcmp(whole, key, partKey < keyLength ? partKey : keyLength) != 0) return false;
-    return kept < length ? keyLength > partKey : keyLength >= partKey;
+    if (keyLength < cutKey.length || std::memcmp(cutKey.key, key, cutKey.length) != 0) return false;
+    return cutKey.partial ? keyLength > cutKey.length : true;
 }

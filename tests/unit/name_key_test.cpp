@@ -16,6 +16,12 @@ std::string Key(FakeText& text, const std::string& name, size_t maxChars = 31) {
     return key;
 }
 
+bool CutNameStandsFor(FakeText& text, const char* cutName, size_t cutBytes, const char* key) {
+    CutNameKey cutKey;
+    MakeCutNameKey(text, cutName, cutBytes, cutKey);
+    return StandsFor(cutKey, key);
+}
+
 std::string Times(const std::string& part, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) text += part;
