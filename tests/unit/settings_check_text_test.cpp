@@ -110,3 +110,22 @@ TEST(SettingsCheckText, ASettingsLineShowsANameOf31FourByteCharactersWhole) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ProcName00=[" + name + "]"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "HostName00=[" + name + "]"), lines.end());
 }
+
+TEST(SettingsCheckText, TheIniPathFollowsTheLastSeparatorThatIsACharacter) {
+    const std::string so = "\x83\x5C";  // ソ: its trail byte is 0x5C
+    const struct {
+        std::string modulePath;
+        std::string iniPath;
+    } cases[] = {
+        {"C:\\Tools\\vespera.exe", "C:\\Tools\\vespera.ini"},
+        {"C:\\v1.2" + so, "C:\\v1.ini"},  // the extension ".2ソ" goes
+        {"C:\\" + so + ".d\\vespera", "C:\\" + so + ".d\\vespera.ini"},
+    };
+    for (const auto& c : cases) {
+        FakePlatform fake;
+        fake.runtime.modulePath = c.modulePath;
+        ServiceModule module(fake.os);
+        module.ReadSettingsValues();
+        EXPECT_EQ(std::string(module.settings.IniPath), c.iniPath) << c.modulePath;
+    }
+}
