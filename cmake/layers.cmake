@@ -1,8 +1,9 @@
 # The layers of the build. Each layer compiles against an include view of its own: a directory in
 # the build tree that links to just the folders (and, for platform/, just the interface headers)
 # the layer may use. An include of anything outside its view does not compile.
-#   core:      itself and the facility interfaces
-#   a backend: the facility interfaces, its own folder and the resources it compiles in
+#   core:      itself, the facility interfaces and the shared text rules
+#   a backend: the facility interfaces, its own folder, the resources it compiles in and the
+#              shared text rules
 #   programs, tests, benchmarks: the whole tree
 set(VESPERA_VIEWS ${CMAKE_BINARY_DIR}/include-views)
 file(GLOB VESPERA_INTERFACE_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.h)
@@ -27,6 +28,6 @@ function(vespera_include_view name)
     endforeach()
 endfunction()
 
-vespera_include_view(core FOLDERS service scheduler settings probes log resources)
-vespera_include_view(linux FOLDERS resources BACKENDS linux)
-vespera_include_view(win32 FOLDERS resources BACKENDS win32)
+vespera_include_view(core FOLDERS service scheduler settings probes log resources text)
+vespera_include_view(linux FOLDERS resources text BACKENDS linux)
+vespera_include_view(win32 FOLDERS resources text BACKENDS win32)

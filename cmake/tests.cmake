@@ -53,3 +53,9 @@ foreach(probe core_includes_interface:core:0 core_includes_backend:core:1
                 ${CMAKE_SOURCE_DIR}/tests/layers/${name}.cpp)
     set_tests_properties(layers.${name} PROPERTIES LABELS unit WILL_FAIL ${fails})
 endforeach()
+
+# The committed case folding table is what its script makes of Unicode's CaseFolding.txt.
+add_test(NAME text.case_folding_table_is_generated
+    COMMAND sh -c "python3 '${CMAKE_SOURCE_DIR}/scripts/generate-case-folding' \
+                   | cmp - '${CMAKE_SOURCE_DIR}/text/unicode_simple_folding.inc'")
+set_tests_properties(text.case_folding_table_is_generated PROPERTIES LABELS unit)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/char_scan.h"
+
 namespace {
 
 const char* const kLevelTags[] = {"NON", "DBG", "LOG", "WRN", "ERR"};
@@ -15,8 +17,6 @@ void CopyCut(char* out, size_t size, const char* text, size_t length) {
     out[length] = '\0';
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* dirPath,
@@ -26,10 +26,8 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
     const bool pathKnown = os_.runtime.GetModuleFileName(exePath, sizeof exePath) != 0;
 
     // Split the executable's path into its directory (with its trailing separator) and base name.
-    const char* nameStart = exePath;
-    for (const char* p = exePath; *p != '\0'; ++p) {
-        if (IsSeparator(*p) || *p == ':') nameStart = p + 1;
-    }
+    const NarrowCharset charset = os_.text.Charset();
+    const char* nameStart = AfterLastOf(charset, exePath, "\\/:");
     const char* dot = std::strrchr(nameStart, '.');
     char baseName[kLogPathSize];
     CopyCut(baseName, sizeof baseName, nameStart,
@@ -43,8 +41,10 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
     } else {
         CopyCut(directory, sizeof directory, exePath, static_cast<size_t>(nameStart - exePath));
     }
+    // A trailing separator goes; a double-byte character whose trail byte is 0x5C stays.
     size_t length = std::strlen(directory);
-    if (length > 0 && IsSeparator(directory[length - 1])) directory[length - 1] = '\0';
+    if (length > 0 && AfterLastOf(charset, directory, "\\/") == directory + length)
+        directory[length - 1] = '\0';
 
     // A path that does not fit its buffer is no path: a cut one would name another file. Without
     // both paths the log stays closed.
@@ -114,10 +114,14 @@ void LogFile::Write(int32_t level, const char* text, bool always) {
                                kLevelTags[level], text);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof line)) {
-        // Cut to the buffer, but keep the line ending so the next line starts on its own line.
-        length = static_cast<int>(sizeof line) - 1;
-        size_t textLength = std::strlen(text);
-        if (textLength > 0 && text[textLength - 1] == '\n') line[length - 1] = '\n';
+        // Cut to the buffer on a character boundary, but keep the line ending so the next line
+        // starts on its own line.
+        const size_t textLength = std::strlen(text);
+        const bool lineEnd = textLength > 0 && text[textLength - 1] == '\n';
+        const NarrowCharset charset = os_.text.Charset();
+        line[BytesOfWholeChars(charset, line)] = '\0';
+        length = static_cast<int>(BytesWithin(charset, line, sizeof line - (lineEnd ? 2 : 1)));
+        if (lineEnd) line[length++] = '\n';
     }
     os_.files.Write(stream, line, static_cast<size_t>(length));
     os_.files.Flush(stream);

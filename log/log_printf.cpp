@@ -6,6 +6,7 @@
 #include <new>
 
 #include "service/service_module.h"
+#include "text/char_scan.h"
 
 namespace {
 
@@ -31,10 +32,15 @@ void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, v
     int length = std::vsnprintf(message, sizeof message, format, args);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof message)) {
-        // Cut to the buffer, but keep the line ending of a message that had one.
+        // Cut to the buffer on a character boundary, but keep the line ending of a message that
+        // had one.
         size_t formatLength = std::strlen(format);
-        if (formatLength > 0 && format[formatLength - 1] == '\n')
-            message[sizeof message - 2] = '\n';
+        const bool lineEnd = formatLength > 0 && format[formatLength - 1] == '\n';
+        const NarrowCharset charset = os.text.Charset();
+        message[BytesOfWholeChars(charset, message)] = '\0';
+        const size_t kept = BytesWithin(charset, message, sizeof message - 2);
+        message[kept] = lineEnd ? '\n' : '\0';
+        message[kept + 1] = '\0';
     }
     logFile->Write(level, message, always);
     // Under a service manager the lines that reach the log also go to its journal.

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "service/service_module.h"
+#include "text/char_scan.h"
+#include "text/name_key.h"
 
 namespace {
 
@@ -26,66 +28,39 @@ constexpr int kBlindNoteFormatSize = 160;
 // The characters of a command name that the kernel keeps.
 constexpr size_t kCommandNameLength = 15;
 
-// ---- Name comparison: the one place where names are folded and compared. ----
-
-// Folds `text` in place as the settings reader folds the ProcName slots: A to Z become a to z.
-void FoldName(char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-    }
-}
-
-// Whether the folded `name` is the listed slot text `listed`.
-bool SameName(const char* name, const char* listed) { return std::strcmp(name, listed) == 0; }
-
-// Whether the folded command name `command` (of `length` bytes, the kernel's whole 15) is the
-// start of the listed slot text `listed`, which is longer than the kernel keeps.
-bool SameNameStart(const char* command, size_t length, const char* listed) {
-    return std::memcmp(listed, command, length) == 0;
-}
-
-// ---- The name rules. ----
+// ---- The name rules: every name is compared by its name key (text/name_key.h). ----
 
 // The lowest slot equal to `name`, kProcSlots when none is. An empty name matches nothing.
 int SlotOf(const Settings& settings, const char* name) {
     if (name[0] == '\0') return kProcSlots;
     int slot = 0;
-    while (slot < kProcSlots && !SameName(name, settings.ProcName[slot])) ++slot;
+    while (slot < kProcSlots && std::strcmp(name, settings.ProcName[slot]) != 0) ++slot;
     return slot;
 }
 
-// The lowest slot that the folded command name stands for: a slot equal to it, or, for a slot
-// longer than the kernel keeps, one whose first 15 characters are the command name.
-int SlotOfCommandName(const Settings& settings, const char* command) {
-    const size_t length = std::strlen(command);
-    if (length == 0) return kProcSlots;
+// The lowest slot that the command name stands for: a slot equal to it ignoring case, or, for a
+// name the kernel cut to its first 15 bytes, one that begins with it.
+int SlotOfCommandName(Text& text, const Settings& settings, const char* command) {
+    CutNameKey commandKey;
+    MakeCutNameKey(text, command, kCommandNameLength, commandKey);
     for (int slot = 0; slot < kProcSlots; ++slot) {
         const char* listed = settings.ProcName[slot];
-        if (std::strlen(listed) > kCommandNameLength) {
-            if (length == kCommandNameLength && SameNameStart(command, length, listed)) return slot;
-        } else if (SameName(command, listed)) {
-            return slot;
-        }
+        if (listed[0] != '\0' && StandsFor(commandKey, listed)) return slot;
     }
     return kProcSlots;
 }
 
-// The base name of `path` (what follows its last '/' or '\\'), cut to 31 characters as the
-// settings reader cuts a slot, and folded.
-void BaseName(const char* path, char (&name)[kNameSize]) {
-    const char* base = path;
-    for (const char* at = path; *at != '\0'; ++at)
-        if (*at == '/' || *at == '\\') base = at + 1;
-    const size_t length = std::min(std::strlen(base), sizeof name - 1);
-    std::memcpy(name, base, length);
-    name[length] = '\0';
-    FoldName(name);
+// The base name of `path` (what follows its last '/' or '\\'), as a name key of its first 31
+// characters, the key the settings reader makes of a slot.
+void BaseName(Text& text, const char* path, char (&name)[kNameSize]) {
+    const char* base = AfterLastOf(text.Charset(), path, "/\\");
+    NameKey(text, base, kNameChars, name, sizeof name);
 }
 
 // The lowest slot named by the base name of argv[0] or of the first later argument that does
 // not begin with '-'. `arguments` holds `length` bytes, each argument ended by a NUL; a last
 // argument without its NUL was cut and is passed over.
-int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t length) {
+int SlotOfArguments(Text& text, const Settings& settings, const char* arguments, uint32_t length) {
     const char* end = arguments + length;
     const char* argument = arguments;
     int best = kProcSlots;
@@ -94,7 +69,7 @@ int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t le
         if (nul == nullptr) break;
         if (first || argument[0] != '-') {
             char name[kNameSize];
-            BaseName(argument, name);
+            BaseName(text, argument, name);
             best = std::min(best, SlotOf(settings, name));
             if (!first) break;
         }
@@ -103,20 +78,16 @@ int SlotOfArguments(const Settings& settings, const char* arguments, uint32_t le
     return best;
 }
 
-// The lowest slot that any name of the process stands for, kProcSlots for none.
-int SlotOfNames(const Settings& settings, const ProcessNames& names) {
+// The lowest slot that any name of the process stands for, kProcSlots for none. Every name is
+// compared by its name key, the key the settings reader makes of a slot.
+int SlotOfNames(Text& text, const Settings& settings, const ProcessNames& names) {
     char image[kNameSize];
-    BaseName(names.image, image);
+    BaseName(text, names.image, image);
     int best = SlotOf(settings, image);
     if (best == 0) return best;
-    char command[kNameSize];
-    const size_t length = std::min(std::strlen(names.command), sizeof command - 1);
-    std::memcpy(command, names.command, length);
-    command[length] = '\0';
-    FoldName(command);
-    best = std::min(best, SlotOfCommandName(settings, command));
+    best = std::min(best, SlotOfCommandName(text, settings, names.command));
     const uint32_t given = std::min(names.argumentsLength, ProcessNames::kArgumentsSize);
-    if (given != 0) best = std::min(best, SlotOfArguments(settings, names.arguments, given));
+    if (given != 0) best = std::min(best, SlotOfArguments(text, settings, names.arguments, given));
     return best;
 }
 
@@ -255,5 +226,5 @@ int ServiceModule::SlotOfProcess(uint32_t id, ProcessNames& names) {
         processReadError = names.imageError != 0 ? names.imageError : os.processes.LastError();
         return kSlotUnreadable;
     }
-    return SlotOfNames(settings, names);
+    return SlotOfNames(os.text, settings, names);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "service/service_module.h"
+#include "text/char_scan.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ void ServiceModule::WriteEventWarning(const char* format, ...) {
 
 void ServiceModule::WriteEventLogV(uint16_t type, const char* format, va_list args) {
     char text[kEventTextSize + 1];  // one byte more for the newline of a direct run
-    std::vsnprintf(text, kEventTextSize, format, args);
+    // A text cut to the event's size keeps whole characters.
+    if (std::vsnprintf(text, kEventTextSize, format, args) >= kEventTextSize)
+        text[BytesOfWholeChars(os.text.Charset(), text)] = '\0';
 
     if (!runningAsService) {
         const size_t length = std::strlen(text);

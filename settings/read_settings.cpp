@@ -6,22 +6,19 @@
 
 #include "platform/narrow_text.h"
 #include "service/service_module.h"
+#include "text/char_scan.h"
+#include "text/name_key.h"
 
 const char kSettingsSection[] = "Settings";
 
 namespace {
 
-// A directory separator of either platform, or the colon after a drive letter.
-bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
 // Replaces everything from the last '.' of the path's file name on with ".ini"; a file name
 // without a '.' gets ".ini" appended. A result longer than the buffer is no path at all (the
-// empty text, so no file is read): a cut one would name another file.
-void MakeIniPath(char* path, size_t size) {
-    char* nameStart = path;
-    for (char* p = path; *p != '\0'; ++p) {
-        if (IsPathSeparator(*p)) nameStart = p + 1;
-    }
+// empty text, so no file is read): a cut one would name another file. The file name follows the
+// last directory separator of either platform, or the colon after a drive letter.
+void MakeIniPath(const NarrowCharset& charset, char* path, size_t size) {
+    char* nameStart = path + (AfterLastOf(charset, path, "\\/:") - path);
     char* dot = std::strrchr(nameStart, '.');
     char* end = dot != nullptr ? dot : nameStart + std::strlen(nameStart);
     const size_t used = static_cast<size_t>(end - path);
@@ -32,14 +29,8 @@ void MakeIniPath(char* path, size_t size) {
     std::snprintf(end, size - used, "%s", ".ini");
 }
 
-// Changes only 'A' to 'Z' into 'a' to 'z'; every other byte, Shift-JIS ones included, stays.
-void LowerAsciiInPlace(char* text) {
-    for (char* p = text; *p != '\0'; ++p) {
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-    }
-}
-
-constexpr int kSettingsLineSize = 128;
+// Room for the longest line: a slot's key and a name of 31 characters of up to four bytes.
+constexpr int kSettingsLineSize = 256;
 
 // Formats one settings line and hands it to the sink.
 __attribute__((format(printf, 2, 3))) void PutLine(TextSink& sink, const char* format, ...) {
@@ -63,7 +54,7 @@ void ServiceModule::ReadSettingsValues() {
     if (os.runtime.GetModuleFileName(s.IniPath, sizeof s.IniPath) == 0)
         s.IniPath[0] = '\0';
     else
-        MakeIniPath(s.IniPath, sizeof s.IniPath);
+        MakeIniPath(os.text.Charset(), s.IniPath, sizeof s.IniPath);
 
     s.Logging = readInt("Logging", 0);
     s.ShutdownDay = readInt("ShutdownDay", 0);
@@ -84,13 +75,14 @@ void ServiceModule::ReadSettingsValues() {
         char key[16];
         std::snprintf(key, sizeof key, "HostName%02d", index);
         os.profile.GetString(kSettingsSection, key, "", s.HostName[index], kNameSize, s.IniPath);
+        CutToChars(os.text.Charset(), s.HostName[index], kNameChars);
     }
     s.ProcNameCount = 0;
     for (int index = 0; index < kProcSlots; ++index) {
         char key[16];
         std::snprintf(key, sizeof key, "ProcName%02d", index);
         os.profile.GetString(kSettingsSection, key, "", s.ProcName[index], kNameSize, s.IniPath);
-        LowerAsciiInPlace(s.ProcName[index]);
+        NameKey(os.text, s.ProcName[index], kNameChars, s.ProcName[index], kNameSize);
         if (s.ProcName[index][0] != '\0') ++s.ProcNameCount;
     }
 
@@ -142,7 +134,7 @@ void ServiceModule::ReadSettings() {
     // first of them goes to the event log, so that a file that is not read as meant is seen.
     char first[kLogBufferSize] = {};
     TextSinkOf warning([&](const char* problem) {
-        if (first[0] == '\0') std::snprintf(first, sizeof first, "%s", problem);
+        if (first[0] == '\0') CopyWithin(os.text.Charset(), first, sizeof first, problem);
         VLOG_ALWAYS(WRN, "     %s\n", problem);
     });
     const int problems = CheckSettings(false, warning);

@@ -8,7 +8,10 @@
 
 constexpr int kHostSlots = 50;
 constexpr int kProcSlots = 10;
-constexpr int kNameSize = 32;
+// A listed name is read to its first kNameChars characters (not bytes); kNameSize holds them in
+// the widest narrow charset, four bytes a character, and their case folding.
+constexpr int kNameChars = 31;
+constexpr int kNameSize = kNameChars * 4 + 1;
 constexpr int kPathSize = static_cast<int>(kMaxPathSize);  // the system's own limit
 constexpr int kDayListSize = 96;
 constexpr int32_t kMaxNoticeMinutes = 60;

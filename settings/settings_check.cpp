@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "service/service_module.h"
+#include "text/char_scan.h"
 
 namespace {
 
-constexpr int kProblemSize = 256;
+constexpr int kProblemSize = 512;
 constexpr uint32_t kKeyListSize = 8192;
 constexpr uint32_t kRawSize = 256;
 constexpr uint16_t kResolverVersion = 0x0202;
@@ -115,13 +116,15 @@ const SlotList* SlotBeyond(const char* name) {
 // Hands each problem to the sink and counts it.
 class Problems {
 public:
-    explicit Problems(TextSink& sink) : sink_(sink) {}
+    Problems(TextSink& sink, const NarrowCharset& charset) : sink_(sink), charset_(charset) {}
     void Say(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         char text[kProblemSize];
         va_list args;
         va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
+        const int length = std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
+        // A problem cut to the buffer keeps whole characters.
+        if (length >= static_cast<int>(sizeof text)) text[BytesOfWholeChars(charset_, text)] = '\0';
         sink_.Put(text);
         ++count_;
     }
@@ -129,6 +132,7 @@ public:
 
 private:
     TextSink& sink_;
+    NarrowCharset charset_;
     int count_ = 0;
 };
 
@@ -147,7 +151,12 @@ bool StartsWithNumber(const char* text) {
 }  // namespace
 
 int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
-    Problems problems(sink);
+    const NarrowCharset charset = os.text.Charset();
+    Problems problems(sink, charset);
+    // The first 64 bytes of a text as a problem shows it ("%.*s"), on a character boundary.
+    const auto shown = [&](const char* text) {
+        return static_cast<int>(BytesWithin(charset, text, 64));
+    };
     const Settings& s = settings;
     const char* path = s.IniPath;
     Profile& profile = os.profile;
@@ -183,13 +192,14 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         }
         if (IsKnownKey(name)) continue;
         if (const SlotList* list = SlotBeyond(name)) {
-            problems.Say("%.64s is not read: the slots run from %s00 to %s%02d", name, list->prefix,
-                         list->prefix, list->slots - 1);
+            problems.Say("%.*s is not read: the slots run from %s00 to %s%02d", shown(name), name,
+                         list->prefix, list->prefix, list->slots - 1);
             continue;
         }
         char nearest[16];
         NearestKnownKey(name, nearest, sizeof nearest);
-        problems.Say("Unknown key %.64s is not read; the nearest known key is %s", name, nearest);
+        problems.Say("Unknown key %.*s is not read; the nearest known key is %s", shown(name), name,
+                     nearest);
     }
 
     // Integers that do not read as written.
@@ -205,21 +215,21 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
         if (unread && raw[0] == '\0') {
             problems.Say("%s is empty: it reads as its default %d", spelled, key.defaultValue);
         } else if (unread && StartsWithNumber(raw)) {
-            problems.Say("%s=%.64s is beyond the 32-bit range: it reads as its default %d", spelled,
-                         raw, key.defaultValue);
+            problems.Say("%s=%.*s is beyond the 32-bit range: it reads as its default %d", spelled,
+                         shown(raw), raw, key.defaultValue);
         } else if (unread) {
-            problems.Say("%s=%.64s is not a number: it reads as its default %d", spelled, raw,
-                         key.defaultValue);
+            problems.Say("%s=%.*s is not a number: it reads as its default %d", spelled, shown(raw),
+                         raw, key.defaultValue);
         } else if (*AfterNumber(raw) != '\0') {
             const int32_t value = profile.GetInt(kSettingsSection, spelled, 0, path);
             if (std::strchr(raw, ':') != nullptr)
                 problems.Say(
-                    "%s=%.64s is not HHMM: it reads as %04d; write the time without its "
+                    "%s=%.*s is not HHMM: it reads as %04d; write the time without its "
                     "colon",
-                    spelled, raw, value);
+                    spelled, shown(raw), raw, value);
             else
-                problems.Say("%s=%.64s: only the number %d is read, the rest is passed over",
-                             spelled, raw, value);
+                problems.Say("%s=%.*s: only the number %d is read, the rest is passed over",
+                             spelled, shown(raw), raw, value);
         }
     }
 
@@ -247,8 +257,8 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
             "a program",
             s.WakeTime);
     if (s.ShutdownDaysUnreadable)
-        problems.Say("ShutdownDays=%.64s is not a list of weekdays: no shutdown window opens",
-                     s.ShutdownDaysText);
+        problems.Say("ShutdownDays=%.*s is not a list of weekdays: no shutdown window opens",
+                     shown(s.ShutdownDaysText), s.ShutdownDaysText);
     const int32_t notice = profile.GetInt(kSettingsSection, "NoticeMinutes", 0, path);
     if (notice != s.NoticeMinutes)
         problems.Say("NoticeMinutes=%d is outside 0 to %d: it is taken as %d", notice,
@@ -284,18 +294,15 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
             char key[16];
             std::snprintf(key, sizeof key, "%s%02d", list.prefix, index);
             char raw[kRawSize];
-            if (profile.GetString(kSettingsSection, key, "", raw, sizeof raw, path) < kNameSize)
-                continue;
-            problems.Say("%s is longer than %d characters: only \"%.*s\" is read", key,
-                         kNameSize - 1, kNameSize - 1, raw);
+            profile.GetString(kSettingsSection, key, "", raw, sizeof raw, path);
+            if (!CutToChars(charset, raw, kNameChars)) continue;
+            problems.Say("%s is longer than %d characters: only \"%s\" is read", key, kNameChars,
+                         raw);
         }
     }
     for (int index = 0; index < kProcSlots; ++index) {
         const char* name = s.ProcName[index];
-        const char* base = name;
-        for (const char* p = name; *p != '\0'; ++p) {
-            if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-        }
+        const char* base = AfterLastOf(charset, name, "\\/:");
         if (base != name)
             problems.Say(
                 "ProcName%02d=%s holds a directory: only a program's file name matches, "

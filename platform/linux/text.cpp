@@ -1,6 +1,9 @@
 // CharNext steps over one whole UTF-8 character; a malformed sequence counts a byte at a time,
-// so the stepping never runs past the terminating NUL. CompareIgnoreCase folds ASCII letters only.
+// so the stepping never runs past the terminating NUL. CompareIgnoreCase (the switches) folds
+// ASCII letters only; FoldCase (the names) folds by Unicode simple case folding.
 #include "platform/linux/text.h"
+
+#include "text/case_folding.h"
 
 namespace {
 
@@ -36,4 +39,10 @@ int LinuxText::CompareIgnoreCase(const char* a, const char* b) {
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
     }
+}
+
+NarrowCharset LinuxText::Charset() { return NarrowCharset::Utf8(); }
+
+uint32_t LinuxText::FoldCase(const char* text, char* out, uint32_t size) {
+    return static_cast<uint32_t>(FoldUtf8(text, out, size));
 }

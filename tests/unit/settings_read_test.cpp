@@ -216,7 +216,7 @@ TEST_F(ReadSettingsTest, IniPathThatDoesNotFitIsNoPath) {
     }
 }
 
-TEST_F(ReadSettingsTest, ProgramNamesAreLowerCasedByteWiseAndCounted) {
+TEST_F(ReadSettingsTest, ProgramNamesAreLowerCasedByCharacterAndCounted) {
     struct Case {
         const char* value;
         const char* stored;
@@ -226,9 +226,9 @@ TEST_F(ReadSettingsTest, ProgramNamesAreLowerCasedByteWiseAndCounted) {
         {"Mixed-Case_09.Exe", "mixed-case_09.exe"},
         {"\x83\x41"
          "B.EXE",
-         "\x83\x61"
-         "b.exe"},                         // bytes, not characters: 'A' after a lead byte too
-        {"\xC4\xD6.exe", "\xC4\xD6.exe"},  // bytes above 127 stay
+         "\x83\x41"
+         "b.exe"},                         // the trail byte 'A' of a double-byte character stays
+        {"\xC4\xD6.exe", "\xC4\xD6.exe"},  // single-byte katakana have no case
     };
     int index = 0;
     for (const Case& c : cases) {
