@@ -22,6 +22,25 @@ public:
     virtual ~Clock() = default;
     // GetLocalTime: the local date and time now.
     virtual void GetLocalTime(LocalTime& now) = 0;
+    // The local date and time `minutes` from now, by the time zone's rules (a change to or from
+    // daylight-saving time on the way counted). A clock without a zone of its own counts on its
+    // local time's calendar.
+    virtual void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+        GetLocalTime(at);
+        using namespace std::chrono;
+        const sys_days date = year{at.year} / month{at.month} / day{at.day};
+        const sys_time<std::chrono::minutes> later =
+            date + hours{at.hour} + std::chrono::minutes{at.minute} + std::chrono::minutes{minutes};
+        const sys_days laterDate = floor<days>(later);
+        const year_month_day ymd{laterDate};
+        const auto minuteOfDay = (later - laterDate).count();
+        at.year = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+        at.month = static_cast<uint16_t>(static_cast<unsigned>(ymd.month()));
+        at.day = static_cast<uint16_t>(static_cast<unsigned>(ymd.day()));
+        at.dayOfWeek = static_cast<uint16_t>(weekday{laterDate}.c_encoding());
+        at.hour = static_cast<uint16_t>(minuteOfDay / 60);
+        at.minute = static_cast<uint16_t>(minuteOfDay % 60);
+    }
     // GetTickCount: milliseconds since the system started, wrapping at 2^32.
     virtual uint32_t GetTickCount() = 0;
     // Monotonic milliseconds on this clock's own time scale; never goes back.

@@ -27,6 +27,8 @@ void ServiceModule::RunScheduler() {
     }
     os.com.CoInitialize();
     ReadSettings();
+    // A shutdown of ours that an earlier run announced is watched by nobody: it goes.
+    CancelLeftoverShutdown();
     WarnWritableOwnFiles();
     WriteDescription();
     OpenPingSocket();

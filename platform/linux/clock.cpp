@@ -5,9 +5,9 @@
 
 #include <thread>
 
-void LinuxClock::GetLocalTime(LocalTime& now) {
-    struct timespec realTime = {};
-    clock_gettime(CLOCK_REALTIME, &realTime);
+namespace {
+
+void LocalTimeAt(const struct timespec& realTime, LocalTime& now) {
     struct tm local = {};
     time_t seconds = realTime.tv_sec;
     localtime_r(&seconds, &local);
@@ -20,6 +20,21 @@ void LinuxClock::GetLocalTime(LocalTime& now) {
     // A leap second reads as the 59th, as the Windows record knows no 60th.
     now.second = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
     now.milliseconds = static_cast<uint16_t>(realTime.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+void LinuxClock::GetLocalTime(LocalTime& now) {
+    struct timespec realTime = {};
+    clock_gettime(CLOCK_REALTIME, &realTime);
+    LocalTimeAt(realTime, now);
+}
+
+void LinuxClock::GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+    struct timespec realTime = {};
+    clock_gettime(CLOCK_REALTIME, &realTime);
+    realTime.tv_sec += static_cast<time_t>(minutes) * 60;
+    LocalTimeAt(realTime, at);
 }
 
 // Milliseconds since boot, suspended time included, wrapping at 2^32 as GetTickCount does.

@@ -16,6 +16,31 @@ void Win32Clock::GetLocalTime(LocalTime& now) {
     now.milliseconds = t.wMilliseconds;
 }
 
+void Win32Clock::GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    ticks.QuadPart += static_cast<ULONGLONG>(minutes) * 60ull * 10000000ull;  // 100 ns units
+    const FILETIME later = {ticks.LowPart, ticks.HighPart};
+    SYSTEMTIME utc;
+    SYSTEMTIME t;
+    if (!::FileTimeToSystemTime(&later, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &t)) {
+        Clock::GetLocalTimeAfter(minutes, at);  // the calendar of the local time, as before
+        return;
+    }
+    at.year = t.wYear;
+    at.month = t.wMonth;
+    at.dayOfWeek = t.wDayOfWeek;
+    at.day = t.wDay;
+    at.hour = t.wHour;
+    at.minute = t.wMinute;
+    at.second = t.wSecond;
+    at.milliseconds = t.wMilliseconds;
+}
+
 uint32_t Win32Clock::GetTickCount() { return ::GetTickCount(); }
 
 uint64_t Win32Clock::MonotonicMs() {

@@ -1,5 +1,6 @@
 // The shutdown notice and the wake alarm in the scheduler: the announcement and its text, its
-// end, its cancel by use, by a user and by a stop, and the alarm set only before a power off.
+// end with the last look and the service's own request, its cancel by use, by a user and by a
+// stop, a shutdown of someone else's left alone, and the alarm set only before a power off.
 #include "tests/unit/scheduler_fixture.h"
 
 namespace {
@@ -39,8 +40,9 @@ TEST_F(NoticeTest, AnnouncesWithTheTimeTheKindAndTheCancelCommandThenEndsInTheHo
     EXPECT_EQ(fake.power.notices[0],
               "12:05 にこのコンピューターの電源OFFを行います。取り消すには「shutdown "
               "-c」を実行してください。");
-    EXPECT_EQ(Count("ScheduleShutdown(9,5)"), 1);  // shut down and power off, not forced
-    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);       // the system itself goes down at the end
+    // Shut down and power off, not forced; the schedule ends half a minute after the last step.
+    EXPECT_EQ(Count("ScheduleShutdown(9,330)"), 1);
+    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);
     EXPECT_EQ(LinesWith(ChangeText(ModeShutdown, ModeNotice)).size(), 1u);
     char status[kLivingStatusSize];
     module.ComposeLivingStatus(status, sizeof status);
@@ -51,10 +53,14 @@ TEST_F(NoticeTest, AnnouncesWithTheTimeTheKindAndTheCancelCommandThenEndsInTheHo
         module.SchedulerTick();
         EXPECT_EQ(module.Mode, ModeNotice) << minute;
     }
+    calls().probes.clear();
+    fake.power.calls.clear();
     module.SchedulerTick();
     EXPECT_EQ(module.Mode, ModeHold);
     EXPECT_EQ(LinesWith("Notice --- end: the system shuts down").size(), 1u);
-    EXPECT_EQ(Count("CancelShutdown"), 0);
+    // The last look at every kind of use, then the service's own request.
+    EXPECT_EQ(calls().probes, "PH");
+    EXPECT_EQ(fake.power.calls, (std::vector<std::string>{"EndCountDown", "ExitWindows(9,0)"}));
 }
 
 TEST_F(NoticeTest, UseSeenDuringTheNoticeCancelsItAndReturnsToTheExtension) {
@@ -88,7 +94,7 @@ TEST_F(NoticeTest, UseSeenDuringTheNoticeCancelsItAndReturnsToTheExtension) {
 
 TEST_F(NoticeTest, AUsersCancelIsLoggedAndHolds) {
     Announce();
-    fake.power.pending = false;  // `shutdown -c` run by someone at the machine
+    fake.power.pending = PendingShutdown::None;  // `shutdown -c` run by someone at the machine
     module.SchedulerTick();
     EXPECT_EQ(module.Mode, ModeHold);
     EXPECT_EQ(LinesWith("Notice --- cancelled by a user").size(), 1u);
@@ -101,6 +107,7 @@ TEST_F(NoticeTest, ARefusedScheduleIsAnErrorAndHolds) {
     module.SchedulerTick();
     EXPECT_EQ(module.Mode, ModeHold);
     EXPECT_EQ(LinesWith("Error --- shutdown; function error! [1]").size(), 1u);
+    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);
 }
 
 TEST_F(NoticeTest, AStopDuringTheNoticeCancelsIt) {
@@ -128,10 +135,18 @@ TEST_F(NoticeTest, TheWakeAlarmIsSetForAPowerOffOnlyAtTheNextWakeTimeAfterTheNot
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.wakeTime));
+        fake.clock.Set(2026, 12, 22, 12, 0);
         fake.power.calls.clear();
+        fake.power.pending = PendingShutdown::None;
         module.settings.NoticeMinutes = c.notice;
         module.settings.WakeTime = c.wakeTime;
         module.ShutdownProc(c.kind);
+        // Only the power off itself sets the alarm: at once, or at the notice's end.
+        if (c.notice > 0) {
+            EXPECT_EQ(fake.power.calls.back().rfind("ScheduleShutdown", 0), 0u);
+            fake.clock.AdvanceMinutes(c.notice);
+            module.EndOfNotice();
+        }
         int alarms = 0;
         for (const std::string& call : fake.power.calls) {
             if (call.rfind("SetWakeAlarm", 0) != 0) continue;
