@@ -101,6 +101,7 @@ uint32_t NotingPower::ScheduleShutdown(uint32_t flags, uint32_t seconds, const c
                  " announcing: %s; nothing was asked\n",
                  native_.ScheduleName(), seconds / 60, flags, message);
     std::fflush(stderr);
+    announced_ = true;
     return 0;
 }
 
@@ -108,6 +109,7 @@ uint32_t NotingPower::CancelShutdown() {
     std::fprintf(stderr, "vespera-rehearse: here the service would cancel its shutdown (%s)\n",
                  native_.CancelCommand());
     std::fflush(stderr);
+    announced_ = false;
     return 0;
 }
 

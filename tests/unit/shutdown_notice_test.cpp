@@ -195,3 +195,65 @@ TEST(NextWakeTime, CrossesDaysMonthsYearsAndLeapDays) {
         EXPECT_EQ(got.dayOfWeek, c.expected.dayOfWeek);
     }
 }
+
+// With a weekday list the alarm falls on the next listed day: for every list and every day of a
+// week, before and after the wake time, the answer is the first instant after the power off at
+// the wake time whose weekday is listed, found here by walking the calendar minute by minute.
+TEST(NextWakeTime, FallsOnTheNextListedDay) {
+    using namespace std::chrono;
+    auto local = [](sys_time<minutes> t) {
+        const sys_days date = floor<days>(t);
+        const year_month_day ymd{date};
+        const auto minuteOfDay = (t - date).count();
+        LocalTime l;
+        l.year = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+        l.month = static_cast<uint16_t>(static_cast<unsigned>(ymd.month()));
+        l.day = static_cast<uint16_t>(static_cast<unsigned>(ymd.day()));
+        l.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
+        l.hour = static_cast<uint16_t>(minuteOfDay / 60);
+        l.minute = static_cast<uint16_t>(minuteOfDay % 60);
+        return l;
+    };
+    const sys_days sunday = year{2026} / December / 27;  // a week across the year's end
+    for (WeekdaySet list = 1; list <= kEveryWeekday; ++list) {
+        for (int day = 0; day < 7; ++day) {
+            for (int downMinute : {6 * 60, 7 * 60, 23 * 60 + 30}) {
+                const sys_time<minutes> down = sunday + days{day} + minutes{downMinute};
+                sys_time<minutes> expected = down + minutes{1};
+                for (;;) {
+                    const sys_days date = floor<days>(expected);
+                    const bool listed = (list >> weekday{date}.c_encoding()) & 1u;
+                    if (listed && expected - date == minutes{7 * 60}) break;
+                    expected += minutes{1};
+                }
+                const LocalTime got = NextWakeTime(local(down), 700, list);
+                const LocalTime want = local(expected);
+                ASSERT_EQ(got.day, want.day) << int(list) << " " << day << " " << downMinute;
+                ASSERT_EQ(got.month, want.month);
+                ASSERT_EQ(got.year, want.year);
+                ASSERT_EQ(got.hour, 7);
+                ASSERT_EQ(got.minute, 0);
+                ASSERT_EQ(got.dayOfWeek, want.dayOfWeek);
+            }
+        }
+    }
+    // A Friday night, Friday 2026-12-25 at 23:30 under Mon-Fri wakes on Monday the 28th.
+    const LocalTime friday = local(sys_days{year{2026} / December / 25} + minutes{23 * 60 + 30});
+    EXPECT_EQ(NextWakeTime(friday, 700, kMondayToFriday).day, 28);
+}
+
+// The scheduler's alarm takes the list from the settings: a Friday power off under Mon-Fri.
+TEST_F(NoticeTest, AFridayPowerOffUnderMondayToFridayWakesOnMonday) {
+    fake.clock.Set(2026, 12, 25, 23, 30);  // a Friday
+    module.settings.NoticeMinutes = 0;
+    module.settings.WakeTime = 700;
+    module.settings.ShutdownDays = kMondayToFriday;
+    module.ShutdownProc(KindPowerOff);
+    EXPECT_EQ(Count("SetWakeAlarm(2026.12.28 07:00)"), 1);
+    // A single ShutdownDay keeps the machine on every other night: the next morning.
+    fake.power.calls.clear();
+    module.settings.ShutdownDays = 0;
+    module.settings.ShutdownDay = -6;  // Fridays
+    module.ShutdownProc(KindPowerOff);
+    EXPECT_EQ(Count("SetWakeAlarm(2026.12.26 07:00)"), 1);
+}
