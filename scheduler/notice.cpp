@@ -84,8 +84,12 @@ void ServiceModule::EndOfNotice() {
     }
     VLOG(LOG, "     Notice --- end: the system shuts down\n");
     os.power.EndCountDown();
-    if (!RequestShutdown(noticeFlags) && os.power.QueryPendingShutdown() == PendingShutdown::Own)
-        CancelOwnShutdown("the request failed");  // the announcement is withdrawn
+    // A refused request withdraws the announcement; one that the stop ended leaves it to end by
+    // itself, as it does nothing at its end.
+    const uint32_t error = RequestShutdown(noticeFlags);
+    if (error != 0 && error != kErrorRequestCancelled &&
+        os.power.QueryPendingShutdown() == PendingShutdown::Own)
+        CancelOwnShutdown("the request failed");
     EndNotice(ModeHold);
 }
 

@@ -52,10 +52,15 @@ bool ServiceModule::LastLookFindsUse() {
     return inUse;
 }
 
-bool ServiceModule::RequestShutdown(uint32_t flags) {
+// A request that the service's stop ended is no failure of the system's: the stop most often
+// is the power off itself, which stops the service while the request still waits.
+uint32_t ServiceModule::RequestShutdown(uint32_t flags) {
     SetWakeAlarmFor(flags, 0);
     const uint32_t error = os.power.ExitWindows(flags, 0);
-    if (error == 0) return true;
-    VLOG(ERR, "     Error --- %s; function error! [%d]\n", os.power.RequestName(flags), error);
-    return false;
+    if (error == kErrorRequestCancelled)
+        VLOG(LOG, "     Shutdown --- %s ended by the service's stop\n",
+             os.power.RequestName(flags));
+    else if (error != 0)
+        VLOG(ERR, "     Error --- %s; function error! [%d]\n", os.power.RequestName(flags), error);
+    return error;
 }

@@ -181,8 +181,8 @@ public:
     // Every kind of use looked at once more, right before a power off: true (and logged) when
     // the machine is in use.
     bool LastLookFindsUse();
-    // The wake alarm and the request with these flags; false (logged) when the system refused.
-    bool RequestShutdown(uint32_t flags);
+    // The wake alarm and the request with these flags: 0, or the request's error (logged).
+    uint32_t RequestShutdown(uint32_t flags);
     // The notice's last step: the last look, then the service's own request.
     void EndOfNotice();
     // Cancels the service's own scheduled shutdown, logging why.

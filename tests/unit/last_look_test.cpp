@@ -269,3 +269,20 @@ TEST_F(LastLookTest, TheNoticesTimeIsTheZonesLocalTimeThatManyMinutesLater) {
     }
     EXPECT_GT(crossings, 0);  // the table does cross the changes
 }
+
+TEST_F(LastLookTest, ARequestThatTheStopEndedIsNoErrorAndLeavesTheAnnouncementAlone) {
+    for (int notice : {0, 1}) {
+        SCOPED_TRACE(notice);
+        Reset();
+        SetUp();
+        module.settings.NoticeMinutes = notice;
+        fake.power.failWith = kErrorRequestCancelled;  // the power off stops the service
+        ReachShutdownStep();
+        module.SchedulerTick();
+        if (notice > 0) module.SchedulerTick();
+        EXPECT_EQ(Count("ExitWindows(9,0)"), 1);
+        EXPECT_EQ(Count("CancelShutdown"), 0);
+        EXPECT_EQ(LinesWith("Error ---").size(), 0u);
+        EXPECT_EQ(LinesWith("ended by the service's stop").size(), 1u);
+    }
+}
