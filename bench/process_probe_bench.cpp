@@ -78,6 +78,8 @@ void BM_ProcessScanMiss(benchmark::State& state) { Probe(state, false); }
 // What CheckProcesses asks besides the scan when it finds no program: the shutdown locks of
 // logind, through busctl (a program started for each question).
 void BM_ShutdownLockQuery(benchmark::State& state) {
+    // Asked also on a machine not booted with systemd, where the service would not ask at all.
+    setenv("VESPERA_SYSTEMD_RUNTIME", "/", 1);
     LinuxPlatform platform;
     for (auto _ : state) {
         ShutdownLock lock;

@@ -27,6 +27,11 @@ public:
     virtual ~Clock() = default;
     // GetLocalTime: the local date and time now.
     virtual void GetLocalTime(LocalTime& now) = 0;
+    // The local date and time `minutes` from now, by the time zone's rules (a change to or from
+    // daylight-saving time on the way counted): the clock's calendar below.
+    virtual void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
+    }
     // GetTickCount: milliseconds since the system started, wrapping at 2^32.
     virtual uint32_t GetTickCount() = 0;
     // Monotonic milliseconds on this clock's own time scale; never goes back.

@@ -1,6 +1,7 @@
 // Power: the shutdown privilege and the shutdown request (OpenProcessToken, LookupPrivilegeValueA,
-// AdjustTokenPrivileges, ExitWindowsEx). On Linux: systemctl reboot / poweroff, the forced kinds
-// with --ignore-inhibitors, run without a shell.
+// AdjustTokenPrivileges, ExitWindowsEx), the announced shutdown and its count-down, the wake
+// alarm and the shutdown locks. On Linux: systemctl reboot / poweroff, the forced kinds with
+// --ignore-inhibitors, logind through busctl, each run without a shell and within a time limit.
 #pragma once
 
 #include "platform/types.h"
@@ -19,6 +20,14 @@ struct ShutdownLock {
 
 enum class LockQuery { None, Held, Unknown };
 
+// Which scheduled shutdown is pending (QueryPendingShutdown).
+enum class PendingShutdown { None, Own, Foreign };
+
+// The error codes of a request that did not end in time, or that a stop ended (Win32's
+// ERROR_TIMEOUT and ERROR_CANCELLED).
+constexpr uint32_t kErrorRequestTimedOut = 1460;
+constexpr uint32_t kErrorRequestCancelled = 1223;
+
 class Power {
 public:
     virtual ~Power() = default;
@@ -27,26 +36,41 @@ public:
     // True when the privilege was enabled; the token is closed before returning.
     virtual bool EnableShutdownPrivilege() = 0;
     // ExitWindowsEx(flags, reason): 0 when the system took the request, else the error code
-    // (on Linux the command's exit status, or the errno of a command that could not run).
+    // (on Linux the command's exit status, 128 plus the signal that ended it, the errno of a
+    // command that could not run, kErrorRequestTimedOut when it did not end within its limit,
+    // kErrorRequestCancelled after Interrupt).
     virtual uint32_t ExitWindows(uint32_t flags, uint32_t reason) = 0;
     // The name of the request that ExitWindows makes for these flags, for its error line:
     // "ExitWindowsEx()" on Windows, the command line on Linux ("systemctl poweroff").
     virtual const char* RequestName(uint32_t flags) = 0;
 
-    // A shutdown of the kind the flags select that the system carries out itself `minutes` from
-    // now, after announcing `message` to the machine's users, who may cancel it. 0 when the system
-    // took it, else the error code. Linux: shutdown -P or -r +minutes with the message (-k is
-    // never used); Windows: InitiateSystemShutdownExA with the time-out in seconds.
-    virtual uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) = 0;
-    // Cancels a shutdown that ScheduleShutdown arranged: 0 when cancelled, else the error code.
-    // Linux: shutdown -c; Windows: AbortSystemShutdownA.
+    // Announces a shutdown of the kind the flags select, `seconds` from now, with `message`, to
+    // the machine's users, who may cancel it; the shutdown is marked as this service's own, so
+    // that QueryPendingShutdown tells it from any other. 0 when the system took it, else the error
+    // code. The power off at its end is this service's own ExitWindows after a last look:
+    // Linux: logind's schedule in its dry-run form (SetWallMessage, then ScheduleShutdown of
+    // "dry-poweroff" or "dry-reboot"), which announces like any other and itself does nothing at
+    // its end; the mark is a file under /run/vespera holding the schedule's time. Windows:
+    // InitiateSystemShutdownExA with the time-out in seconds, which the system carries out at its
+    // end unless EndCountDown or CancelShutdown ends it first.
+    virtual uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) = 0;
+    // Cancels the shutdown that ScheduleShutdown arranged, and forgets its mark: 0 when
+    // cancelled, else the error code. The caller has seen it pending as its own. It runs also
+    // after Interrupt, with its own time limit. Linux: shutdown -c; Windows: AbortSystemShutdownA.
     virtual uint32_t CancelShutdown() = 0;
-    // False once no scheduled shutdown is pending any more (a user cancelled it). Linux: logind's
-    // schedule file; Windows cannot be asked, and always answers true.
-    virtual bool ShutdownPending() = 0;
+    // Ends the count-down of this service's own scheduled shutdown right before the service's own
+    // ExitWindows, so that the system does not act on it by itself; the users' announcement
+    // needs no other end. Linux: nothing (the dry-run schedule does nothing at its end; the power
+    // off ends it). Windows: AbortSystemShutdownA.
+    virtual void EndCountDown() = 0;
+    // The scheduled shutdown pending now: None, this service's Own, or Foreign (someone else's,
+    // or one whose mark does not match, or one that cannot be read, which is never taken for
+    // ours). Linux: logind's schedule file against the mark; Windows cannot be asked: Own while
+    // this process's count-down has been started and not ended, else None.
+    virtual PendingShutdown QueryPendingShutdown() = 0;
     // The command that cancels a scheduled shutdown, as the notice tells the users.
     virtual const char* CancelCommand() = 0;
-    // The name of the scheduling request, for its error line ("shutdown",
+    // The name of the scheduling request, for its error line ("busctl ScheduleShutdown",
     // "InitiateSystemShutdownExA()").
     virtual const char* ScheduleName() = 0;
 
@@ -57,7 +81,12 @@ public:
     // the RTC keeps (UTC, or local time when /etc/adjtime says LOCAL).
     virtual uint32_t SetWakeAlarm(const LocalTime& at) = 0;
     // Whether a program holds a lock that blocks a shutdown: Held with the first such lock in
-    // `lock`, None, or Unknown when the system keeps no such locks or cannot be asked (Linux
-    // without systemd-logind). Windows has no public call that lists power requests: None.
+    // `lock`, None (also where the system keeps no such locks: Linux not booted with systemd),
+    // or Unknown when the system keeps them but did not answer in time or at all. Windows has no
+    // public call that lists power requests: None.
     virtual LockQuery QueryShutdownLock(ShutdownLock& /*lock*/) { return LockQuery::None; }
+
+    // From any thread, at a stop: a request or question in progress ends at once and counts as
+    // failed, and none is made after it but CancelShutdown. Linux: the program running is killed.
+    virtual void Interrupt() {}
 };

@@ -133,11 +133,13 @@ bool ServiceModule::CheckShutdownLocks() {
         VLOG_STEP(LOG, "[%s] Shutdown locked! pid=%u why=[%s]\n", lock.who, lock.pid, lock.why);
         return true;
     case LockQuery::Unknown:
+        // The system keeps locks but did not say which: one may be held, so the machine stays
+        // on for this step.
         if (!lockQueryWarned) {
-            VLOG(WRN, "     Warning --- shutdown locks cannot be read; none assumed\n");
+            VLOG(WRN, "     Warning --- shutdown locks cannot be read; counted as held\n");
             lockQueryWarned = true;
         }
-        return false;
+        return true;
     case LockQuery::None: break;
     }
     return false;

@@ -8,9 +8,11 @@ namespace {
 constexpr uintptr_t kTickEventId = static_cast<uintptr_t>(-1);
 constexpr uint32_t kTickPeriodMs = 60000;
 // Beyond the tick, a step takes the probes' time: the process scan, a host pass bounded by one
-// SocketTimeout (counted twice, for the pass of a step that follows at once) and the shutdown
-// request; the margin covers a slow scan and a loaded machine.
-constexpr uint32_t kStepMarginMs = 30000;
+// SocketTimeout (counted twice, for the pass of a step that follows at once) and the helper
+// programs, each bounded by its limit: at a notice's end the lock question (5 s), the request
+// (20 s) and, when it is refused, the cancel (20 s). The margin covers those, a slow scan and a
+// loaded machine.
+constexpr uint32_t kStepMarginMs = 60000;
 
 }  // namespace
 
@@ -27,6 +29,8 @@ void ServiceModule::RunScheduler() {
     }
     os.com.CoInitialize();
     ReadSettings();
+    // A shutdown of ours that an earlier run announced is watched by nobody: it goes.
+    CancelLeftoverShutdown();
     WarnWritableOwnFiles();
     WriteDescription();
     OpenPingSocket();

@@ -69,8 +69,10 @@ void ServiceModule::SchedulerTick() {
     case ModeStandby: StandbyStep(*this); break;
     case ModeExtend: ExtendStep(*this); break;
     case ModeShutdown:
+        lastLookFoundUse = false;
         stepCalls.shutdownProc(*this, settings.ShutdownKind);
-        Mode = noticeRunning ? ModeNotice : ModeHold;
+        // Use seen at the last look returns to the extension, as use seen during a notice does.
+        Mode = noticeRunning ? ModeNotice : (lastLookFoundUse ? ModeExtend : ModeHold);
         break;
     case ModeHold: HoldStep(*this); break;
     case ModeNotice: NoticeStep(); break;

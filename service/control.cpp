@@ -37,6 +37,7 @@ void ServiceModule::StopDirectRun() {
     StopTick();
     os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
     os.icmp.Interrupt();
+    os.power.Interrupt();  // so is a helper program that the step waits for
 }
 
 // Returns at once in every case; it never waits for the loop thread.
@@ -47,7 +48,8 @@ void ServiceModule::ControlHandler(uint32_t control) {
         StopTick();  // a tick still queued no longer matches and runs no step
         ReportStatus(kServiceStopPending);
         RequestStop();
-        os.icmp.Interrupt();  // a host pass in progress gives way at once
+        os.icmp.Interrupt();   // a host pass in progress gives way at once
+        os.power.Interrupt();  // so is a helper program that the step waits for
         break;
     case kControlPause:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");

@@ -181,6 +181,18 @@ public:
     // Whether a program holds a shutdown lock; logs who and why, or, once a run, that locks
     // cannot be asked for.
     bool CheckShutdownLocks();
+    // ---- Scheduler: the last look and the service's own shutdown (scheduler/) ----
+    // Every kind of use looked at once more, right before a power off: true (and logged) when
+    // the machine is in use.
+    bool LastLookFindsUse();
+    // The wake alarm and the request with these flags: 0, or the request's error (logged).
+    uint32_t RequestShutdown(uint32_t flags);
+    // The notice's last step: the last look, then the service's own request.
+    void EndOfNotice();
+    // Cancels the service's own scheduled shutdown, logging why.
+    void CancelOwnShutdown(const char* why);
+    // At start-up: a shutdown of the service's own that an earlier run left pending is cancelled.
+    void CancelLeftoverShutdown();
 
     // ---- Settings (settings/) ----
     void ReadSettings();
@@ -282,6 +294,10 @@ public:
     bool noticeRunning = false;  // a scheduled shutdown of ours is pending
     uint32_t noticeMinutes = 0;  // minutes since it was announced
     int32_t noticeEndsAt = 0;    // HHMM at which the system goes down
+    // The last look and the notice's own request (scheduler/): the flags of the announced
+    // shutdown, and whether the shutdown step's last look found the machine in use.
+    uint32_t noticeFlags = 0;
+    bool lastLookFoundUse = false;
     std::atomic<uintptr_t> tickTimerId{0};
     // The living status last sent (loop thread), and whether the missing lock list was logged.
     char livingStatus[kLivingStatusSize] = {};
@@ -323,8 +339,11 @@ public:
     bool logsEveryLevel = false;
 };
 
-// The first instant after `downAt` whose time of day is `wakeTime` (HHMM), to the minute.
-LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime);
+// The first instant after `downAt` whose time of day is `wakeTime` (HHMM), to the minute, on a
+// day the machine is kept for: with a weekday list `days` (ShutdownDays), a listed day (a power
+// off on Friday night under Mon-Fri wakes on Monday); with an empty set, any day (the single
+// ShutdownDay powers off on that one night and keeps the machine on all the others).
+LocalTime NextWakeTime(const LocalTime& downAt, int32_t wakeTime, WeekdaySet days = 0);
 // Whether the shutdown window opens on the date of `date`: on the weekdays of `days` when that
 // set is not empty, else as ShutdownDay says (0 every day, 1 to 31 a day of the month, -1 Sunday
 // to -7 Saturday).

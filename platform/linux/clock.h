@@ -8,6 +8,7 @@
 class LinuxClock : public Clock {
 public:
     void GetLocalTime(LocalTime& now) override;
+    // localtime_r of the real time `minutes` later: the zone's rules of that moment.
     uint32_t GetTickCount() override;
     uint64_t MonotonicMs() override;
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;

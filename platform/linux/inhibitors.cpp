@@ -112,7 +112,7 @@ LockQuery QueryLogindShutdownLock(ShutdownLock& lock) {
                                 "ListInhibitors",
                                 nullptr};
     std::string answer;
-    const ProgramOutcome outcome = RunProgramOutput(argv, answer, kAnswerLimit);
-    if (!outcome.started || outcome.signalled || outcome.exitStatus != 0) return LockQuery::Unknown;
+    const ProgramOutcome outcome = RunProgramOutput(argv, answer, kAnswerLimit, kQueryLimitMs);
+    if (!Succeeded(outcome)) return LockQuery::Unknown;
     return FirstShutdownBlock(answer, lock);
 }

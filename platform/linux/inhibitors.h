@@ -11,6 +11,7 @@
 // there is none, Unknown when the text is not such an answer.
 LockQuery FirstShutdownBlock(const std::string& answer, ShutdownLock& lock);
 
-// Asks logind through busctl (found on PATH, run without a shell, five seconds at most);
-// Unknown when busctl cannot run or logind does not answer.
+// Asks logind through busctl (found on PATH, run without a shell, five seconds at most, killed
+// after kQueryLimitMs); Unknown when busctl cannot run, does not end in time, is ended by a stop
+// or logind does not answer.
 LockQuery QueryLogindShutdownLock(ShutdownLock& lock);

@@ -1,7 +1,10 @@
-// LinuxPower: runs systemctl for the shutdown request and waits for it.
+// LinuxPower: runs systemctl for the shutdown request and busctl for logind's announcement,
+// each within its time limit, and keeps the mark that tells the service's own schedule.
 #include "platform/linux/power.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +46,8 @@ const char* PathFrom(const char* variable, const char* fallback) {
 }
 
 uint32_t ResultOf(const ProgramOutcome& outcome) {
+    if (outcome.interrupted) return kErrorRequestCancelled;
+    if (outcome.timedOut) return kErrorRequestTimedOut;
     if (!outcome.started) return static_cast<uint32_t>(outcome.error);
     if (outcome.signalled) return 128u + static_cast<uint32_t>(outcome.signal);
     return static_cast<uint32_t>(outcome.exitStatus);
@@ -80,6 +85,56 @@ int WriteAlarm(const char* path, const std::string& value) {
     return error;
 }
 
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kLogindPath = "/org/freedesktop/login1";
+constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
+
+uint64_t RealtimeUsec() {
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+const char* MarkPath() { return PathFrom("VESPERA_OWN_SCHEDULE", "/run/vespera/scheduled"); }
+
+// The USEC= line of a schedule file or of the mark; false when there is none or it is unreadable.
+bool ReadUsec(const char* path, uint64_t& usec) {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.compare(0, 5, "USEC=") != 0) continue;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(line.c_str() + 5, &end, 10);
+        if (errno != 0 || end == line.c_str() + 5 || *end != '\0' || value == 0) return false;
+        usec = value;
+        return true;
+    }
+    return false;
+}
+
+// The mark of a schedule of ours, written whole (a new file renamed over the old one), in a
+// directory made when missing.
+int WriteMark(uint64_t usec) {
+    const std::string path = MarkPath();
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        mkdir(path.substr(0, slash).c_str(), 0755);  // already there under the unit
+    const std::string temporary = path + ".new";
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return errno;
+    const std::string text = "USEC=" + std::to_string(usec) + "\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (close(fd) != 0 || error != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+        const int failed = error != 0 ? error : errno;
+        unlink(temporary.c_str());
+        return failed;
+    }
+    return 0;
+}
+
 const Request& RequestFor(uint32_t flags) {
     const int row = ((flags & kEwxReboot) != 0 ? 1 : 0) + ((flags & kEwxForce) != 0 ? 2 : 0);
     return kRequests[row];
@@ -93,35 +148,59 @@ uint32_t LinuxPower::ExitWindows(uint32_t flags, uint32_t) {
     // systemctl is looked up on PATH, as an administrator's shell would, and run with the fixed
     // argument vector. The result is its exit status, 128 + the signal that ended it, or the
     // errno of a request that could not be started.
-    return ResultOf(RunProgramFor(RequestFor(flags).argv));
+    return ResultOf(RunProgramFor(RequestFor(flags).argv, kRequestLimitMs));
 }
 
-uint32_t LinuxPower::ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) {
-    char when[16];
-    std::snprintf(when, sizeof when, "+%u", minutes);
-    const char* kind = (flags & kEwxReboot) != 0 ? "-r" : "-P";
-    const char* argv[] = {"shutdown", kind, when, message, nullptr};
-    return ResultOf(RunProgramFor(argv));
+uint32_t LinuxPower::ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) {
+    const uint64_t at = RealtimeUsec() + uint64_t{seconds} * 1000000u;
+    char usec[24];
+    std::snprintf(usec, sizeof usec, "%llu", static_cast<unsigned long long>(at));
+    const char* type = (flags & kEwxReboot) != 0 ? "dry-reboot" : "dry-poweroff";
+    const char* wall[] = {"busctl",       "--timeout=5",    "--", "call",  kLogind, kLogindPath,
+                          kLogindManager, "SetWallMessage", "sb", message, "true",  nullptr};
+    const uint32_t walled = ResultOf(RunProgramFor(wall, kQueryLimitMs));
+    if (walled != 0) return walled;
+    // The mark goes first: a schedule that exists is never left without it.
+    const int marked = WriteMark(at);
+    if (marked != 0) return static_cast<uint32_t>(marked);
+    const char* schedule[] = {"busctl", "--timeout=5", "--",           "call",
+                              kLogind,  kLogindPath,   kLogindManager, "ScheduleShutdown",
+                              "st",     type,          usec,           nullptr};
+    const uint32_t scheduled = ResultOf(RunProgramFor(schedule, kQueryLimitMs));
+    if (scheduled != 0) unlink(MarkPath());
+    return scheduled;
 }
 
 uint32_t LinuxPower::CancelShutdown() {
     const char* argv[] = {"shutdown", "-c", nullptr};
-    return ResultOf(RunProgramFor(argv));
+    const uint32_t result = ResultOf(RunProgramFor(argv, kRequestLimitMs, OnStop::Continue));
+    if (result == 0) unlink(MarkPath());
+    return result;
 }
 
-bool LinuxPower::ShutdownPending() {
-    return access(PathFrom("VESPERA_SHUTDOWN_SCHEDULE", "/run/systemd/shutdown/scheduled"), F_OK) ==
-           0;
+PendingShutdown LinuxPower::QueryPendingShutdown() {
+    const char* path = PathFrom("VESPERA_SHUTDOWN_SCHEDULE", "/run/systemd/shutdown/scheduled");
+    if (access(path, F_OK) != 0 && errno == ENOENT) return PendingShutdown::None;
+    uint64_t scheduled = 0;
+    uint64_t marked = 0;
+    if (!ReadUsec(path, scheduled) || !ReadUsec(MarkPath(), marked) || scheduled != marked)
+        return PendingShutdown::Foreign;
+    return PendingShutdown::Own;
 }
 
 uint32_t LinuxPower::SetWakeAlarm(const LocalTime& at) {
     // A set alarm must be cleared before the driver takes a new one.
-    const char* path = PathFrom("VESPERA_RTC_WAKEALARM", "/sys/class/rtc/rtc0/wakealarm");
+    const char* path = PathFrom("VESPERA_RTC_WAKEALARM", kWakeAlarmPath);
     const int cleared = WriteAlarm(path, "0");
     if (cleared != 0) return static_cast<uint32_t>(cleared);
     return static_cast<uint32_t>(WriteAlarm(path, std::to_string(RtcSeconds(at))));
 }
 
 LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) {
+    // Without systemd there is no logind, and so no lock that could block a shutdown.
+    if (access(PathFrom("VESPERA_SYSTEMD_RUNTIME", "/run/systemd/system"), F_OK) != 0)
+        return LockQuery::None;
     return QueryLogindShutdownLock(lock);
 }
+
+void LinuxPower::Interrupt() { InterruptPrograms(); }

@@ -1,10 +1,14 @@
 // LinuxPower: the shutdown request as `systemctl reboot` or `systemctl poweroff`, the plain
 // kinds with --check-inhibitors=yes, the forced kinds with --ignore-inhibitors. systemctl is found
 // on PATH and run directly with an argument vector, never through a shell; the call waits for its
-// exit status. The service runs as root, so there is no privilege to enable.
+// exit status, at most kRequestLimitMs. The service runs as root, so there is no privilege to
+// enable.
 #pragma once
 
 #include "platform/power.h"
+
+// The RTC's wake alarm, the one file of /sys that the service writes.
+constexpr char kWakeAlarmPath[] = "/sys/class/rtc/rtc0/wakealarm";
 
 class LinuxPower : public Power {
 public:
@@ -14,19 +18,25 @@ public:
     uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
     const char* RequestName(uint32_t flags) override;
 
-    // `shutdown -P|-r +minutes message`: logind keeps the schedule, tells every terminal, and
-    // `shutdown -c` cancels it. The schedule file is /run/systemd/shutdown/scheduled, or the file
-    // that VESPERA_SHUTDOWN_SCHEDULE names (tests).
-    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override;
+    // The announcement through busctl: SetWallMessage with the message, then ScheduleShutdown of
+    // "dry-poweroff" or "dry-reboot" at now plus `seconds`; logind tells every terminal, and
+    // `shutdown -c` cancels it. logind's schedule file is /run/systemd/shutdown/scheduled, or the
+    // file that VESPERA_SHUTDOWN_SCHEDULE names; the mark, the schedule's time (USEC=), is
+    // /run/vespera/scheduled, or the file that VESPERA_OWN_SCHEDULE names.
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override;
     uint32_t CancelShutdown() override;
-    bool ShutdownPending() override;
+    void EndCountDown() override {}
+    PendingShutdown QueryPendingShutdown() override;
     const char* CancelCommand() override { return "shutdown -c"; }
-    const char* ScheduleName() override { return "shutdown"; }
+    const char* ScheduleName() override { return "busctl ScheduleShutdown"; }
 
     // The RTC's wakealarm: /sys/class/rtc/rtc0/wakealarm, or the file that VESPERA_RTC_WAKEALARM
     // names; its time base from /etc/adjtime, or the file that VESPERA_ADJTIME names.
     bool CanWakeFromPowerOff() override { return true; }
     uint32_t SetWakeAlarm(const LocalTime& at) override;
-    // logind's inhibitor list, asked through busctl.
+    // logind's inhibitor list, asked through busctl; None where the system was not booted with
+    // systemd (no /run/systemd/system, or the directory that VESPERA_SYSTEMD_RUNTIME names).
     LockQuery QueryShutdownLock(ShutdownLock& lock) override;
+    // Kills the helper program running, and keeps any other from starting but the cancel.
+    void Interrupt() override;
 };

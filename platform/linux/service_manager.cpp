@@ -88,7 +88,7 @@ int WriteFileAtomically(const std::string& path, const std::string& text) {
 
 void ReloadManager() {
     const char* const argv[] = {"systemctl", "daemon-reload", nullptr};
-    RunProgram(argv);
+    RunProgram(argv, kRequestLimitMs);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ bool LinuxServiceManager::ControlService(Handle service, uint32_t control, Servi
     std::string unit;
     if (!UnitName(it->second.c_str(), unit)) return Refuse(kErrorInvalidName);
     const char* const argv[] = {"systemctl", "stop", "--no-block", unit.c_str(), nullptr};
-    if (RunProgram(argv) != 0) return Refuse(kErrorServiceNotActive);
+    if (RunProgram(argv, kRequestLimitMs) != 0) return Refuse(kErrorServiceNotActive);
     status.currentState = 3;  // stop pending: the stop is queued, not awaited
     return true;
 }

@@ -2,6 +2,8 @@
 // so every byte that could end a line or be read as syntax is escaped.
 #include "platform/linux/unit_file.h"
 
+#include "platform/linux/power.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -126,11 +128,15 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "WatchdogSec=" +
            std::to_string(kUnitWatchdogSeconds) +
            "\n"
-           // Only the log beside the executable and the registry tree are written.
+           // Only the log beside the executable, the registry tree, the wake alarm and the mark
+           // of an announced shutdown are written. The mark's directory outlives the process, so
+           // that the next start finds a shutdown it announced and cancels it.
            "ProtectSystem=strict\n"
            "ReadWritePaths=" +
-           writable +
+           writable + " " + ExecStartWord(std::string("-") + kWakeAlarmPath) +
            "\n"
+           "RuntimeDirectory=vespera\n"
+           "RuntimeDirectoryPreserve=yes\n"
            // A program installed in a home directory still runs, read-only.
            "ProtectHome=" +
            (UnderHome(executablePath) ? "read-only" : "yes") +
@@ -145,6 +151,7 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            // IPv4 and IPv6 for the probe, AF_UNIX for the service manager, the journal and the
            // system bus.
            "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
+           // /sys stays read-only but for the wake alarm, named above.
            "ProtectKernelTunables=yes\n"
            "ProtectKernelModules=yes\n"
            "ProtectKernelLogs=yes\n"

@@ -21,22 +21,29 @@ bool Win32Power::EnableShutdownPrivilege() {
     return enabled;
 }
 
-uint32_t Win32Power::ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) {
+uint32_t Win32Power::ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) {
     // A planned shutdown of the "other" reason; the forced kinds close applications without
     // asking them, as ExitWindowsEx's force flag does.
     constexpr DWORD kReasonPlannedOther =
         0x80000000;  // SHTDN_REASON_FLAG_PLANNED, major/minor other
     const BOOL force = (flags & kEwxForce) != 0;
     const BOOL reboot = (flags & kEwxReboot) != 0;
-    if (::InitiateSystemShutdownExA(nullptr, const_cast<char*>(message), minutes * 60, force,
-                                    reboot, kReasonPlannedOther))
-        return 0;
-    return ::GetLastError();
+    if (!::InitiateSystemShutdownExA(nullptr, const_cast<char*>(message), seconds, force, reboot,
+                                     kReasonPlannedOther))
+        return ::GetLastError();
+    countingDown_ = true;
+    return 0;
 }
 
 uint32_t Win32Power::CancelShutdown() {
-    if (::AbortSystemShutdownA(nullptr)) return 0;
-    return ::GetLastError();
+    if (!::AbortSystemShutdownA(nullptr)) return ::GetLastError();
+    countingDown_ = false;
+    return 0;
+}
+
+// The service's own request follows at once: the count-down must not act by itself meanwhile.
+void Win32Power::EndCountDown() {
+    if (countingDown_ && ::AbortSystemShutdownA(nullptr)) countingDown_ = false;
 }
 
 uint32_t Win32Power::ExitWindows(uint32_t flags, uint32_t reason) {

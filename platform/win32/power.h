@@ -1,5 +1,6 @@
 // Win32Power: the shutdown privilege and the shutdown request (OpenProcessToken,
-// LookupPrivilegeValueA, AdjustTokenPrivileges, ExitWindowsEx).
+// LookupPrivilegeValueA, AdjustTokenPrivileges, ExitWindowsEx), and the count-down that announces
+// a shutdown (InitiateSystemShutdownExA, AbortSystemShutdownA).
 #pragma once
 
 #include "platform/power.h"
@@ -11,10 +12,14 @@ public:
     const char* RequestName(uint32_t) override { return "ExitWindowsEx()"; }
 
     // InitiateSystemShutdownExA on this machine: the users see the count-down and the message,
-    // and `shutdown /a` aborts it. Whether it is still pending cannot be asked.
-    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override;
+    // and `shutdown /a` aborts it. Whether it is still pending cannot be asked: the count-down
+    // this process started counts as pending, as its own, until it ends it.
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override;
     uint32_t CancelShutdown() override;
-    bool ShutdownPending() override { return true; }
+    void EndCountDown() override;
+    PendingShutdown QueryPendingShutdown() override {
+        return countingDown_ ? PendingShutdown::Own : PendingShutdown::None;
+    }
     const char* CancelCommand() override { return "shutdown /a"; }
     const char* ScheduleName() override { return "InitiateSystemShutdownExA()"; }
 
@@ -24,4 +29,5 @@ public:
 
 private:
     static constexpr uint32_t ERROR_NOT_SUPPORTED_CODE = 50;
+    bool countingDown_ = false;  // this process's count-down is running
 };

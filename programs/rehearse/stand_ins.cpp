@@ -95,12 +95,13 @@ uint32_t NotingPower::ExitWindows(uint32_t flags, uint32_t reason) {
 
 const char* NotingPower::RequestName(uint32_t flags) { return native_.RequestName(flags); }
 
-uint32_t NotingPower::ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) {
+uint32_t NotingPower::ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) {
     std::fprintf(stderr,
                  "vespera-rehearse: here the service would ask the system: %s in %u min (flags %u),"
                  " announcing: %s; nothing was asked\n",
-                 native_.ScheduleName(), minutes, flags, message);
+                 native_.ScheduleName(), seconds / 60, flags, message);
     std::fflush(stderr);
+    announced_ = true;
     return 0;
 }
 
@@ -108,6 +109,7 @@ uint32_t NotingPower::CancelShutdown() {
     std::fprintf(stderr, "vespera-rehearse: here the service would cancel its shutdown (%s)\n",
                  native_.CancelCommand());
     std::fflush(stderr);
+    announced_ = false;
     return 0;
 }
 

@@ -91,9 +91,12 @@ public:
     const char* RequestName(uint32_t flags) override;
     // The notice and the wake alarm are noted the same way; the notice stays pending until its
     // end, as nobody can cancel it.
-    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override;
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override;
     uint32_t CancelShutdown() override;
-    bool ShutdownPending() override { return true; }
+    void EndCountDown() override {}
+    PendingShutdown QueryPendingShutdown() override {
+        return announced_ ? PendingShutdown::Own : PendingShutdown::None;
+    }
     const char* CancelCommand() override { return native_.CancelCommand(); }
     const char* ScheduleName() override { return native_.ScheduleName(); }
     bool CanWakeFromPowerOff() override { return native_.CanWakeFromPowerOff(); }
@@ -101,6 +104,7 @@ public:
 
 private:
     Power& native_;
+    bool announced_ = false;  // noted as announced, and not noted as cancelled since
 };
 
 // No service manager is met; the schedule description is shown as a note.

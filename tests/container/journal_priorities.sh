@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Under systemd every log line that passes the threshold also reaches the journal, with its
 # level as the priority: debug (a step that stays), information, a warning (no logind to ask for
-# shutdown locks) and an error (a ping to the broadcast address, which the system refuses); the
-# window then powers the container off. The journal is read after the run.
+# shutdown locks, which then count as held) and an error (a ping to the broadcast address, which
+# the system refuses); the machine stays on. The journal is read after the run.
 source "$(dirname "$0")/vespera_case.bash"
 vespera_case journal_priorities.sh
-code=0
-container_boot 330 || code=$?
-expect_powered_off_by_vespera "$code" killed
+container_boot 400 || container_fail "the container did not end by itself (nspawn $?)"
+[ "$(container_rc)" = 0 ] || container_fail "the script inside ended with $(container_rc)"
 journal() { container_journal -u vespera -o cat -p "$1"; }
 journal err..err | grep -q 'Error --- sendto(); function error! host=\[255.255.255.255\]' \
     || container_fail "no error entry: $(journal err..err)"
 journal warning..warning | grep -q 'Warning --- shutdown locks cannot be read' \
     || container_fail "no warning entry: $(journal warning..warning)"
 journal info..info | grep -q 'Vespera --- Start' || container_fail "no information entry"
-journal info..info | grep -q 'ShutdownProc(2)!!!' \
+journal info..info | grep -q 'Mode=\[1.2\]' \
     || container_fail "no step entry: $(journal info..info | tail)"
 journal debug..debug | grep -q 'Mode=\[1\]' \
     || container_fail "no debug entry: $(journal debug..debug | tail)"

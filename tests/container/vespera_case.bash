@@ -16,11 +16,12 @@ vespera_log() { cat "$CT/opt/vespera/vespera.log" 2>/dev/null || true; }
 
 # The run ended through the service's own power off: nspawn ended by itself, the script inside
 # was still waiting (no exit code), and the log holds the request and no error after it. With a
-# second word "killed", the request may have been ended by SIGTERM: without logind, systemctl
-# waits for the power off it started, which ends it with the service.
+# second word "killed", the request may have been ended by SIGTERM or by the service's own stop
+# (1223): without logind, systemctl waits for the power off it started, which ends it with the
+# service.
 expect_powered_off_by_vespera() {
     local code=$1 tolerated='^$'
-    [ "${2:-}" = killed ] && tolerated='function error! \[143\]'
+    [ "${2:-}" = killed ] && tolerated='function error! \[\(143\|1223\)\]'
     [ "$code" -eq 0 ] || container_fail "the container did not end by itself (nspawn $code)"
     [ "$(container_rc)" = none ] \
         || container_fail "the script inside ended with $(container_rc) before the power off"

@@ -86,7 +86,8 @@ grep -q -F 'Logging=2' "$WORK/err" || fail "standard error does not tell of the 
 
 cp "$WORK/night-600-1.out" "$WORK/out"
 cp "$WORK/night-600-1.err" "$WORK/err"
-[ "$(count_of 'All hosts power OFF!')" -eq 1 ] || fail "the silent host was not probed once"
+# Once by the step that decides, once more by the shutdown step's last look.
+[ "$(count_of 'All hosts power OFF!')" -eq 2 ] || fail "the silent host was not probed twice"
 expect_between "the shutdown decision" "$(time_of 'Mode=[1→9]')" 2300 2300
 [ "$(count_of 'ShutdownProc(2)!!!')" -eq 1 ] || fail "not one shutdown in the night"
 # The silent host's real second shows in the step's stamps, as in the service's log.

@@ -12,7 +12,7 @@ grep -qx 'Type=notify' "$UNIT" || fail "unit without Type=notify: $(cat "$UNIT")
 grep -qx 'Description=Vespera' "$UNIT" || fail "unit without the display name: $(cat "$UNIT")"
 grep -qxF "ExecStart=\"$APP\"" "$UNIT" || fail "unit without the quoted path: $(cat "$UNIT")"
 grep -qx 'WantedBy=multi-user.target' "$UNIT" || fail "the unit cannot be enabled: $(cat "$UNIT")"
-grep -qxF "ReadWritePaths=\"$APP_DIR\" \"-$VESPERA_REGISTRY_DIR\"" "$UNIT" \
+grep -qxF "ReadWritePaths=\"$APP_DIR\" \"-$VESPERA_REGISTRY_DIR\" \"-/sys/class/rtc/rtc0/wakealarm\"" "$UNIT" \
     || fail "unit without the writable paths: $(grep ReadWritePaths "$UNIT")"
 # Writing the unit enables nothing: it starts on demand.
 [ -z "$(find "$VESPERA_UNIT_DIR" -name '*.wants')" ] || fail "the unit was enabled"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -41,6 +42,15 @@ public:
     }
 
     void GetLocalTime(LocalTime& now) override { now = now_; }
+    // The local time some minutes on: by `zone` when a test gives one (a time zone's rules),
+    // else on the local time's calendar.
+    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override {
+        if (zone) {
+            zone(now_, minutes, at);
+            return;
+        }
+        Clock::GetLocalTimeAfter(minutes, at);
+    }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(ms_); }
     uint64_t MonotonicMs() override { return ms_; }
     std::chrono::steady_clock::time_point RealInstant(uint64_t) override {
@@ -51,6 +61,7 @@ public:
         ms_ += ms;
     }
 
+    std::function<void(const LocalTime& now, uint32_t minutes, LocalTime& at)> zone;
     LocalTime now_{};
     uint64_t ms_ = 1000;
     std::vector<uint32_t> sleeps;

@@ -27,19 +27,20 @@ public:
         return "ExitWindowsEx()";
     }
 
-    uint32_t ScheduleShutdown(uint32_t flags, uint32_t minutes, const char* message) override {
+    uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override {
         calls.push_back("ScheduleShutdown(" + std::to_string(flags) + "," +
-                        std::to_string(minutes) + ")");
+                        std::to_string(seconds) + ")");
         notices.push_back(message);
-        pending = scheduleFailWith == 0;
+        if (scheduleFailWith == 0) pending = PendingShutdown::Own;
         return scheduleFailWith;
     }
     uint32_t CancelShutdown() override {
         calls.push_back("CancelShutdown");
-        pending = false;
+        pending = PendingShutdown::None;
         return 0;
     }
-    bool ShutdownPending() override { return pending; }
+    void EndCountDown() override { calls.push_back("EndCountDown"); }
+    PendingShutdown QueryPendingShutdown() override { return pending; }
     const char* CancelCommand() override { return "shutdown -c"; }
     const char* ScheduleName() override { return "shutdown"; }
     bool CanWakeFromPowerOff() override { return canWake; }
@@ -61,7 +62,8 @@ public:
     ShutdownLock lock;                       // the lock it reports when Held
     int lockQueries = 0;
     bool privilegeResult = true;
-    bool pending = false;  // a scheduled shutdown is pending; a test clears it as a user would
+    // The scheduled shutdown pending: a test clears it as a user would, or puts another's.
+    PendingShutdown pending = PendingShutdown::None;
     bool canWake = true;
     uint32_t scheduleFailWith = 0;
     uint32_t wakeFailWith = 0;

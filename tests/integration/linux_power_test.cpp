@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -152,30 +154,101 @@ private:
     const char* name_;
 };
 
-TEST(LinuxPower, TheNoticeRunsShutdownWithItsTimeAndMessageAndCancelsWithDashC) {
-    StandIn standIn(0, "shutdown");
-    ASSERT_TRUE(standIn.ok());
-    LinuxPower power;
-    {
-        PathOverride path(standIn.dir());
-        EXPECT_EQ(power.ScheduleShutdown(9, 5, "22:05 に電源OFF; $(touch x) `id`"), 0u);
-        EXPECT_EQ(power.ScheduleShutdown(3, 60, "restart"), 0u);
-        EXPECT_EQ(power.CancelShutdown(), 0u);
-    }
-    // The message is one argument, untouched by any shell.
-    EXPECT_EQ(standIn.Calls(),
-              (std::vector<std::string>{"[-P][+5][22:05 に電源OFF; $(touch x) `id`]",
-                                        "[-r][+60][restart]", "[-c]"}));
+uint64_t RealtimeUsecNow() {
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
-TEST(LinuxPower, ThePendingNoticeIsLogindsScheduleFile) {
-    ScratchDirectory dir;
-    ASSERT_TRUE(dir.ok());
-    EnvOverride schedule("VESPERA_SHUTDOWN_SCHEDULE", dir / "scheduled");
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The announcement: the wall message, then logind's dry-run schedule at now plus the seconds,
+// whose time the mark keeps; the cancel is `shutdown -c`, and it forgets the mark.
+TEST(LinuxPower, TheNoticeIsADryRunScheduleOfLogindsMarkedAsOurOwn) {
+    StandIn busctl(0, "busctl");
+    ASSERT_TRUE(busctl.ok());
+    ScratchDirectory run;
+    ASSERT_TRUE(run.ok());
+    EnvOverride mark("VESPERA_OWN_SCHEDULE", run / "vespera/scheduled");
     LinuxPower power;
-    EXPECT_FALSE(power.ShutdownPending());
-    std::ofstream(dir / "scheduled") << "USEC=1\n";
-    EXPECT_TRUE(power.ShutdownPending());
+    const char* message = "-22:05 に電源OFF; $(touch x) `id`";
+    uint64_t before = 0;
+    uint64_t after = 0;
+    {
+        PathOverride path(busctl.dir());
+        before = RealtimeUsecNow() + 330u * 1000000u;
+        EXPECT_EQ(power.ScheduleShutdown(9, 330, message), 0u);
+        after = RealtimeUsecNow() + 330u * 1000000u;
+    }
+    const std::vector<std::string> calls = busctl.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    const std::string manager =
+        "[--timeout=5][--][call][org.freedesktop.login1][/org/freedesktop/login1]"
+        "[org.freedesktop.login1.Manager]";
+    // The message is one argument, untouched by any shell, never read as an option.
+    EXPECT_EQ(calls[0], manager + "[SetWallMessage][sb][" + message + "][true]");
+    const std::string schedule = manager + "[ScheduleShutdown][st][dry-poweroff][";
+    ASSERT_EQ(calls[1].compare(0, schedule.size(), schedule), 0) << calls[1];
+    const uint64_t usec = std::stoull(calls[1].substr(schedule.size()));
+    EXPECT_GE(usec, before);
+    EXPECT_LE(usec, after);
+    EXPECT_EQ(FileText(run / "vespera/scheduled"), "USEC=" + std::to_string(usec) + "\n");
+
+    StandIn reboot(0, "busctl");
+    ASSERT_TRUE(reboot.ok());
+    {
+        PathOverride path(reboot.dir());
+        EXPECT_EQ(power.ScheduleShutdown(7, 60, "restart"), 0u);
+    }
+    ASSERT_EQ(reboot.Calls().size(), 2u);
+    EXPECT_NE(reboot.Calls()[1].find("[dry-reboot]"), std::string::npos);
+
+    StandIn shutdown(0, "shutdown");
+    ASSERT_TRUE(shutdown.ok());
+    {
+        PathOverride path(shutdown.dir());
+        EXPECT_EQ(power.CancelShutdown(), 0u);
+    }
+    EXPECT_EQ(shutdown.Calls(), std::vector<std::string>{"[-c]"});
+    EXPECT_NE(access((run / "vespera/scheduled").c_str(), F_OK), 0);
+}
+
+// Whose schedule is pending: logind's file against the mark, by the schedule's time.
+TEST(LinuxPower, OnlyAScheduleWhoseTimeTheMarkKeepsIsOurOwn) {
+    struct Case {
+        const char* what;
+        const char* schedule;  // nullptr: no schedule file
+        const char* mark;      // nullptr: no mark
+        PendingShutdown pending;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, nullptr, PendingShutdown::None},
+        {"only a stale mark", nullptr, "USEC=5\n", PendingShutdown::None},
+        {"ours", "USEC=1798065000000000\nWARN_WALL=1\nMODE=dry-poweroff\n",
+         "USEC=1798065000000000\n", PendingShutdown::Own},
+        {"someone's without a mark", "USEC=1798065000000000\nMODE=reboot\n", nullptr,
+         PendingShutdown::Foreign},
+        {"someone's over our mark", "USEC=1798065600000000\nMODE=reboot\n",
+         "USEC=1798065000000000\n", PendingShutdown::Foreign},
+        {"a schedule without its time", "MODE=poweroff\n", "USEC=1798065000000000\n",
+         PendingShutdown::Foreign},
+        {"a mark without a time", "USEC=1798065000000000\n", "USEC=\n", PendingShutdown::Foreign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        ASSERT_TRUE(dir.ok());
+        EnvOverride schedule("VESPERA_SHUTDOWN_SCHEDULE", dir / "scheduled");
+        EnvOverride mark("VESPERA_OWN_SCHEDULE", dir / "mark");
+        if (c.schedule != nullptr) std::ofstream(dir / "scheduled") << c.schedule;
+        if (c.mark != nullptr) std::ofstream(dir / "mark") << c.mark;
+        LinuxPower power;
+        EXPECT_EQ(power.QueryPendingShutdown(), c.pending);
+    }
 }
 
 // The wake alarm is written to a FIFO whose reading end is held open, so that everything

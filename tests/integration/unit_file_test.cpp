@@ -66,22 +66,26 @@ TEST(UnitFile, IsANotifyServiceThatCanBeEnabled) {
     EXPECT_EQ(UnitFileText("50% \nname", "/v", "/r").find("Description=50%% name\n"), 7u);
 }
 
-TEST(UnitFile, WritesOnlyBesideTheExecutableAndInTheRegistry) {
+TEST(UnitFile, WritesOnlyBesideTheExecutableInTheRegistryAndTheWakeAlarm) {
     struct Case {
         std::string executable;
         std::string registry;
         std::string writable;
         std::string home;
     };
+    // Of /sys, which stays read-only, only the wake alarm (when the machine has one).
+    const std::string kAlarm = " \"-/sys/class/rtc/rtc0/wakealarm\"";
     const Case cases[] = {
         {"/opt/vespera/vespera", "/var/lib/vespera/registry",
-         "ReadWritePaths=\"/opt/vespera\" \"-/var/lib/vespera/registry\"", "ProtectHome=yes"},
+         "ReadWritePaths=\"/opt/vespera\" \"-/var/lib/vespera/registry\"" + kAlarm,
+         "ProtectHome=yes"},
         {"/opt/my \"tools\"/v", "/srv/100%",
-         "ReadWritePaths=\"/opt/my \\\"tools\\\"\" \"-/srv/100%%\"", "ProtectHome=yes"},
-        {"/vespera", "/r", "ReadWritePaths=\"/\" \"-/r\"", "ProtectHome=yes"},
-        {"/home/ann/bin/vespera", "/r", "ReadWritePaths=\"/home/ann/bin\" \"-/r\"",
+         "ReadWritePaths=\"/opt/my \\\"tools\\\"\" \"-/srv/100%%\"" + kAlarm, "ProtectHome=yes"},
+        {"/vespera", "/r", "ReadWritePaths=\"/\" \"-/r\"" + kAlarm, "ProtectHome=yes"},
+        {"/home/ann/bin/vespera", "/r", "ReadWritePaths=\"/home/ann/bin\" \"-/r\"" + kAlarm,
          "ProtectHome=read-only"},
-        {"/root/vespera", "/r", "ReadWritePaths=\"/root\" \"-/r\"", "ProtectHome=read-only"},
+        {"/root/vespera", "/r", "ReadWritePaths=\"/root\" \"-/r\"" + kAlarm,
+         "ProtectHome=read-only"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines =
@@ -89,6 +93,10 @@ TEST(UnitFile, WritesOnlyBesideTheExecutableAndInTheRegistry) {
         EXPECT_TRUE(Has(lines, c.writable)) << c.executable;
         EXPECT_TRUE(Has(lines, c.home)) << c.executable;
         EXPECT_TRUE(Has(lines, "ProtectSystem=strict")) << c.executable;
+        EXPECT_TRUE(Has(lines, "ProtectKernelTunables=yes")) << c.executable;
+        // The mark of an announced shutdown outlives the process, for the next start to find.
+        EXPECT_TRUE(Has(lines, "RuntimeDirectory=vespera")) << c.executable;
+        EXPECT_TRUE(Has(lines, "RuntimeDirectoryPreserve=yes")) << c.executable;
     }
 }
 

@@ -63,7 +63,8 @@ public:
         return 0;
     }
     uint32_t CancelShutdown() override { return 0; }
-    bool ShutdownPending() override { return true; }
+    void EndCountDown() override {}
+    PendingShutdown QueryPendingShutdown() override { return PendingShutdown::Own; }
     const char* CancelCommand() override { return "cancel"; }
     const char* ScheduleName() override { return "recorded scheduled shutdown"; }
     bool CanWakeFromPowerOff() override { return false; }

@@ -181,7 +181,7 @@ TEST_F(RunScheduler, AsAServiceReportsAliveAndTheLivingStatusAfterEachStep) {
         const char* socketTimeout;
         uint32_t promise;
     };
-    for (const Case& c : {Case{"1000", 92000u}, Case{"45000", 180000u}}) {
+    for (const Case& c : {Case{"1000", 122000u}, Case{"45000", 210000u}}) {
         SCOPED_TRACE(c.socketTimeout);
         fake.dispatcher.alive.clear();
         fake.dispatcher.statuses.clear();

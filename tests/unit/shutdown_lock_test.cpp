@@ -1,5 +1,5 @@
 // A shutdown lock counts as use: CheckProcesses answers true while a program holds one, with
-// who and why in the log; a list that cannot be read assumes none and says so once.
+// who and why in the log; a list that cannot be read counts as a held lock and says so once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,7 +26,7 @@ struct LockCase {
 const char kStopped[] = "     LapTime=[  0,  0, 0] --- All process stopped!";
 const char kLocked[] =
     "     LapTime=[  0,  0, 0] --- [nightly backup] Shutdown locked! pid=4242 why=[copying]";
-const char kWarning[] = "     Warning --- shutdown locks cannot be read; none assumed";
+const char kWarning[] = "     Warning --- shutdown locks cannot be read; counted as held";
 
 TEST(ShutdownLock, CountsAsUseLikeAListedProgram) {
     const LockCase cases[] = {
@@ -48,10 +48,10 @@ TEST(ShutdownLock, CountsAsUseLikeAListedProgram) {
          true,
          0,
          {{"LOG", "process_probe.cpp", "     LapTime=[  0,  0, 0] --- [backup] Under execute!"}}},
-        {"no logind",
+        {"logind does not answer",
          false,
          LockQuery::Unknown,
-         false,
+         true,
          1,
          {{"LOG", "process_probe.cpp", kStopped}, {"WRN", "process_probe.cpp", kWarning}}},
     };
@@ -94,7 +94,7 @@ TEST(ShutdownLock, AnUnreadableListIsReportedOnceARun) {
     fake.power.lockAnswer = LockQuery::Unknown;
     ServiceModule module(fake.os);
     module.OpenLog(DBG);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(module.CheckProcesses());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(module.CheckProcesses());
     EXPECT_EQ(fake.power.lockQueries, 3);
     EXPECT_EQ(LoggedMessages(fake.files, kLogPath),
               (std::vector<LoggedMessage>{{"WRN", "process_probe.cpp", kWarning}}));

@@ -1,5 +1,6 @@
 // The shutdown notice and the wake alarm in the scheduler: the announcement and its text, its
-// end, its cancel by use, by a user and by a stop, and the alarm set only before a power off.
+// end with the last look and the service's own request, its cancel by use, by a user and by a
+// stop, a shutdown of someone else's left alone, and the alarm set only before a power off.
 #include "tests/unit/scheduler_fixture.h"
 
 namespace {
@@ -39,8 +40,9 @@ TEST_F(NoticeTest, AnnouncesWithTheTimeTheKindAndTheCancelCommandThenEndsInTheHo
     EXPECT_EQ(fake.power.notices[0],
               "12:05 にこのコンピューターの電源OFFを行います。取り消すには「shutdown "
               "-c」を実行してください。");
-    EXPECT_EQ(Count("ScheduleShutdown(9,5)"), 1);  // shut down and power off, not forced
-    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);       // the system itself goes down at the end
+    // Shut down and power off, not forced; the schedule ends half a minute after the last step.
+    EXPECT_EQ(Count("ScheduleShutdown(9,330)"), 1);
+    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);
     EXPECT_EQ(LinesWith(ChangeText(ModeShutdown, ModeNotice)).size(), 1u);
     char status[kLivingStatusSize];
     module.ComposeLivingStatus(status, sizeof status);
@@ -51,10 +53,14 @@ TEST_F(NoticeTest, AnnouncesWithTheTimeTheKindAndTheCancelCommandThenEndsInTheHo
         module.SchedulerTick();
         EXPECT_EQ(module.Mode, ModeNotice) << minute;
     }
+    calls().probes.clear();
+    fake.power.calls.clear();
     module.SchedulerTick();
     EXPECT_EQ(module.Mode, ModeHold);
     EXPECT_EQ(LinesWith("Notice --- end: the system shuts down").size(), 1u);
-    EXPECT_EQ(Count("CancelShutdown"), 0);
+    // The last look at every kind of use, then the service's own request.
+    EXPECT_EQ(calls().probes, "PH");
+    EXPECT_EQ(fake.power.calls, (std::vector<std::string>{"EndCountDown", "ExitWindows(9,0)"}));
 }
 
 TEST_F(NoticeTest, UseSeenDuringTheNoticeCancelsItAndReturnsToTheExtension) {
@@ -88,7 +94,7 @@ TEST_F(NoticeTest, UseSeenDuringTheNoticeCancelsItAndReturnsToTheExtension) {
 
 TEST_F(NoticeTest, AUsersCancelIsLoggedAndHolds) {
     Announce();
-    fake.power.pending = false;  // `shutdown -c` run by someone at the machine
+    fake.power.pending = PendingShutdown::None;  // `shutdown -c` run by someone at the machine
     module.SchedulerTick();
     EXPECT_EQ(module.Mode, ModeHold);
     EXPECT_EQ(LinesWith("Notice --- cancelled by a user").size(), 1u);
@@ -101,6 +107,7 @@ TEST_F(NoticeTest, ARefusedScheduleIsAnErrorAndHolds) {
     module.SchedulerTick();
     EXPECT_EQ(module.Mode, ModeHold);
     EXPECT_EQ(LinesWith("Error --- shutdown; function error! [1]").size(), 1u);
+    EXPECT_EQ(Count("ExitWindows(9,0)"), 0);
 }
 
 TEST_F(NoticeTest, AStopDuringTheNoticeCancelsIt) {
@@ -128,10 +135,18 @@ TEST_F(NoticeTest, TheWakeAlarmIsSetForAPowerOffOnlyAtTheNextWakeTimeAfterTheNot
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.wakeTime));
+        fake.clock.Set(2026, 12, 22, 12, 0);
         fake.power.calls.clear();
+        fake.power.pending = PendingShutdown::None;
         module.settings.NoticeMinutes = c.notice;
         module.settings.WakeTime = c.wakeTime;
         module.ShutdownProc(c.kind);
+        // Only the power off itself sets the alarm: at once, or at the notice's end.
+        if (c.notice > 0) {
+            EXPECT_EQ(fake.power.calls.back().rfind("ScheduleShutdown", 0), 0u);
+            fake.clock.AdvanceMinutes(c.notice);
+            module.EndOfNotice();
+        }
         int alarms = 0;
         for (const std::string& call : fake.power.calls) {
             if (call.rfind("SetWakeAlarm", 0) != 0) continue;
@@ -179,4 +194,66 @@ TEST(NextWakeTime, CrossesDaysMonthsYearsAndLeapDays) {
         EXPECT_EQ(got.minute, c.expected.minute);
         EXPECT_EQ(got.dayOfWeek, c.expected.dayOfWeek);
     }
+}
+
+// With a weekday list the alarm falls on the next listed day: for every list and every day of a
+// week, before and after the wake time, the answer is the first instant after the power off at
+// the wake time whose weekday is listed, found here by walking the calendar minute by minute.
+TEST(NextWakeTime, FallsOnTheNextListedDay) {
+    using namespace std::chrono;
+    auto local = [](sys_time<minutes> t) {
+        const sys_days date = floor<days>(t);
+        const year_month_day ymd{date};
+        const auto minuteOfDay = (t - date).count();
+        LocalTime l;
+        l.year = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+        l.month = static_cast<uint16_t>(static_cast<unsigned>(ymd.month()));
+        l.day = static_cast<uint16_t>(static_cast<unsigned>(ymd.day()));
+        l.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
+        l.hour = static_cast<uint16_t>(minuteOfDay / 60);
+        l.minute = static_cast<uint16_t>(minuteOfDay % 60);
+        return l;
+    };
+    const sys_days sunday = year{2026} / December / 27;  // a week across the year's end
+    for (WeekdaySet list = 1; list <= kEveryWeekday; ++list) {
+        for (int day = 0; day < 7; ++day) {
+            for (int downMinute : {6 * 60, 7 * 60, 23 * 60 + 30}) {
+                const sys_time<minutes> down = sunday + days{day} + minutes{downMinute};
+                sys_time<minutes> expected = down + minutes{1};
+                for (;;) {
+                    const sys_days date = floor<days>(expected);
+                    const bool listed = (list >> weekday{date}.c_encoding()) & 1u;
+                    if (listed && expected - date == minutes{7 * 60}) break;
+                    expected += minutes{1};
+                }
+                const LocalTime got = NextWakeTime(local(down), 700, list);
+                const LocalTime want = local(expected);
+                ASSERT_EQ(got.day, want.day) << int(list) << " " << day << " " << downMinute;
+                ASSERT_EQ(got.month, want.month);
+                ASSERT_EQ(got.year, want.year);
+                ASSERT_EQ(got.hour, 7);
+                ASSERT_EQ(got.minute, 0);
+                ASSERT_EQ(got.dayOfWeek, want.dayOfWeek);
+            }
+        }
+    }
+    // A Friday night, Friday 2026-12-25 at 23:30 under Mon-Fri wakes on Monday the 28th.
+    const LocalTime friday = local(sys_days{year{2026} / December / 25} + minutes{23 * 60 + 30});
+    EXPECT_EQ(NextWakeTime(friday, 700, kMondayToFriday).day, 28);
+}
+
+// The scheduler's alarm takes the list from the settings: a Friday power off under Mon-Fri.
+TEST_F(NoticeTest, AFridayPowerOffUnderMondayToFridayWakesOnMonday) {
+    fake.clock.Set(2026, 12, 25, 23, 30);  // a Friday
+    module.settings.NoticeMinutes = 0;
+    module.settings.WakeTime = 700;
+    module.settings.ShutdownDays = kMondayToFriday;
+    module.ShutdownProc(KindPowerOff);
+    EXPECT_EQ(Count("SetWakeAlarm(2026.12.28 07:00)"), 1);
+    // A single ShutdownDay keeps the machine on every other night: the next morning.
+    fake.power.calls.clear();
+    module.settings.ShutdownDays = 0;
+    module.settings.ShutdownDay = -6;  // Fridays
+    module.ShutdownProc(KindPowerOff);
+    EXPECT_EQ(Count("SetWakeAlarm(2026.12.26 07:00)"), 1);
 }
