@@ -88,6 +88,9 @@ extern const ObjectMapEntry kObjectMap[];  // lists no classes: only its end mar
 
 extern const char kVersionText[];  // "1.4.3.0"
 
+// The switches of the command line.
+enum class CommandSwitch { None, Unknown, UnregServer, RegServer, Service, Check, Help, Version };
+
 class ServiceModule {
 public:
     explicit ServiceModule(Platform& platform);
@@ -101,8 +104,12 @@ public:
     int ProcessEntry();
     void ServiceModuleInit(const ObjectMapEntry* map, Handle instance, uint32_t serviceNameId,
                            const Guid& libraryId);
-    // The position just past the next separator character of `text`, or nullptr.
-    const char* FindNextSwitch(const char* text, const char* separators);
+    // The one switch of the command line: None without arguments, Unknown for anything but one
+    // known switch. `count` is the number of arguments, `first` the first of them or nullptr.
+    CommandSwitch ReadCommandSwitch(uint32_t& count, const char*& first);
+    // Says on standard error why the command line is refused, then the usage; returns the exit
+    // code (ERROR_BAD_ARGUMENTS).
+    int RefuseCommandLine(uint32_t count, const char* first);
     void StartDispatch();
     // True when the executable's path, and every name made from it, fits its buffer.
     bool OwnPathFits();

@@ -140,6 +140,9 @@ uint32_t ServiceRuntime::GetCurrentDirectory(char* buffer, uint32_t size) {
     return native_.GetCurrentDirectory(buffer, size);
 }
 const char* ServiceRuntime::GetCommandLine() { return native_.GetCommandLine(); }
+uint32_t ServiceRuntime::GetArguments(const char** arguments, uint32_t capacity) {
+    return native_.GetArguments(arguments, capacity);
+}
 uint32_t ServiceRuntime::GetCurrentProcessId() { return native_.GetCurrentProcessId(); }
 uint32_t ServiceRuntime::GetCurrentThreadId() { return native_.GetCurrentThreadId(); }
 char ServiceRuntime::PathSeparator() { return native_.PathSeparator(); }

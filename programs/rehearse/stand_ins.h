@@ -120,6 +120,7 @@ public:
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
     const char* GetCommandLine() override;
+    uint32_t GetArguments(const char** arguments, uint32_t capacity) override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
