@@ -134,6 +134,9 @@ public:
     void ShowMessage(uint32_t id);
     // Shows that the old entry is still marked for deletion; false, for InstallService.
     bool ReportMarkedForDelete();
+    // Shows why a registration or unregistration failed: row `deniedId` for access denied (5),
+    // else row `failedId` with the code in it.
+    void ShowFailure(uint32_t deniedId, uint32_t failedId, int32_t code);
 
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);

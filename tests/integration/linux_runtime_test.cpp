@@ -62,6 +62,11 @@ TEST(LinuxRuntime, CommandLineJoinsTheArgumentsBySingleBlanks) {
         LinuxRuntime runtime;
         runtime.SetArguments(static_cast<int>(argv.size()), argv.data());
         EXPECT_STREQ(runtime.GetCommandLine(), c.commandLine);
+        // The arguments stay as the process got them, the program's own name left out.
+        const char* arguments[4] = {};
+        ASSERT_EQ(runtime.GetArguments(arguments, 4), c.args.size() - 1) << c.commandLine;
+        for (size_t i = 1; i < c.args.size(); ++i)
+            EXPECT_EQ(arguments[i - 1], c.args[i]) << c.commandLine;
     }
 }
 
