@@ -236,6 +236,9 @@ public:
         __attribute__((format(printf, 3, 4)));
     void LogPrintfV(int32_t level, bool always, const char* format, va_list args);
     void CloseLog();
+    // Passes on the log's own warning, once: to the event log (the journal) in a service run,
+    // to standard error in a direct run. Called with the log's lock held.
+    void SayLogNotice();
 
     // ==== Fields ====
 

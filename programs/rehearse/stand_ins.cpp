@@ -21,7 +21,11 @@ uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
 }  // namespace
 
 // ---- StdoutFiles ----
-Handle StdoutFiles::OpenAppend(const char*) { return kStdoutStream; }
+Handle StdoutFiles::OpenAppend(const char*, OpenRefusal& refusal, uint32_t& error) {
+    refusal = OpenRefusal::None;
+    error = 0;
+    return kStdoutStream;
+}
 int64_t StdoutFiles::Tell(Handle) { return 0; }
 int64_t StdoutFiles::FileSize(const char*) { return 0; }
 size_t StdoutFiles::Write(Handle, const char* data, size_t length) {
