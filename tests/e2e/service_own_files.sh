@@ -13,12 +13,13 @@ BAK="$APP_DIR/vespera.bak"
 
 "$APP" -RegServer > /dev/null 2>&1 || fail "-RegServer ended with $?"
 
-# A direct run that has started, then stopped.
+# A direct run that has started, then stopped; its streams in $WORK/$1.out and $WORK/$1.err
+# (files of its own: the shell makes them only once the run is under way).
 run_once() {
-    timeout 60 "$APP" > "$WORK/out" 2> "$WORK/err" &
+    timeout 60 "$APP" > "$WORK/$1.out" 2> "$WORK/$1.err" &
     local run=$!
     BACKGROUND_PIDS+=($run)
-    wait_for_text "$WORK/out" 15 "Service started" || fail "no run: $(cat "$WORK/err")"
+    wait_for_text "$WORK/$1.out" 15 "Service started" || fail "no run: $(cat "$WORK/$1.err")"
     kill "$run"
     wait "$run" 2>/dev/null || true
 }
@@ -41,11 +42,12 @@ for row in "${refused_rows[@]}"; do
         directory) mkdir "$LOG" ;;
         fifo) mkfifo "$LOG" ;;
     esac
-    run_once
+    run_once "$kind"
     [ "$(cat "$WORK/victim")" = "not the log" ] \
         || fail "$kind: the log was written into another file: $(cat "$WORK/victim")"
     said="Vespera: Log file $LOG is not written: $why"
-    [ "$(grep -cxF "$said" "$WORK/err")" -eq 1 ] || fail "$kind: not said once: $(cat "$WORK/err")"
+    [ "$(grep -cxF "$said" "$WORK/$kind.err")" -eq 1 ] \
+        || fail "$kind: not said once: $(cat "$WORK/$kind.err")"
 done
 [ -p "$LOG" ] || fail "the FIFO was replaced"
 rm -f "$LOG"
@@ -54,11 +56,11 @@ rm -f "$LOG"
 head -c 1000001 /dev/zero | tr '\0' 'x' > "$LOG"
 mkdir "$BAK"
 printf 'older backup' > "$BAK/kept"
-run_once
+run_once full
 [ "$(stat -c %s "$LOG")" -eq 1000001 ] || fail "the log grew beyond its limit: $(stat -c %s "$LOG")"
 [ "$(cat "$BAK/kept")" = "older backup" ] || fail "the backup changed"
 [ "$(grep -c "has reached its limit of 1000000 bytes and the backup $BAK cannot be replaced" \
-    "$WORK/err")" -eq 1 ] || fail "the full log was not said once: $(cat "$WORK/err")"
+    "$WORK/full.err")" -eq 1 ] || fail "the full log was not said once: $(cat "$WORK/full.err")"
 rm -rf "$BAK" "$LOG"
 "$APP" -UnregServer > /dev/null 2>&1 || fail "-UnregServer ended with $?"
 
