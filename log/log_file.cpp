@@ -99,13 +99,13 @@ void LogFile::NoteRefusal() {
                   logPath);
         break;
     case OpenRefusal::HardLinked:
-        SetNotice("Log file %s is not written: it has more than one link (a hard link to another "
-                  "file)",
-                  logPath);
+        SetNotice(
+            "Log file %s is not written: it has more than one link (a hard link to another "
+            "file)",
+            logPath);
         break;
     case OpenRefusal::Failed:
-        SetNotice("Log file %s cannot be opened (error %u): no log is written", logPath,
-                  openError);
+        SetNotice("Log file %s cannot be opened (error %u): no log is written", logPath, openError);
         break;
     }
 }
@@ -147,9 +147,10 @@ bool LogFile::RotateWhenDue() {
     isOpen = 0;
     if (!os_.files.Rename(logPath, bakPath)) {
         if (!backupBlocked)
-            SetNotice("Log file %s has reached its limit of %u bytes and the backup %s cannot be "
-                      "replaced: no more lines are written to it until the backup can be",
-                      logPath, maxSize, bakPath);
+            SetNotice(
+                "Log file %s has reached its limit of %u bytes and the backup %s cannot be "
+                "replaced: no more lines are written to it until the backup can be",
+                logPath, maxSize, bakPath);
         backupBlocked = true;
         reopenPending = true;
         return false;
@@ -169,9 +170,9 @@ bool LogFile::WriteWhole(const char* data, int length) {
 int LogFile::Stamp(char* line, size_t size, int32_t level, const char* text) {
     LocalTime now;
     os_.clock.GetLocalTime(now);
-    int length = std::snprintf(line, size, "%04d.%02d.%02d %02d:%02d:%02d -%s- %s", now.year,
-                               now.month, now.day, now.hour, now.minute, now.second,
-                               kLevelTags[level], text);
+    int length =
+        std::snprintf(line, size, "%04d.%02d.%02d %02d:%02d:%02d -%s- %s", now.year, now.month,
+                      now.day, now.hour, now.minute, now.second, kLevelTags[level], text);
     if (length < 0) return -1;
     if (length >= static_cast<int>(size)) {
         // Cut to the buffer, but keep the line ending so the next line starts on its own line.
@@ -197,7 +198,8 @@ void LogFile::Write(int32_t level, const char* text, bool always) {
     if (lostLines > 0) {
         // The gap is said first, in a line of its own, whatever the threshold.
         char said[kLogBufferSize];
-        std::snprintf(said, sizeof said, "%-20s(%4d):     %u log lines could not be written and are lost\n",
+        std::snprintf(said, sizeof said,
+                      "%-20s(%4d):     %u log lines could not be written and are lost\n",
                       SourceBaseName(__FILE__), __LINE__, lostLines);
         const int length = Stamp(line, sizeof line, WRN, said);
         if (length < 0 || !WriteWhole(line, length)) {

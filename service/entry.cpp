@@ -20,10 +20,14 @@ struct KnownSwitch {
     CommandSwitch which;
 };
 constexpr KnownSwitch kKnownSwitches[] = {
-    {"UnregServer", CommandSwitch::UnregServer}, {"RegServer", CommandSwitch::RegServer},
-    {"Service", CommandSwitch::Service},         {"Check", CommandSwitch::Check},
-    {"Help", CommandSwitch::Help},               {"h", CommandSwitch::Help},
-    {"?", CommandSwitch::Help},                  {"Version", CommandSwitch::Version},
+    {"UnregServer", CommandSwitch::UnregServer},
+    {"RegServer", CommandSwitch::RegServer},
+    {"Service", CommandSwitch::Service},
+    {"Check", CommandSwitch::Check},
+    {"Help", CommandSwitch::Help},
+    {"h", CommandSwitch::Help},
+    {"?", CommandSwitch::Help},
+    {"Version", CommandSwitch::Version},
 };
 
 // The name of a switch written "-name", "/name" or "--name"; nullptr for anything else.

@@ -56,9 +56,8 @@ int32_t ServiceModule::RegisterModule(bool regTypeLib, bool asService) {
     if (error == kErrorSuccess) error = os.registry.Open(appId, appIds, kAppIdText, kKeyWrite);
     if (error != kErrorSuccess) {
         os.com.CoUninitialize();
-        const int32_t result = error == kErrorFileNotFound && registrar > 0
-                                   ? registrar
-                                   : static_cast<int32_t>(error);
+        const int32_t result =
+            error == kErrorFileNotFound && registrar > 0 ? registrar : static_cast<int32_t>(error);
         ShowFailure(kStringRegisterDenied, kStringRegisterFailed, result);
         return result;
     }

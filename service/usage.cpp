@@ -41,8 +41,8 @@ int ServiceModule::RefuseCommandLine(uint32_t count, const char* first) {
         std::snprintf(reason, sizeof reason, "Vespera: unknown switch \"%.*s\"\n",
                       kShownArgumentLength, first);
     else
-        std::snprintf(reason, sizeof reason,
-                      "Vespera: one switch or none, not %u arguments\n", count);
+        std::snprintf(reason, sizeof reason, "Vespera: one switch or none, not %u arguments\n",
+                      count);
     os.console.WriteErr(reason);
     os.console.WriteErr(kUsage);
     return static_cast<int>(kErrorBadArguments);

@@ -126,9 +126,12 @@ TEST(LinuxFiles, OpenAppendRefusesWhatIsNotAPlainFileOfItsOwn) {
         OpenRefusal refusal;
     };
     const std::vector<Case> cases = {
-        {dir / "to-file.log", OpenRefusal::Link},    {dir / "dangling.log", OpenRefusal::Link},
-        {dir / "fifo.log", OpenRefusal::NotPlainFile}, {dir / "directory.log", OpenRefusal::Directory},
-        {dir / "hard.log", OpenRefusal::HardLinked}, {victim, OpenRefusal::HardLinked},
+        {dir / "to-file.log", OpenRefusal::Link},
+        {dir / "dangling.log", OpenRefusal::Link},
+        {dir / "fifo.log", OpenRefusal::NotPlainFile},
+        {dir / "directory.log", OpenRefusal::Directory},
+        {dir / "hard.log", OpenRefusal::HardLinked},
+        {victim, OpenRefusal::HardLinked},
         {dir / "socket-dir.log", OpenRefusal::Directory},
     };
     ASSERT_EQ(symlink(victim.c_str(), cases[0].path.c_str()), 0);
@@ -273,9 +276,8 @@ bool MatchesWithLost(const std::string& log, const std::string& expected) {
     size_t at = 0, from = 0;
     for (;;) {
         const size_t marker = expected.find('@', from);
-        const std::string part = expected.substr(from, marker == std::string::npos
-                                                           ? std::string::npos
-                                                           : marker - from);
+        const std::string part =
+            expected.substr(from, marker == std::string::npos ? std::string::npos : marker - from);
         if (log.compare(at, part.size(), part) != 0) return false;
         at += part.size();
         if (marker == std::string::npos) return at == log.size();
@@ -283,7 +285,8 @@ bool MatchesWithLost(const std::string& log, const std::string& expected) {
         const std::string count = expected.substr(marker + 1, end - marker - 1);
         const size_t close = log.find("):", at);
         if (close == std::string::npos) return false;
-        const std::string said = "):     " + count + " log lines could not be written and are lost\n";
+        const std::string said =
+            "):     " + count + " log lines could not be written and are lost\n";
         if (log.compare(close, said.size(), said) != 0) return false;
         at = close + said.size();
         from = end + 1;
@@ -292,10 +295,12 @@ bool MatchesWithLost(const std::string& log, const std::string& expected) {
 
 struct RealLog {
     explicit RealLog(Files& files, const std::string& directory)
-        : os{fake.clock,      fake.runtime,  fake.profile, files,        fake.registry,
-             fake.services,   fake.dispatcher, fake.eventLog, fake.console, fake.power,
-             fake.processes,  fake.icmp,     fake.messages, fake.strings, fake.text,
-             fake.dialogs,    fake.com,      1} {
+        : os{fake.clock,      fake.runtime,   fake.profile,
+             files,           fake.registry,  fake.services,
+             fake.dispatcher, fake.eventLog,  fake.console,
+             fake.power,      fake.processes, fake.icmp,
+             fake.messages,   fake.strings,   fake.text,
+             fake.dialogs,    fake.com,       1} {
         fake.runtime.modulePath = directory + "/vespera";
     }
     FakePlatform fake;
@@ -323,9 +328,12 @@ TEST(LinuxFiles, LogStopsAtItsLimitWhileTheBackupCannotBeReplaced) {
     EXPECT_EQ(ReadFileText(logPath), existing);  // no growth beyond the limit
     EXPECT_EQ(ReadFileText(kept), "older backup");
     ASSERT_TRUE(log.TakeNotice(notice, sizeof notice));
-    EXPECT_EQ(std::string(notice), "Log file " + logPath + " has reached its limit of 300 bytes "
-                                    "and the backup " + bakPath + " cannot be replaced: no more "
-                                    "lines are written to it until the backup can be");
+    EXPECT_EQ(std::string(notice), "Log file " + logPath +
+                                       " has reached its limit of 300 bytes "
+                                       "and the backup " +
+                                       bakPath +
+                                       " cannot be replaced: no more "
+                                       "lines are written to it until the backup can be");
     EXPECT_FALSE(log.TakeNotice(notice, sizeof notice));  // said once
 
     std::filesystem::remove_all(bakPath);

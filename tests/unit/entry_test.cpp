@@ -138,6 +138,7 @@ void ExpectRule(const std::vector<std::string>& arguments) {
 // The command line is one known switch or nothing; every other line is refused, registered or
 // not, with why and the usage on standard error and ERROR_BAD_ARGUMENTS, and starts nothing.
 TEST(CommandLine, OneKnownSwitchOrNothing) {
+    // clang-format off
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"-RegServer"}, {"/regserver"}, {"-UNREGSERVER"}, {"/Service"}, {"--Service"},
@@ -150,6 +151,7 @@ TEST(CommandLine, OneKnownSwitchOrNothing) {
         {"---check"}, {"-/check"}, {"//check"}, {"-check\n"}, {"-check=1"}, {"-x", "-RegServer"},
         {"-Check", ""}, {"", "-Check"}, {"-\x83\x5c"},
     };
+    // clang-format on
     for (const auto& arguments : cases) ExpectRule(arguments);
 }
 

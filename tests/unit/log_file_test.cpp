@@ -187,8 +187,7 @@ std::string LostLine(unsigned count) {
 // The text with the source line number of every log_file.cpp line blanked.
 std::string Blank(std::string text) {
     const std::string source = "log_file.cpp        (";
-    for (size_t at = text.find(source); at != std::string::npos;
-         at = text.find(source, at + 1))
+    for (size_t at = text.find(source); at != std::string::npos; at = text.find(source, at + 1))
         text.replace(at + source.size(), 4, "    ");
     return text;
 }
@@ -222,8 +221,7 @@ TEST(LogFileRotation, AnUnreplaceableBackupStopsTheLogAtItsLimitAndIsSaidOnce) {
     fake.files.failRename = false;  // the fault passes: the next line rotates
     log.Write(LOG, "three\n");
     EXPECT_EQ(fake.files.Content(kBak), existing);
-    EXPECT_EQ(Blank(fake.files.Content(kLog)),
-              LostLine(6) + "2026.12.22 12:00:00 -LOG- three\n");
+    EXPECT_EQ(Blank(fake.files.Content(kLog)), LostLine(6) + "2026.12.22 12:00:00 -LOG- three\n");
     EXPECT_EQ(Notice(log), "");
 }
 
@@ -244,8 +242,9 @@ TEST(LogFileRotation, FailedReopenIsRetriedAtEachLaterLine) {
     EXPECT_EQ(fake.files.Content(kBak), existing);
     EXPECT_FALSE(fake.files.Exists(kLog));
     EXPECT_TRUE(fake.files.streams.empty());
-    EXPECT_EQ(Notice(log), std::string("Log file ") + kLog + " cannot be opened (error 5): no log "
-                                                             "is written");
+    EXPECT_EQ(Notice(log), std::string("Log file ") + kLog +
+                               " cannot be opened (error 5): no log "
+                               "is written");
 
     log.Write(DBG, "below the threshold\n");  // filtered before any open is tried
     EXPECT_EQ(fake.files.opens, opensBefore + 2);
@@ -272,10 +271,12 @@ TEST(LogFileOpen, ARefusedLogSaysWhyOnce) {
     const Case cases[] = {
         {OpenRefusal::Link, "is not written: it is a link to another file"},
         {OpenRefusal::Directory, "is not written: it is a directory"},
-        {OpenRefusal::NotPlainFile, "is not written: it is not a plain file (a FIFO, socket or "
-                                    "device)"},
-        {OpenRefusal::HardLinked, "is not written: it has more than one link (a hard link to "
-                                  "another file)"},
+        {OpenRefusal::NotPlainFile,
+         "is not written: it is not a plain file (a FIFO, socket or "
+         "device)"},
+        {OpenRefusal::HardLinked,
+         "is not written: it has more than one link (a hard link to "
+         "another file)"},
         {OpenRefusal::Failed, "cannot be opened (error 5): no log is written"},
     };
     for (const Case& c : cases) {
