@@ -35,9 +35,10 @@ public:
     virtual uint32_t GetCurrentThreadId() = 0;
     // The directory separator of this platform's paths: '\\' on Windows, '/' on Linux.
     virtual char PathSeparator() = 0;
-    // The one-instance lock of this executable, held until the process ends, taken by the
-    // executable's path: on Windows a named mutex made from it, on Linux an abstract local
-    // socket named from it. Replacing the file at the path changes nothing for the holder.
+    // The one-instance lock of this installation, held until the process ends and not bound to
+    // the executable's file, so that replacing or renaming that file changes nothing for the
+    // holder: on Windows a named mutex made from the executable's path, on Linux flock on the
+    // executable's directory.
     // True when this process holds it (a second call too); false when another process holds it
     // or it cannot be taken.
     virtual bool HoldInstanceLock() = 0;

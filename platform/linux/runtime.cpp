@@ -1,12 +1,11 @@
 // LinuxRuntime: what the process knows of itself.
 #include "platform/linux/runtime.h"
 
+#include <fcntl.h>
 #include <limits.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 void LinuxRuntime::SetArguments(int argc, char** argv) {
@@ -53,38 +52,23 @@ uint32_t LinuxRuntime::GetCurrentThreadId() { return static_cast<uint32_t>(getti
 
 char LinuxRuntime::PathSeparator() { return '/'; }
 
-namespace {
-
-// FNV-1a over the path: a name of fixed length for a path of any length.
-uint64_t PathHash(const char* path) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char* p = path; *p != '\0'; ++p)
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
-    return hash;
-}
-
-}  // namespace
-
-// The lock is a name, made from the executable's path, in the abstract namespace of local sockets:
-// one binding per name, released by the kernel when the process ends however it ends. It needs no
-// file, so it holds in a read-only directory, and replacing or renaming the executable's file
-// changes nothing: a new file at the same path gets the same name. The socket is not inherited by
-// children.
+// The lock is flock on the executable's directory, where the installation lives (its settings
+// file and log beside it): replacing, renaming or upgrading the executable's file changes nothing
+// for the holder, since a new file in the same directory meets the same lock. It needs only read
+// access, so it holds in a read-only directory too. flock locks belong to the open directory: the
+// descriptor stays open for the life of the process, the kernel drops it however the process
+// ends, and it is not inherited by children.
 bool LinuxRuntime::HoldInstanceLock() {
     if (instanceLock_ >= 0) return true;
     char path[PATH_MAX];
     if (GetModuleFileName(path, sizeof path) == 0) return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    if (slash == path) ++slash;  // the root directory keeps its slash
+    *slash = '\0';
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    // sun_path[0] stays NUL: the abstract namespace. The name is not NUL-terminated there.
-    const int length =
-        std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "vespera-instance-%016llx",
-                      static_cast<unsigned long long>(PathHash(path)));
-    const socklen_t size =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(length));
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return false;
     }

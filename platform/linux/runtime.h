@@ -23,5 +23,5 @@ public:
 private:
     std::string commandLine_;
     std::vector<std::string> arguments_;  // argv[1] on
-    int instanceLock_ = -1;  // the bound socket that names this executable; never closed
+    int instanceLock_ = -1;  // the executable's directory, opened and locked; never closed
 };
