@@ -1,6 +1,7 @@
 // LogFile: the log beside the executable, its line format and its rotation into one backup.
 #include "log/log_file.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -61,18 +62,67 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
     }
 
     isOpen = 0;
-    if (threshold != 0 && fits) {
-        stream = os_.files.OpenAppend(logPath);
-        if (stream != 0) isOpen = 1;
-    }
+    if (threshold != 0 && fits) Open();
 }
 
 LogFile::~LogFile() { Close(); }
 
-void LogFile::Reopen() {
-    stream = os_.files.OpenAppend(logPath);
+void LogFile::Open() {
+    stream = os_.files.OpenAppend(logPath, refusal, openError);
     isOpen = stream != 0 ? 1 : 0;
+    if (isOpen) {
+        refusalSaid_ = false;  // a later refusal is a new fault
+        return;
+    }
+    NoteRefusal();
+}
+
+void LogFile::Reopen() {
+    Open();
     reopenPending = stream == 0;
+}
+
+// A log refused at its name is said once, and again only after it has been open in between.
+void LogFile::NoteRefusal() {
+    if (refusalSaid_) return;
+    refusalSaid_ = true;
+    switch (refusal) {
+    case OpenRefusal::None: break;
+    case OpenRefusal::Link:
+        SetNotice("Log file %s is not written: it is a link to another file", logPath);
+        break;
+    case OpenRefusal::Directory:
+        SetNotice("Log file %s is not written: it is a directory", logPath);
+        break;
+    case OpenRefusal::NotPlainFile:
+        SetNotice("Log file %s is not written: it is not a plain file (a FIFO, socket or device)",
+                  logPath);
+        break;
+    case OpenRefusal::HardLinked:
+        SetNotice(
+            "Log file %s is not written: it has more than one link (a hard link to another "
+            "file)",
+            logPath);
+        break;
+    case OpenRefusal::Failed:
+        SetNotice("Log file %s cannot be opened (error %u): no log is written", logPath, openError);
+        break;
+    }
+}
+
+void LogFile::SetNotice(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(notice_, sizeof notice_, format, args);
+    va_end(args);
+    noticePending_ = true;
+}
+
+bool LogFile::TakeNotice(char* text, size_t size) {
+    if (!noticePending_ || size == 0) return false;
+    noticePending_ = false;
+    CopyCut(text, size, notice_, std::strlen(notice_));
+    return true;
 }
 
 void LogFile::Close() {
@@ -82,47 +132,87 @@ void LogFile::Close() {
     reopenPending = false;
 }
 
-void LogFile::Write(int32_t level, const char* text, bool always) {
-    if (threshold == 0 || (level < threshold && !always)) return;
-    if (level < NON || level > ERR) return;  // no tag for it
-    // A reopen that failed after a rotation is tried again at each later line, so a passing
-    // fault loses only the lines written while it lasts.
-    if (!isOpen && reopenPending) Reopen();
-    if (!isOpen) return;
-
-    // A stream just opened for appending may report 0 before its first write; the file's true
-    // size decides then, so a file already beyond the limit is rotated at once. A position that
-    // cannot be read (-1) never rotates: the line is written.
+// A stream just opened for appending may report 0 before its first write; the file's true size
+// decides then, so a file already beyond the limit is rotated at once. A position that cannot be
+// read (-1) never rotates: the line is written.
+bool LogFile::RotateWhenDue() {
     int64_t position = os_.files.Tell(stream);
     if (position == 0) position = os_.files.FileSize(logPath);
-    if (position > static_cast<int64_t>(maxSize)) {
-        // The log replaces the backup in one rename: when it fails, the old backup stays and the
-        // reopen appends to the same file, to be rotated again before the next line.
-        os_.files.Close(stream);
-        stream = 0;
-        isOpen = 0;
-        os_.files.Rename(logPath, bakPath);
-        Reopen();
+    if (position <= static_cast<int64_t>(maxSize)) return true;
+    // The log replaces the backup in one rename. When the backup's name cannot be taken (a
+    // directory stands there), the old backup stays and the log stays at its limit: its lines
+    // are lost, and the rename is tried again at the next line.
+    os_.files.Close(stream);
+    stream = 0;
+    isOpen = 0;
+    if (!os_.files.Rename(logPath, bakPath)) {
+        if (!backupBlocked)
+            SetNotice(
+                "Log file %s has reached its limit of %u bytes and the backup %s cannot be "
+                "replaced: no more lines are written to it until the backup can be",
+                logPath, maxSize, bakPath);
+        backupBlocked = true;
+        reopenPending = true;
+        return false;
     }
-    if (!isOpen) return;
+    backupBlocked = false;
+    Reopen();
+    return isOpen != 0;
+}
 
+bool LogFile::WriteWhole(const char* data, int length) {
+    const size_t size = static_cast<size_t>(length);
+    if (os_.files.Write(stream, data, size) != size) return false;
+    os_.files.Flush(stream);
+    return true;
+}
+
+int LogFile::Stamp(char* line, size_t size, int32_t level, const char* text) {
     LocalTime now;
     os_.clock.GetLocalTime(now);
-    char line[kLogBufferSize];
-    int length = std::snprintf(line, sizeof line, "%04d.%02d.%02d %02d:%02d:%02d -%s- %s", now.year,
-                               now.month, now.day, now.hour, now.minute, now.second,
-                               kLevelTags[level], text);
-    if (length < 0) return;
-    if (length >= static_cast<int>(sizeof line)) {
+    int length =
+        std::snprintf(line, size, "%04d.%02d.%02d %02d:%02d:%02d -%s- %s", now.year, now.month,
+                      now.day, now.hour, now.minute, now.second, kLevelTags[level], text);
+    if (length < 0) return -1;
+    if (length >= static_cast<int>(size)) {
         // Cut to the buffer on a character boundary, but keep the line ending so the next line
         // starts on its own line.
         const size_t textLength = std::strlen(text);
         const bool lineEnd = textLength > 0 && text[textLength - 1] == '\n';
         const NarrowCharset charset = os_.text.Charset();
         line[BytesOfWholeChars(charset, line)] = '\0';
-        length = static_cast<int>(BytesWithin(charset, line, sizeof line - (lineEnd ? 2 : 1)));
+        length = static_cast<int>(BytesWithin(charset, line, size - (lineEnd ? 2 : 1)));
         if (lineEnd) line[length++] = '\n';
     }
-    os_.files.Write(stream, line, static_cast<size_t>(length));
-    os_.files.Flush(stream);
+    return length;
+}
+
+void LogFile::Write(int32_t level, const char* text, bool always) {
+    if (threshold == 0 || (level < threshold && !always)) return;
+    if (level < NON || level > ERR) return;  // no tag for it
+    // A reopen that failed after a rotation is tried again at each later line, so a passing
+    // fault loses only the lines written while it lasts.
+    if (!isOpen && reopenPending) Reopen();
+    if (!isOpen || !RotateWhenDue()) {
+        if (reopenPending) ++lostLines;  // a log that was open and is not now
+        return;
+    }
+
+    char line[kLogBufferSize];
+    if (lostLines > 0) {
+        // The gap is said first, in a line of its own, whatever the threshold.
+        char said[kLogBufferSize];
+        std::snprintf(said, sizeof said,
+                      "%-20s(%4d):     %u log lines could not be written and are lost\n",
+                      SourceBaseName(__FILE__), __LINE__, lostLines);
+        const int length = Stamp(line, sizeof line, WRN, said);
+        if (length < 0 || !WriteWhole(line, length)) {
+            ++lostLines;
+            return;
+        }
+        lostLines = 0;
+    }
+    const int length = Stamp(line, sizeof line, level, text);
+    if (length < 0) return;
+    if (!WriteWhole(line, length)) ++lostLines;
 }

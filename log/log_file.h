@@ -23,7 +23,12 @@ public:
     void Close();
     // Filters by the threshold, rotates when due, stamps and writes one line. With `always` the
     // line passes whatever the threshold, as long as the log is on (threshold not 0) and open.
+    // A line that cannot be written is lost whole and counted; the first line written after
+    // the fault is preceded by one that says how many were lost.
     void Write(int32_t level, const char* text, bool always = false);
+    // The warning for the user that the log has not yet said elsewhere (a log refused at its
+    // name, a backup that cannot be replaced), once per fault: true and its text, else false.
+    bool TakeNotice(char* text, size_t size);
 
     int32_t threshold;
     uint32_t maxSize;
@@ -32,10 +37,27 @@ public:
     char bakPath[kLogPathSize] = {};
     Handle stream = 0;
     bool reopenPending = false;  // the reopen after a rotation failed: tried again at each line
+    OpenRefusal refusal = OpenRefusal::None;  // why the last open gave no stream
+    uint32_t openError = 0;                   // its Win32 code, for a failed open
+    bool backupBlocked = false;  // at the limit, and the backup's name cannot be replaced
+    uint32_t lostLines = 0;      // lines lost since the last one written
 
 private:
+    void Open();
     void Reopen();
+    // Moves the log over the backup when it is beyond the limit; false when the line cannot be
+    // written now (the backup cannot be replaced, or the new log cannot be opened).
+    bool RotateWhenDue();
+    // The piece written whole, or false.
+    bool WriteWhole(const char* data, int length);
+    // Stamps `text` with the time and the level's tag into `line`; its length, or -1.
+    int Stamp(char* line, size_t size, int32_t level, const char* text);
+    void NoteRefusal();
+    void SetNotice(const char* format, ...);
     Platform& os_;
+    char notice_[kLogBufferSize + kLogPathSize] = {};
+    bool noticePending_ = false;
+    bool refusalSaid_ = false;  // the current refusal has been said
 };
 
 // The part of a path after its last separator (backslash, colon, or the platform's slash).

@@ -23,6 +23,20 @@ void ServiceModule::OpenLog(int32_t threshold) {
     CloseLocked(logFile);
     if (logsEveryLevel) threshold = -1;  // below every level: nothing is filtered
     logFile.reset(new (std::nothrow) LogFile(os, threshold, 0, nullptr, kLogMaxSize));
+    SayLogNotice();
+}
+
+// A log that cannot write cannot say so itself: its warning goes where the user looks instead.
+void ServiceModule::SayLogNotice() {
+    char notice[kLogBufferSize + kLogPathSize];
+    if (!logFile || !logFile->TakeNotice(notice, sizeof notice)) return;
+    if (runningAsService) {
+        WriteEventWarning("%s", notice);
+        return;
+    }
+    char line[sizeof notice + kServiceNameSize + 4];
+    std::snprintf(line, sizeof line, "%s: %s\n", serviceName, notice);
+    os.console.WriteErr(line);
 }
 
 void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, va_list args) {
@@ -43,6 +57,7 @@ void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, v
         message[kept + 1] = '\0';
     }
     logFile->Write(level, message, always);
+    SayLogNotice();
     // Under a service manager the lines that reach the log also go to its journal.
     if (runningAsService && logFile->threshold != 0 && (always || level >= logFile->threshold))
         os.eventLog.WriteJournal(level, message);

@@ -24,14 +24,21 @@ public:
     // GetCommandLineA: the whole command line, the program's own path included. On Linux the
     // process's arguments joined by single blanks. Valid for the life of the process.
     virtual const char* GetCommandLine() = 0;
+    // The arguments after the program's own name, as the C start-up code hands them to main: on
+    // Windows GetCommandLineA split by its rules (quotes, backslashes before a quote), on Linux
+    // argv[1] on. Returns how many there are and puts the first `capacity` of them in
+    // `arguments`; each stays valid for the life of the process.
+    virtual uint32_t GetArguments(const char** arguments, uint32_t capacity) = 0;
     // GetCurrentProcessId.
     virtual uint32_t GetCurrentProcessId() = 0;
     // GetCurrentThreadId: an id valid as a PostThreadMessage target.
     virtual uint32_t GetCurrentThreadId() = 0;
     // The directory separator of this platform's paths: '\\' on Windows, '/' on Linux.
     virtual char PathSeparator() = 0;
-    // The one-instance lock of this executable, held until the process ends: on Windows a named
-    // mutex made from the executable's path, on Linux flock on the executable file itself.
+    // The one-instance lock of this installation, held until the process ends and not bound to
+    // the executable's file, so that replacing or renaming that file changes nothing for the
+    // holder: on Windows a named mutex made from the executable's path, on Linux flock on the
+    // executable's directory.
     // True when this process holds it (a second call too); false when another process holds it
     // or it cannot be taken.
     virtual bool HoldInstanceLock() = 0;

@@ -11,6 +11,7 @@ constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorFilenameExcedRange = 206;  // a path longer than its buffer
 constexpr uint32_t kErrorServiceAlreadyRunning = 1056;
+constexpr uint32_t kErrorBadArguments = 160;  // a command line that is not one known switch
 constexpr uint32_t kErrorServiceMarkedForDelete = 1072;
 
 // A handle of any facility: 0 means none unless the facility says otherwise.

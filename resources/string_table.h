@@ -54,3 +54,9 @@ VESPERA_STRING(661, "ShudownRange=%d opens the window all day: its end is its st
 VESPERA_STRING(662, "-%02d:%02d")
 VESPERA_STRING(850, "プロセス一覧を読めないため、使用中とみなしています（エラー %u）")
 VESPERA_STRING(851, "プロセス %u の名前を読めないため、使用中とみなしています（エラー %u）")
+VESPERA_STRING(700,
+               "管理者の権限がないため登録できません（エラー 5）。管理者として実行してください")
+VESPERA_STRING(701, "登録できませんでした（エラー %s）")
+VESPERA_STRING(
+    702, "管理者の権限がないため登録を削除できません（エラー 5）。管理者として実行してください")
+VESPERA_STRING(703, "登録を削除できませんでした（エラー %s）")

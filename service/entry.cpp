@@ -1,5 +1,5 @@
-// The process entry: the module's initialisation, the registration switches of the command line,
-// and the choice between a service run and a direct run from the AppID registration.
+// The process entry: the module's initialisation, the one switch of the command line, and the
+// choice between a service run and a direct run from the AppID registration.
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kSwitchSeparators[] = "-/";
 constexpr char kAppIdRoot[] = "AppID";
 constexpr char kLocalServiceValue[] = "LocalService";
 constexpr uint32_t kLocalServiceSize = 260;
@@ -15,10 +14,27 @@ constexpr uint32_t kLocalServiceSize = 260;
 // extension, or after a file name that has none.
 constexpr size_t kLongestSuffix = 4;
 
-// "help" after one or two dashes or a slash, "h" and "?".
-bool IsHelpSwitch(Text& text, const char* candidate) {
-    return text.CompareIgnoreCase(candidate, "Help") == 0 ||
-           text.CompareIgnoreCase(candidate, "h") == 0 || std::strcmp(candidate, "?") == 0;
+// Every switch the program answers, by the name after its prefix, matched in any case.
+struct KnownSwitch {
+    const char* name;
+    CommandSwitch which;
+};
+constexpr KnownSwitch kKnownSwitches[] = {
+    {"UnregServer", CommandSwitch::UnregServer},
+    {"RegServer", CommandSwitch::RegServer},
+    {"Service", CommandSwitch::Service},
+    {"Check", CommandSwitch::Check},
+    {"Help", CommandSwitch::Help},
+    {"h", CommandSwitch::Help},
+    {"?", CommandSwitch::Help},
+    {"Version", CommandSwitch::Version},
+};
+
+// The name of a switch written "-name", "/name" or "--name"; nullptr for anything else.
+const char* SwitchName(const char* argument) {
+    if (argument[0] == '-' && argument[1] == '-') return argument + 2;
+    if (argument[0] == '-' || argument[0] == '/') return argument + 1;
+    return nullptr;
 }
 
 }  // namespace
@@ -37,20 +53,19 @@ void ServiceModule::ServiceModuleInit(const ObjectMapEntry* map, Handle instance
     status = ServiceStatus{};
 }
 
-// Steps whole characters of the platform's charset; only a character's first byte is compared
-// with the separators, so a double-byte character never counts as one.
-const char* ServiceModule::FindNextSwitch(const char* text, const char* separators) {
-    if (text == nullptr) return nullptr;
-    const char* position = text;
-    while (*position != '\0') {
-        for (const char* separator = separators; *separator != '\0';
-             separator = os.text.CharNext(separator)) {
-            if (*position == *separator) return os.text.CharNext(position);
-        }
-        position = os.text.CharNext(position);
-        if (position == nullptr) return nullptr;
-    }
-    return nullptr;
+// Only the arguments after the program's own name count, so the executable's name is never
+// taken for a switch, whatever it is.
+CommandSwitch ServiceModule::ReadCommandSwitch(uint32_t& count, const char*& first) {
+    const char* arguments[1] = {nullptr};
+    count = os.runtime.GetArguments(arguments, 1);
+    first = count > 0 ? arguments[0] : nullptr;
+    if (count == 0) return CommandSwitch::None;
+    if (count > 1) return CommandSwitch::Unknown;
+    const char* name = SwitchName(first);
+    if (name == nullptr) return CommandSwitch::Unknown;
+    for (const KnownSwitch& known : kKnownSwitches)
+        if (os.text.CompareIgnoreCase(name, known.name) == 0) return known.which;
+    return CommandSwitch::Unknown;
 }
 
 void ServiceModule::StartDispatch() {
@@ -88,29 +103,25 @@ void ServiceModule::RefuseOwnPath() {
 
 int ServiceModule::ProcessEntry() {
     theModule = this;
-    const char* commandLine = os.runtime.GetCommandLine();
     ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
     if (!OwnPathFits()) {
         RefuseOwnPath();
         return static_cast<int>(kErrorFilenameExcedRange);
     }
 
-    // A switch counts only as the whole rest of the line: the last thing on it, in any case.
-    for (const char* candidate = FindNextSwitch(commandLine, kSwitchSeparators);
-         candidate != nullptr; candidate = FindNextSwitch(candidate, kSwitchSeparators)) {
-        if (os.text.CompareIgnoreCase(candidate, "UnregServer") == 0) return UnregisterModule();
-        if (os.text.CompareIgnoreCase(candidate, "RegServer") == 0)
-            return RegisterModule(true, false);
-        if (os.text.CompareIgnoreCase(candidate, "Service") == 0) return RegisterModule(true, true);
-        if (os.text.CompareIgnoreCase(candidate, "Check") == 0) return RunCheckCommand();
-        if (IsHelpSwitch(os.text, candidate)) {
-            PrintUsage();
-            return 0;
-        }
-        if (os.text.CompareIgnoreCase(candidate, "Version") == 0) {
-            PrintVersion();
-            return 0;
-        }
+    // The line is one known switch or nothing (what the service manager passes). Anything else
+    // is refused before anything runs, registered or not, so a typo never starts the scheduler.
+    uint32_t count = 0;
+    const char* first = nullptr;
+    switch (ReadCommandSwitch(count, first)) {
+    case CommandSwitch::None: break;
+    case CommandSwitch::Unknown: return RefuseCommandLine(count, first);
+    case CommandSwitch::UnregServer: return UnregisterModule();
+    case CommandSwitch::RegServer: return RegisterModule(true, false);
+    case CommandSwitch::Service: return RegisterModule(true, true);
+    case CommandSwitch::Check: return RunCheckCommand();
+    case CommandSwitch::Help: PrintUsage(); return 0;
+    case CommandSwitch::Version: PrintVersion(); return 0;
     }
 
     // Both keys stay open for the whole run and are closed by the holders, innermost first.

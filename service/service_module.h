@@ -89,6 +89,9 @@ extern const ObjectMapEntry kObjectMap[];  // lists no classes: only its end mar
 
 extern const char kVersionText[];  // "1.4.3.0"
 
+// The switches of the command line.
+enum class CommandSwitch { None, Unknown, UnregServer, RegServer, Service, Check, Help, Version };
+
 class ServiceModule {
 public:
     explicit ServiceModule(Platform& platform);
@@ -102,8 +105,12 @@ public:
     int ProcessEntry();
     void ServiceModuleInit(const ObjectMapEntry* map, Handle instance, uint32_t serviceNameId,
                            const Guid& libraryId);
-    // The position just past the next separator character of `text`, or nullptr.
-    const char* FindNextSwitch(const char* text, const char* separators);
+    // The one switch of the command line: None without arguments, Unknown for anything but one
+    // known switch. `count` is the number of arguments, `first` the first of them or nullptr.
+    CommandSwitch ReadCommandSwitch(uint32_t& count, const char*& first);
+    // Says on standard error why the command line is refused, then the usage; returns the exit
+    // code (ERROR_BAD_ARGUMENTS).
+    int RefuseCommandLine(uint32_t count, const char* first);
     void StartDispatch();
     // True when the executable's path, and every name made from it, fits its buffer.
     bool OwnPathFits();
@@ -128,6 +135,9 @@ public:
     void ShowMessage(uint32_t id);
     // Shows that the old entry is still marked for deletion; false, for InstallService.
     bool ReportMarkedForDelete();
+    // Shows why a registration or unregistration failed: row `deniedId` for access denied (5),
+    // else row `failedId` with the code in it.
+    void ShowFailure(uint32_t deniedId, uint32_t failedId, int32_t code);
 
     // ---- Service host: status and event log (service/) ----
     bool ReportStatus(uint32_t state);
@@ -248,6 +258,9 @@ public:
         __attribute__((format(printf, 3, 4)));
     void LogPrintfV(int32_t level, bool always, const char* format, va_list args);
     void CloseLog();
+    // Passes on the log's own warning, once: to the event log (the journal) in a service run,
+    // to standard error in a direct run. Called with the log's lock held.
+    void SayLogNotice();
 
     // ==== Fields ====
 

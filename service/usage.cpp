@@ -24,12 +24,29 @@ const char kUsage[] =
     "  -Help, -h, -?  this text\n"
     "  -Version       the version\n"
     "\n"
-    "A switch is '-' or '/' (or \"--\") and its name in any case, as the last thing on the\n"
-    "command line: -check, /CHECK and --check are the same.\n";
+    "A switch is '-' or '/' (or \"--\") and its name in any case: -check, /CHECK and --check\n"
+    "are the same. The command line is one switch or none; anything else is refused with\n"
+    "exit code 160 and starts nothing.\n";
+
+// At most this much of a refused argument is shown.
+constexpr int kShownArgumentLength = 200;
 
 }  // namespace
 
 void ServiceModule::PrintUsage() { os.console.WriteOut(kUsage); }
+
+int ServiceModule::RefuseCommandLine(uint32_t count, const char* first) {
+    char reason[kShownArgumentLength + 64];
+    if (count == 1)
+        std::snprintf(reason, sizeof reason, "Vespera: unknown switch \"%.*s\"\n",
+                      kShownArgumentLength, first);
+    else
+        std::snprintf(reason, sizeof reason, "Vespera: one switch or none, not %u arguments\n",
+                      count);
+    os.console.WriteErr(reason);
+    os.console.WriteErr(kUsage);
+    return static_cast<int>(kErrorBadArguments);
+}
 
 void ServiceModule::PrintVersion() {
     char text[64];

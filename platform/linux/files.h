@@ -1,12 +1,13 @@
-// LinuxFiles: stdio streams opened for appending, their position (ftello), the file's size
-// (stat), remove and rename. Linux writes "\n" as it is.
+// LinuxFiles: files opened for appending as plain descriptors (a handle is the descriptor plus
+// one), each line one write(2), their position (lseek), the file's size (stat), remove and
+// rename. Linux writes "\n" as it is.
 #pragma once
 
 #include "platform/files.h"
 
 class LinuxFiles : public Files {
 public:
-    Handle OpenAppend(const char* path) override;
+    Handle OpenAppend(const char* path, OpenRefusal& refusal, uint32_t& error) override;
     int64_t Tell(Handle stream) override;
     int64_t FileSize(const char* path) override;
     size_t Write(Handle stream, const char* data, size_t length) override;

@@ -164,19 +164,22 @@ uint32_t Walk(int start, const char* subkey, bool create, int* out) {
     return 0;
 }
 
-// Creates the base directory and its parents, as mkdir -p does.
-void MakeBase(const char* base) {
+// Creates the base directory and its parents, as mkdir -p does. Returns the errno of the last
+// directory that could not be made (EACCES without the rights), 0 when none failed.
+int MakeBase(const char* base) {
     char path[kPathSize];
     const size_t length = std::strlen(base);
-    if (length >= sizeof path) return;
+    if (length >= sizeof path) return ENAMETOOLONG;
     std::memcpy(path, base, length + 1);
+    int failure = 0;
     for (size_t i = 1; i <= length; ++i) {
         if (path[i] != '/' && path[i] != '\0') continue;
         const char saved = path[i];
         path[i] = '\0';
-        mkdir(path, 0755);
+        if (mkdir(path, 0755) != 0 && errno != EEXIST) failure = errno;
         path[i] = saved;
     }
+    return failure;
 }
 
 // The directory permissions that an access mask asks for.
@@ -288,9 +291,11 @@ void LinuxRegistry::CloseKey(Handle handle) {
 uint32_t LinuxRegistry::OpenFromRoot(RegKey& out, RegRoot root, const char* subkey, uint32_t access,
                                      bool create) {
     const char* base = LinuxRegistryBase();
-    if (create) MakeBase(base);
+    const int made = create ? MakeBase(base) : 0;
     const int baseFd = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0) return CodeOf(errno, kErrorCantOpen);
+    // A base that could not be made is refused for the reason it could not (5 without the
+    // rights), not for its absence that follows.
+    if (baseFd < 0) return CodeOf(errno == ENOENT && made != 0 ? made : errno, kErrorCantOpen);
     int rootFd = -1;
     uint32_t result = OpenChild(baseFd, RootName(root), create, &rootFd);
     close(baseFd);

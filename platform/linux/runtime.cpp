@@ -10,9 +10,11 @@
 
 void LinuxRuntime::SetArguments(int argc, char** argv) {
     commandLine_.clear();
+    arguments_.clear();
     for (int i = 0; i < argc; ++i) {
         if (i > 0) commandLine_ += ' ';
         commandLine_ += argv[i];
+        if (i > 0) arguments_.emplace_back(argv[i]);
     }
 }
 
@@ -38,18 +40,33 @@ uint32_t LinuxRuntime::GetCurrentDirectory(char* buffer, uint32_t size) {
 
 const char* LinuxRuntime::GetCommandLine() { return commandLine_.c_str(); }
 
+uint32_t LinuxRuntime::GetArguments(const char** arguments, uint32_t capacity) {
+    for (uint32_t i = 0; i < capacity && i < arguments_.size(); ++i)
+        arguments[i] = arguments_[i].c_str();
+    return static_cast<uint32_t>(arguments_.size());
+}
+
 uint32_t LinuxRuntime::GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 uint32_t LinuxRuntime::GetCurrentThreadId() { return static_cast<uint32_t>(gettid()); }
 
 char LinuxRuntime::PathSeparator() { return '/'; }
 
-// The lock sits on the executable's inode, so it needs no file of its own and holds wherever the
-// program lies, a read-only directory included. flock locks belong to the open file: the
-// descriptor stays open for the life of the process and is not inherited by children.
+// The lock is flock on the executable's directory, where the installation lives (its settings
+// file and log beside it): replacing, renaming or upgrading the executable's file changes nothing
+// for the holder, since a new file in the same directory meets the same lock. It needs only read
+// access, so it holds in a read-only directory too. flock locks belong to the open directory: the
+// descriptor stays open for the life of the process, the kernel drops it however the process
+// ends, and it is not inherited by children.
 bool LinuxRuntime::HoldInstanceLock() {
     if (instanceLock_ >= 0) return true;
-    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    char path[PATH_MAX];
+    if (GetModuleFileName(path, sizeof path) == 0) return false;
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    if (slash == path) ++slash;  // the root directory keeps its slash
+    *slash = '\0';
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);

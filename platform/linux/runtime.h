@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
 
@@ -13,6 +14,7 @@ public:
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
     const char* GetCommandLine() override;
+    uint32_t GetArguments(const char** arguments, uint32_t capacity) override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
@@ -20,5 +22,6 @@ public:
 
 private:
     std::string commandLine_;
-    int instanceLock_ = -1;  // the executable, opened and locked; never closed
+    std::vector<std::string> arguments_;  // argv[1] on
+    int instanceLock_ = -1;  // the executable's directory, opened and locked; never closed
 };

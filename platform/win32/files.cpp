@@ -14,24 +14,58 @@
 #include <cstring>
 
 namespace {
+
 FILE* Stream(Handle stream) { return reinterpret_cast<FILE*>(stream); }
+
+constexpr DWORD kRefusedAttributes =
+    FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+
+OpenRefusal RefusalOf(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return OpenRefusal::Link;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenRefusal::Directory;
+    return OpenRefusal::NotPlainFile;
+}
+
+// Why a path that CreateFileA would not open is refused: what stands there, or the error.
+OpenRefusal RefusalOfFailedOpen(const char* path, DWORD error, uint32_t& code) {
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kRefusedAttributes) != 0)
+        return RefusalOf(attributes);
+    code = error;
+    return OpenRefusal::Failed;
+}
+
 }  // namespace
 
 // The file is opened with FILE_FLAG_OPEN_REPARSE_POINT, so a symbolic link or junction at the
-// path is opened itself rather than followed; it, a directory or a device is then refused, and
-// only a plain disk file becomes the text-mode append stream. Reading, writing and deleting stay
-// shared with other processes.
-Handle Win32Files::OpenAppend(const char* path) {
+// path is opened itself rather than followed; it, a directory, a device or a file with a second
+// name (a hard link, whose lines would land in the other file) is then refused, and only a plain
+// disk file of one name becomes the text-mode append stream. Reading, writing and deleting stay
+// shared with other processes. The stream holds nothing back: each line goes to the file in one
+// write, so that a failed one can be cut off again.
+Handle Win32Files::OpenAppend(const char* path, OpenRefusal& refusal, uint32_t& error) {
+    refusal = OpenRefusal::None;
+    error = 0;
     HANDLE file =
         ::CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (file == INVALID_HANDLE_VALUE) {
+        refusal = RefusalOfFailedOpen(path, ::GetLastError(), error);
+        return 0;
+    }
     BY_HANDLE_FILE_INFORMATION info = {};
-    const DWORD refused =
-        FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
-    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & refused) != 0) {
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        refusal = OpenRefusal::NotPlainFile;
+    } else if (!::GetFileInformationByHandle(file, &info)) {
+        refusal = OpenRefusal::Failed;
+        error = ::GetLastError();
+    } else if ((info.dwFileAttributes & kRefusedAttributes) != 0) {
+        refusal = RefusalOf(info.dwFileAttributes);
+    } else if (info.nNumberOfLinks > 1) {
+        refusal = OpenRefusal::HardLinked;
+    }
+    if (refusal != OpenRefusal::None) {
         ::CloseHandle(file);
         return 0;
     }
@@ -39,10 +73,18 @@ Handle Win32Files::OpenAppend(const char* path) {
         _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_TEXT | _O_WRONLY);
     if (fd < 0) {
         ::CloseHandle(file);
+        refusal = OpenRefusal::Failed;
+        error = ERROR_GEN_FAILURE;
         return 0;
     }
     FILE* stream = _fdopen(fd, "at");
-    if (stream == nullptr) _close(fd);  // closes the file handle too
+    if (stream == nullptr) {
+        _close(fd);  // closes the file handle too
+        refusal = OpenRefusal::Failed;
+        error = ERROR_GEN_FAILURE;
+        return 0;
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     return reinterpret_cast<Handle>(stream);
 }
 
@@ -54,10 +96,18 @@ int64_t Win32Files::FileSize(const char* path) {
     return info.st_size;
 }
 
+// The file's length before the piece is where a piece that fails part way is cut back to.
 size_t Win32Files::Write(Handle stream, const char* data, size_t length) {
-    return std::fwrite(data, 1, length, Stream(stream));
+    FILE* file = Stream(stream);
+    const int fd = _fileno(file);
+    const int64_t before = _filelengthi64(fd);
+    if (std::fwrite(data, 1, length, file) == length) return length;
+    std::clearerr(file);
+    if (before >= 0 && _filelengthi64(fd) > before) _chsize_s(fd, before);
+    return 0;
 }
 
+// Nothing is held back: the stream is unbuffered.
 void Win32Files::Flush(Handle stream) { std::fflush(Stream(stream)); }
 
 void Win32Files::Close(Handle stream) { std::fclose(Stream(stream)); }

@@ -1,11 +1,11 @@
-// Win32Files: the log's buffered streams, in text mode ("\n" is written as CR LF).
+// Win32Files: the log's unbuffered streams, in text mode ("\n" is written as CR LF).
 #pragma once
 
 #include "platform/files.h"
 
 class Win32Files : public Files {
 public:
-    Handle OpenAppend(const char* path) override;
+    Handle OpenAppend(const char* path, OpenRefusal& refusal, uint32_t& error) override;
     int64_t Tell(Handle stream) override;
     int64_t FileSize(const char* path) override;
     size_t Write(Handle stream, const char* data, size_t length) override;

@@ -1,9 +1,11 @@
 // Win32Runtime: the process's own path, directory, command line and ids.
 #include "platform/win32/runtime.h"
 
+#include "platform/win32/command_line_split.h"
 #include "platform/win32/windows_api.h"
 
 #include <cstdio>
+#include <cstring>
 
 uint32_t Win32Runtime::GetModuleFileName(char* buffer, uint32_t size) {
     if (size == 0) return 0;
@@ -25,6 +27,26 @@ uint32_t Win32Runtime::GetCurrentDirectory(char* buffer, uint32_t size) {
 }
 
 const char* Win32Runtime::GetCommandLine() { return ::GetCommandLineA(); }
+
+// Split once, by the start-up code's rules, and the program's name left out: what a C program
+// would see in argv[1] on.
+uint32_t Win32Runtime::GetArguments(const char** arguments, uint32_t capacity) {
+    if (!argumentsSplit_) {
+        argumentsSplit_ = true;
+        const char* line = ::GetCommandLineA();
+        const size_t length = line != nullptr ? std::strlen(line) : 0;
+        std::vector<char> scratch(length + 1);
+        bool programName = true;
+        SplitCommandLine(line, length, scratch.data(), [&](const char* argument, size_t size) {
+            if (!programName) arguments_.emplace_back(argument, size);
+            programName = false;
+            return true;
+        });
+    }
+    for (uint32_t i = 0; i < capacity && i < arguments_.size(); ++i)
+        arguments[i] = arguments_[i].c_str();
+    return static_cast<uint32_t>(arguments_.size());
+}
 
 uint32_t Win32Runtime::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 

@@ -2,6 +2,9 @@
 // GetCommandLineA, GetCurrentProcessId, GetCurrentThreadId).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/runtime.h"
 
 class Win32Runtime : public Runtime {
@@ -12,12 +15,15 @@ public:
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
     const char* GetCommandLine() override;
+    uint32_t GetArguments(const char** arguments, uint32_t capacity) override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override { return '\\'; }
     bool HoldInstanceLock() override;
 
 private:
+    std::vector<std::string> arguments_;  // split from the command line at the first call
+    bool argumentsSplit_ = false;
     Handle instanceMutex_ = 0;  // held, never closed: the system releases it with the process
 };
 

@@ -21,7 +21,11 @@ uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
 }  // namespace
 
 // ---- StdoutFiles ----
-Handle StdoutFiles::OpenAppend(const char*) { return kStdoutStream; }
+Handle StdoutFiles::OpenAppend(const char*, OpenRefusal& refusal, uint32_t& error) {
+    refusal = OpenRefusal::None;
+    error = 0;
+    return kStdoutStream;
+}
 int64_t StdoutFiles::Tell(Handle) { return 0; }
 int64_t StdoutFiles::FileSize(const char*) { return 0; }
 size_t StdoutFiles::Write(Handle, const char* data, size_t length) {
@@ -142,6 +146,9 @@ uint32_t ServiceRuntime::GetCurrentDirectory(char* buffer, uint32_t size) {
     return native_.GetCurrentDirectory(buffer, size);
 }
 const char* ServiceRuntime::GetCommandLine() { return native_.GetCommandLine(); }
+uint32_t ServiceRuntime::GetArguments(const char** arguments, uint32_t capacity) {
+    return native_.GetArguments(arguments, capacity);
+}
 uint32_t ServiceRuntime::GetCurrentProcessId() { return native_.GetCurrentProcessId(); }
 uint32_t ServiceRuntime::GetCurrentThreadId() { return native_.GetCurrentThreadId(); }
 char ServiceRuntime::PathSeparator() { return native_.PathSeparator(); }

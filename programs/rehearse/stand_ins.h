@@ -14,7 +14,7 @@ class ServiceModule;
 // The log's stream is standard output; there is no file to rotate.
 class StdoutFiles : public Files {
 public:
-    Handle OpenAppend(const char* path) override;
+    Handle OpenAppend(const char* path, OpenRefusal& refusal, uint32_t& error) override;
     int64_t Tell(Handle stream) override;
     int64_t FileSize(const char* path) override;
     size_t Write(Handle stream, const char* data, size_t length) override;
@@ -124,6 +124,7 @@ public:
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
     const char* GetCommandLine() override;
+    uint32_t GetArguments(const char** arguments, uint32_t capacity) override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One scheduler per executable: while a direct run holds the executable's lock, a second start,
 # direct or as systemd starts a service, says why, ends with ERROR_SERVICE_ALREADY_RUNNING (1056,
-# exit status 32), writes no log line, reports no READY=1 and calls no systemctl. Once the first
-# has ended, a new start runs.
+# exit status 32), writes no log line, reports no READY=1 and calls no systemctl; so does one
+# from a new file put in place of the executable (as an upgrade does). Once the first has ended,
+# a new start runs.
 source "$(dirname "$0")/lib/e2e.bash"
 require_root
 write_settings
@@ -19,12 +20,17 @@ wait_for_text "$WORK/first.out" 15 "Service started" \
 wait_for_text "$LOG" 15 "Message Loop --- Start" || fail "the first run wrote no log"
 before=$(cat "$LOG")
 
-for attempt in 1 2; do
+for attempt in same-file replaced-file; do
+    if [ "$attempt" = replaced-file ]; then
+        cp "$APP" "$APP.new"
+        mv -f "$APP.new" "$APP"
+    fi
     set +e
     timeout 20 "$APP" > "$WORK/second.out" 2> "$WORK/second.err"
     code=$?
     set -e
-    [ "$code" -eq 32 ] || fail "the second run ended with $code; out: $(cat "$WORK/second.out")"
+    [ "$code" -eq 32 ] \
+        || fail "$attempt: the second run ended with $code; out: $(cat "$WORK/second.out")"
     grep -qF "Another instance of this executable is running" "$WORK/second.out" \
         || fail "the second run did not say why: $(cat "$WORK/second.out")"
     ! grep -qF "Service started" "$WORK/second.out" || fail "the second run started"

@@ -10,9 +10,20 @@
 
 class FakeFiles : public Files {
 public:
-    Handle OpenAppend(const char* path) override {
+    Handle OpenAppend(const char* path, OpenRefusal& refusal, uint32_t& error) override {
         ++opens;
-        if (failOpen.count(path) != 0 || failAllOpens) return 0;
+        refusal = OpenRefusal::None;
+        error = 0;
+        auto refused = refusals.find(path);
+        if (refused != refusals.end()) {
+            refusal = refused->second;
+            return 0;
+        }
+        if (failOpen.count(path) != 0 || failAllOpens) {
+            refusal = OpenRefusal::Failed;
+            error = openError;
+            return 0;
+        }
         files[path];  // created when missing
         Handle h = nextHandle++;
         streams[h] = Stream{path, false};
@@ -31,6 +42,7 @@ public:
     size_t Write(Handle stream, const char* data, size_t length) override {
         auto it = streams.find(stream);
         if (it == streams.end()) return 0;
+        if (failWrites) return 0;  // all or nothing, as the platforms write
         files[it->second.path].append(data, length);
         it->second.written = true;
         return length;
@@ -44,6 +56,7 @@ public:
         return files.erase(path) != 0;
     }
     bool Rename(const char* from, const char* to) override {
+        ++renames;
         if (failRename) return false;
         auto it = files.find(from);
         if (it == files.end()) return false;
@@ -64,12 +77,16 @@ public:
     std::map<std::string, std::string> files;
     std::map<Handle, Stream> streams;
     std::set<std::string> failOpen;
+    std::map<std::string, OpenRefusal> refusals;  // what stands at a path that is refused
+    uint32_t openError = 5;                       // the error of a failed open
+    bool failWrites = false;                      // every write fails (a full disk)
     std::set<std::string> writableByOthers;
     bool failAllOpens = false;
     bool failTell = false;
     bool failRemove = false;
     bool failRename = false;
     int opens = 0;
+    int renames = 0;
     int flushes = 0;
     Handle nextHandle = 1;
 };

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
+#include "platform/win32/command_line_split.h"
 
 class FakeRuntime : public Runtime {
 public:
@@ -22,6 +24,24 @@ public:
         return CopyCut(currentDirectory, buffer, size);
     }
     const char* GetCommandLine() override { return commandLine.c_str(); }
+    // The arguments as set, or else the command line split by the Windows start-up code's rules.
+    uint32_t GetArguments(const char** out, uint32_t capacity) override {
+        if (!argumentsSet && splitFrom != commandLine) {
+            splitFrom = commandLine;
+            arguments.clear();
+            std::vector<char> scratch(commandLine.size() + 1);
+            bool programName = true;
+            SplitCommandLine(commandLine.data(), commandLine.size(), scratch.data(),
+                             [&](const char* argument, size_t size) {
+                                 if (!programName) arguments.emplace_back(argument, size);
+                                 programName = false;
+                                 return true;
+                             });
+        }
+        for (uint32_t i = 0; i < capacity && i < arguments.size(); ++i)
+            out[i] = arguments[i].c_str();
+        return static_cast<uint32_t>(arguments.size());
+    }
     uint32_t GetCurrentProcessId() override { return processId; }
     uint32_t GetCurrentThreadId() override { return threadId; }
     char PathSeparator() override { return separator; }
@@ -33,6 +53,8 @@ public:
     std::string modulePath = "/opt/vespera/vespera";
     std::string currentDirectory = "/home/user";
     std::string commandLine = "/opt/vespera/vespera";
+    std::vector<std::string> arguments;  // argv[1] on, when argumentsSet
+    bool argumentsSet = false;
     uint32_t processId = 700;
     uint32_t threadId = 42;
     char separator = '/';
@@ -40,6 +62,7 @@ public:
     int instanceLockCalls = 0;
 
 private:
+    std::string splitFrom = "\1";  // the command line the arguments were split from
     static uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
         if (size == 0) return 0;
         size_t length = text.size() < size - 1 ? text.size() : size - 1;

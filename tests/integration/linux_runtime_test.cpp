@@ -1,8 +1,11 @@
 // The Linux runtime and clock: what the process knows of itself, and real time.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <string>
@@ -62,7 +65,43 @@ TEST(LinuxRuntime, CommandLineJoinsTheArgumentsBySingleBlanks) {
         LinuxRuntime runtime;
         runtime.SetArguments(static_cast<int>(argv.size()), argv.data());
         EXPECT_STREQ(runtime.GetCommandLine(), c.commandLine);
+        // The arguments stay as the process got them, the program's own name left out.
+        const char* arguments[4] = {};
+        ASSERT_EQ(runtime.GetArguments(arguments, 4), c.args.size() - 1) << c.commandLine;
+        for (size_t i = 1; i < c.args.size(); ++i)
+            EXPECT_EQ(arguments[i - 1], c.args[i]) << c.commandLine;
     }
+}
+
+// The instance lock belongs to the executable's path and to the process that took it: another
+// process of the same executable is refused while the holder lives, and takes it once the holder
+// has ended, however it ended. A second call in the holder still holds.
+TEST(LinuxRuntime, TheInstanceLockIsHeldByOneProcessForItsLife) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        LinuxRuntime runtime;
+        const char held = runtime.HoldInstanceLock() && runtime.HoldInstanceLock() ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1) _exit(1);
+        pause();  // until killed
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(held, 'y');
+    {
+        LinuxRuntime other;
+        EXPECT_FALSE(other.HoldInstanceLock());
+    }
+    kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    LinuxRuntime after;
+    EXPECT_TRUE(after.HoldInstanceLock());
 }
 
 TEST(LinuxClock, MapsItsMillisecondsOneToOneOntoTheSteadyClock) {

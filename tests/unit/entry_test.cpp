@@ -1,5 +1,5 @@
-// The process entry: the switch scan of the command line, the stepping of FindNextSwitch, the
-// module's initialisation and the exit codes of a start without a switch.
+// The process entry: the one switch of the command line, the module's initialisation and the
+// exit codes of a start without a switch.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -19,7 +19,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
-enum class Outcome { Unregister, RegServer, Service, NoSwitch };
+enum class Outcome { Unregister, RegServer, Service, Check, Help, Version, Run, Refused };
+
+const char* Name(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Unregister: return "UnregServer";
+    case Outcome::RegServer: return "RegServer";
+    case Outcome::Service: return "Service";
+    case Outcome::Check: return "Check";
+    case Outcome::Help: return "Help";
+    case Outcome::Version: return "Version";
+    case Outcome::Run: return "run";
+    case Outcome::Refused: return "refused";
+    }
+    return "?";
+}
 
 // What the entry did, as the fakes saw it.
 Outcome Observed(FakePlatform& fake) {
@@ -30,30 +44,167 @@ Outcome Observed(FakePlatform& fake) {
             return fake.registry.HasValue(kAppIdKey, "LocalService") ? Outcome::Service
                                                                      : Outcome::RegServer;
     }
-    return Outcome::NoSwitch;
+    if (fake.console.out.rfind("Settings file ", 0) == 0) return Outcome::Check;
+    if (fake.console.out.rfind("Usage: vespera ", 0) == 0) return Outcome::Help;
+    if (fake.console.out.rfind("Vespera 1.", 0) == 0) return Outcome::Version;
+    if (fake.console.err.find("Usage: vespera ") != std::string::npos) return Outcome::Refused;
+    return Outcome::Run;
+}
+
+// The registration that a start without a switch finds: none, or the AppID key with
+// "LocalService", as -Service and the package leave it.
+void Register(FakePlatform& fake) {
+    fake.registry.AddKey(kAppIdKey);
+    fake.registry.SetValue(kAppIdKey, "LocalService", "Vespera");
+}
+
+struct Run {
+    Outcome outcome;
+    int code;
+};
+
+Run Start(const std::vector<std::string>& arguments, bool registered, FakePlatform& fake) {
+    fake.runtime.arguments = arguments;
+    fake.runtime.argumentsSet = true;
+    if (registered) Register(fake);
+    fake.com.onUpdateRegistry = [&fake](bool doRegister) {
+        if (doRegister) fake.registry.AddKey(kAppIdKey);
+    };
+    fake.dispatcher.startedByServiceManager = false;
+    fake.messages.timerId = 0;  // a run that starts ends at once: no tick, the queue is empty
+    ServiceModule module(fake.os);
+    const int code = module.ProcessEntry();
+    return {Observed(fake), code};
+}
+
+// The model of the rule: one argument, "-", "/" or "--" and a known name in any ASCII case.
+Outcome Expected(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return Outcome::Run;
+    if (arguments.size() > 1) return Outcome::Refused;
+    const std::string& a = arguments[0];
+    std::string name;
+    if (a.rfind("--", 0) == 0)
+        name = a.substr(2);
+    else if (!a.empty() && (a[0] == '-' || a[0] == '/'))
+        name = a.substr(1);
+    else
+        return Outcome::Refused;
+    name = Lower(name);
+    if (name == "unregserver") return Outcome::Unregister;
+    if (name == "regserver") return Outcome::RegServer;
+    if (name == "service") return Outcome::Service;
+    if (name == "check") return Outcome::Check;
+    if (name == "help" || name == "h" || name == "?") return Outcome::Help;
+    if (name == "version") return Outcome::Version;
+    return Outcome::Refused;
+}
+
+// A refused line starts nothing: no registration, no registry read, no settings read, no run.
+void ExpectNothingStarted(FakePlatform& fake, const std::string& label) {
+    EXPECT_EQ(fake.com.calls, std::vector<std::string>{"ModuleInit"}) << label;
+    EXPECT_EQ(fake.dispatcher.dispatcherCalls, 0) << label;
+    EXPECT_EQ(fake.runtime.instanceLockCalls, 0) << label;
+    EXPECT_TRUE(fake.profile.keysRead.empty()) << label;
+    EXPECT_TRUE(fake.messages.timersSet.empty()) << label;
+    EXPECT_EQ(fake.files.opens, 0) << label;
+    EXPECT_TRUE(fake.services.calls.empty()) << label;
+    EXPECT_TRUE(fake.console.out.empty()) << label;
+    EXPECT_EQ(fake.registry.OpenHandles(), 0u) << label;
+}
+
+std::string Label(const std::vector<std::string>& arguments, bool registered) {
+    std::string label = registered ? "registered:" : "unregistered:";
+    for (const std::string& a : arguments) label += " [" + a + "]";
+    return label;
+}
+
+void ExpectRule(const std::vector<std::string>& arguments) {
+    for (bool registered : {false, true}) {
+        FakePlatform fake;
+        const std::string label = Label(arguments, registered);
+        const Run run = Start(arguments, registered, fake);
+        const Outcome expected = Expected(arguments);
+        EXPECT_EQ(Name(run.outcome), std::string(Name(expected))) << label;
+        if (expected != Outcome::Refused) continue;
+        EXPECT_EQ(run.code, static_cast<int>(kErrorBadArguments)) << label;
+        // Why first, then the usage.
+        EXPECT_EQ(fake.console.err.rfind("Vespera: ", 0), 0u) << label;
+        ExpectNothingStarted(fake, label);
+    }
 }
 
 }  // namespace
 
-TEST(SwitchScan, ASwitchCountsOnlyAsTheWholeRestOfTheLine) {
+// The command line is one known switch or nothing; every other line is refused, registered or
+// not, with why and the usage on standard error and ERROR_BAD_ARGUMENTS, and starts nothing.
+TEST(CommandLine, OneKnownSwitchOrNothing) {
+    // clang-format off
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-RegServer"}, {"/regserver"}, {"-UNREGSERVER"}, {"/Service"}, {"--Service"},
+        {"-Check"}, {"/check"}, {"--check"}, {"--CHECK"}, {"-cHeCk"},
+        {"--help"}, {"-Help"}, {"-h"}, {"/H"}, {"-?"}, {"/?"}, {"--version"}, {"-Version"},
+        // Refused.
+        {"-Chek"}, {"-check", "/tmp/x.ini"}, {"--check", "--verbose"}, {"-v"}, {"--"},
+        {"--help", "me"}, {"-"}, {"/"}, {""}, {" "}, {"check"}, {"Service"}, {"-RegServer "},
+        {" -RegServer"}, {"-Services"}, {"-RegServer", "-Service"}, {"-Service", "-RegServer"},
+        {"---check"}, {"-/check"}, {"//check"}, {"-check\n"}, {"-check=1"}, {"-x", "-RegServer"},
+        {"-Check", ""}, {"", "-Check"}, {"-\x83\x5c"},
+    };
+    // clang-format on
+    for (const auto& arguments : cases) ExpectRule(arguments);
+}
+
+// The same rule over generated lines: arguments made of the switch names, their prefixes, cut
+// and grown names, case changes and stray characters, one to three of them.
+TEST(CommandLine, GeneratedLinesFollowTheRule) {
+    const char* const names[] = {"UnregServer", "RegServer", "Service", "Check", "Help",
+                                 "h",           "?",         "Version", "",      "x"};
+    const char* const prefixes[] = {"-", "/", "--", "", "---", "\\", "-/"};
+    const char* const tails[] = {"", "", "", " ", "s", "\t", "=1", "\xe3\x81\x82"};
+    uint32_t seed = 20261224;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 600; ++i) {
+        std::vector<std::string> arguments;
+        const uint32_t count = next(8) == 0 ? 2 + next(2) : 1;
+        for (uint32_t k = 0; k < count; ++k) {
+            std::string name = names[next(10)];
+            for (char& c : name) {
+                if (next(3) == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            if (!name.empty() && next(10) == 0) name.pop_back();
+            arguments.push_back(prefixes[next(7)] + name + tails[next(8)]);
+        }
+        ExpectRule(arguments);
+    }
+}
+
+// The program's own name is never a switch: an executable named like one runs as without switches
+// (here never registered: 2), and separators in its path are harmless. The Windows command line is
+// split as the C runtime splits it, so a quoted pair of words is one argument.
+TEST(CommandLine, TheProgramNameIsNeverASwitch) {
     struct Case {
         const char* commandLine;
         Outcome expected;
     };
     const Case cases[] = {
-        {"/opt/vespera/vespera -RegServer", Outcome::RegServer},
-        {"/opt/vespera/vespera -RegServer ", Outcome::NoSwitch},  // trailing blank
-        {"/opt/vespera/vespera /regserver", Outcome::RegServer},  // any case
-        {"/opt/vespera/vespera -UNREGSERVER", Outcome::Unregister},
-        {"/opt/vespera/vespera /Service", Outcome::Service},
-        {"/opt/vespera/vespera -RegServer -Service", Outcome::Service},  // the last one counts
-        {"/opt/vespera/vespera -Service -RegServer", Outcome::RegServer},
-        {"/opt/vespera/vespera --Service", Outcome::Service},  // at the second '-'
-        {"/opt/vespera/vespera -Services", Outcome::NoSwitch},
-        {"/opt/vespera/vespera Service", Outcome::NoSwitch},  // no separator before it
-        {"/opt/my-tools/a-b/vespera", Outcome::NoSwitch},     // separators in the program's path
-        {"/opt/my-tools/vespera -x -RegServer", Outcome::RegServer},
-        {"", Outcome::NoSwitch},
+        {"/usr/local/bin/check", Outcome::Run},
+        {"/opt/vespera/-Check", Outcome::Run},
+        {"h", Outcome::Run},
+        {"C:\\tools\\h.exe", Outcome::Run},
+        {"\"C:\\Program Files\\Vespera\\-Service\"", Outcome::Run},
+        {"/opt/my-tools/a-b/vespera", Outcome::Run},
+        {"\"C:\\Program Files\\Vespera\\vespera.exe\" -Service", Outcome::Service},
+        {"vespera.exe \"-check /tmp/x.ini\"", Outcome::Refused},
+        {"vespera.exe -check /tmp/x.ini", Outcome::Refused},
+        {"vespera.exe \"-check\"", Outcome::Check},
+        {"vespera.exe   -check   ", Outcome::Check},
+        {"vespera.exe -check \"\"", Outcome::Refused},
+        {"/opt/my-tools/vespera -x -RegServer", Outcome::Refused},
+        {"", Outcome::Run},
     };
     for (const Case& c : cases) {
         FakePlatform fake;
@@ -63,50 +214,11 @@ TEST(SwitchScan, ASwitchCountsOnlyAsTheWholeRestOfTheLine) {
         };
         ServiceModule module(fake.os);
         const int code = module.ProcessEntry();
-        EXPECT_EQ(Observed(fake), c.expected) << '"' << c.commandLine << '"';
-        // Nothing is registered in these cases, so a start without a switch ends with 2.
-        if (c.expected == Outcome::NoSwitch)
-            EXPECT_EQ(code, 2) << '"' << c.commandLine << '"';
-        else
-            EXPECT_EQ(code, 0) << '"' << c.commandLine << '"';
+        EXPECT_EQ(Name(Observed(fake)), std::string(Name(c.expected))) << c.commandLine;
+        if (c.expected == Outcome::Run) {
+            EXPECT_EQ(code, 2) << c.commandLine;
+        }
     }
-}
-
-TEST(SwitchScan, TriesTheNamesInOrderAtEveryCandidate) {
-    FakePlatform fake;
-    fake.runtime.commandLine = "/a-b -x";
-    ServiceModule module(fake.os);
-    module.ProcessEntry();
-    std::vector<std::string> expected;
-    for (const char* candidate : {"a-b -x", "b -x", "x"}) {
-        for (const char* name :
-             {"UnregServer", "RegServer", "Service", "Check", "Help", "h", "Version"})
-            expected.push_back(std::string(candidate) + "|" + name);
-    }
-    EXPECT_EQ(fake.text.compared, expected);
-}
-
-TEST(SwitchScan, FindNextSwitchStepsWholeCharacters) {
-    struct Case {
-        const char* text;
-        const char* separators;
-        int expectedOffset;  // -1: none
-    };
-    // In the fake's double-byte charset 0x83 leads a character whose second byte here is '\\'.
-    const Case cases[] = {
-        {"abc-def", "-/", 4}, {"abc/def", "-/", 4},     {"abcdef", "-/", -1}, {"-", "-/", 1},
-        {"", "-/", -1},       {"a\x83\\b\\c", "\\", 5},  // the second byte of a double-byte
-                                                         // character is no separator
-        {"a\\b", "\\", 2},    {"\x83", "-/", -1},        // a lone lead byte before the NUL
-    };
-    FakePlatform fake;
-    ServiceModule module(fake.os);
-    for (const Case& c : cases) {
-        const char* found = module.FindNextSwitch(c.text, c.separators);
-        const int offset = found == nullptr ? -1 : static_cast<int>(found - c.text);
-        EXPECT_EQ(offset, c.expectedOffset) << c.text;
-    }
-    EXPECT_EQ(module.FindNextSwitch(nullptr, "-/"), nullptr);
 }
 
 TEST(Entry, InitialisesTheModuleBeforeAnythingElse) {

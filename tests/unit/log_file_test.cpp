@@ -1,6 +1,7 @@
 // LogFile over the fakes: where the files lie, which levels pass, the line on disk, rotation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -172,31 +173,61 @@ TEST(LogFileRotation, UnreadablePositionWritesWithoutRotating) {
     EXPECT_EQ(fake.files.Content(kLog), existing + "2026.12.22 12:00:00 -LOG- line\n");
 }
 
-// The backup is replaced by the one rename: when it fails, the old backup stays whole.
-TEST(LogFileRotation, FailedMoveKeepsTheBackupAppendsToTheSameFileAndTriesAgain) {
+// The log's own line that `count` lines were lost, with its source line number blanked as
+// Blank does.
+std::string LostLine(unsigned count) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "2026.12.22 12:00:00 -WRN- %-20s(    ):     %u log lines could not be written "
+                  "and are lost\n",
+                  "log_file.cpp", count);
+    return text;
+}
+
+// The text with the source line number of every log_file.cpp line blanked.
+std::string Blank(std::string text) {
+    const std::string source = "log_file.cpp        (";
+    for (size_t at = text.find(source); at != std::string::npos; at = text.find(source, at + 1))
+        text.replace(at + source.size(), 4, "    ");
+    return text;
+}
+
+std::string Notice(LogFile& log) {
+    char text[1024];
+    return log.TakeNotice(text, sizeof text) ? std::string(text) : std::string();
+}
+
+// A full log whose backup cannot be replaced stops growing at its limit: the old backup stays
+// whole, the lines are lost and counted, the rename is tried again at each line, and this is
+// said once. Once the backup can be replaced the next line rotates and says how many were lost.
+TEST(LogFileRotation, AnUnreplaceableBackupStopsTheLogAtItsLimitAndIsSaidOnce) {
     FakePlatform fake;
     const std::string existing(kLogMaxSize + 10, 'x');
     fake.files.files[kLog] = existing;
     fake.files.files[kBak] = "older backup";
     fake.files.failRename = true;
     LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
-    log.Write(LOG, "one\n");
-    const int opensAfterFirst = fake.files.opens;
-    log.Write(LOG, "two\n");
-    EXPECT_EQ(fake.files.opens, opensAfterFirst + 1);  // rotation tried again, reopened again
-    EXPECT_EQ(fake.files.Content(kLog),
-              existing + "2026.12.22 12:00:00 -LOG- one\n" + "2026.12.22 12:00:00 -LOG- two\n");
+    for (int i = 0; i < 5; ++i) log.Write(LOG, "lost\n");
+    EXPECT_EQ(fake.files.renames, 5);  // tried again at each line
+    EXPECT_EQ(fake.files.Content(kLog), existing);
     EXPECT_EQ(fake.files.Content(kBak), "older backup");
-    EXPECT_EQ(log.isOpen, 1u);
+    EXPECT_EQ(Notice(log), std::string("Log file ") + kLog + " has reached its limit of " +
+                               std::to_string(kLogMaxSize) + " bytes and the backup " + kBak +
+                               " cannot be replaced: no more lines are written to it until the "
+                               "backup can be");
+    log.Write(LOG, "lost too\n");
+    EXPECT_EQ(Notice(log), "");  // said once
 
     fake.files.failRename = false;  // the fault passes: the next line rotates
     log.Write(LOG, "three\n");
-    EXPECT_EQ(fake.files.Content(kBak).substr(0, existing.size()), existing);
-    EXPECT_EQ(fake.files.Content(kLog), "2026.12.22 12:00:00 -LOG- three\n");
+    EXPECT_EQ(fake.files.Content(kBak), existing);
+    EXPECT_EQ(Blank(fake.files.Content(kLog)), LostLine(6) + "2026.12.22 12:00:00 -LOG- three\n");
+    EXPECT_EQ(Notice(log), "");
 }
 
 // A reopen that fails after a rotation loses only the lines written while the fault lasts: each
-// later line tries the open again, and the first that succeeds is kept with all after it.
+// later line tries the open again, and the first that succeeds is kept with all after it, after
+// the line that says how many were lost.
 TEST(LogFileRotation, FailedReopenIsRetriedAtEachLaterLine) {
     FakePlatform fake;
     const std::string existing(kLogMaxSize + 1, 'x');
@@ -211,6 +242,9 @@ TEST(LogFileRotation, FailedReopenIsRetriedAtEachLaterLine) {
     EXPECT_EQ(fake.files.Content(kBak), existing);
     EXPECT_FALSE(fake.files.Exists(kLog));
     EXPECT_TRUE(fake.files.streams.empty());
+    EXPECT_EQ(Notice(log), std::string("Log file ") + kLog +
+                               " cannot be opened (error 5): no log "
+                               "is written");
 
     log.Write(DBG, "below the threshold\n");  // filtered before any open is tried
     EXPECT_EQ(fake.files.opens, opensBefore + 2);
@@ -218,13 +252,67 @@ TEST(LogFileRotation, FailedReopenIsRetriedAtEachLaterLine) {
     log.Write(LOG, "kept\n");
     log.Write(LOG, "kept too\n");
     EXPECT_EQ(log.isOpen, 1u);
-    EXPECT_EQ(fake.files.Content(kLog),
-              "2026.12.22 12:00:00 -LOG- kept\n2026.12.22 12:00:00 -LOG- kept too\n");
+    EXPECT_EQ(Blank(fake.files.Content(kLog)),
+              LostLine(2) + "2026.12.22 12:00:00 -LOG- kept\n2026.12.22 12:00:00 -LOG- kept too\n");
     EXPECT_EQ(fake.files.Content(kBak), existing);
+    EXPECT_EQ(Notice(log), "");
 
     log.Close();  // a closed log is not reopened by a later line
     log.Write(LOG, "after close\n");
     EXPECT_EQ(log.isOpen, 0u);
+}
+
+// A log refused at its name says why, once, whatever the level of the lines that follow.
+TEST(LogFileOpen, ARefusedLogSaysWhyOnce) {
+    struct Case {
+        OpenRefusal refusal;
+        const char* why;
+    };
+    const Case cases[] = {
+        {OpenRefusal::Link, "is not written: it is a link to another file"},
+        {OpenRefusal::Directory, "is not written: it is a directory"},
+        {OpenRefusal::NotPlainFile,
+         "is not written: it is not a plain file (a FIFO, socket or "
+         "device)"},
+        {OpenRefusal::HardLinked,
+         "is not written: it has more than one link (a hard link to "
+         "another file)"},
+        {OpenRefusal::Failed, "cannot be opened (error 5): no log is written"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        if (c.refusal == OpenRefusal::Failed)
+            fake.files.failOpen.insert(kLog);
+        else
+            fake.files.refusals[kLog] = c.refusal;
+        LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+        EXPECT_EQ(log.isOpen, 0u);
+        EXPECT_EQ(Notice(log), std::string("Log file ") + kLog + " " + c.why);
+        for (int32_t level = DBG; level <= ERR; ++level) log.Write(level, "dropped\n");
+        EXPECT_EQ(Notice(log), "");
+        EXPECT_EQ(fake.files.opens, 1);  // a log refused at its start is not tried again
+    }
+    FakePlatform fake;  // open: nothing to say
+    LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+    EXPECT_EQ(Notice(log), "");
+}
+
+// A write that fails loses its line whole; the first line written after the fault says how many
+// were lost, and the lines after it are as usual.
+TEST(LogFileWrite, AFailedWriteLosesTheLineWholeAndTheNextSaysHowMany) {
+    FakePlatform fake;
+    LogFile log(fake.os, 2, 0, nullptr, kLogMaxSize);
+    log.Write(LOG, "one\n");
+    fake.files.failWrites = true;
+    for (int i = 0; i < 3; ++i) log.Write(WRN, "lost\n");
+    EXPECT_EQ(fake.files.Content(kLog), "2026.12.22 12:00:00 -LOG- one\n");
+    fake.files.failWrites = false;
+    log.Write(LOG, "two\n");
+    log.Write(LOG, "three\n");
+    EXPECT_EQ(Blank(fake.files.Content(kLog)), "2026.12.22 12:00:00 -LOG- one\n" + LostLine(3) +
+                                                   "2026.12.22 12:00:00 -LOG- two\n"
+                                                   "2026.12.22 12:00:00 -LOG- three\n");
+    EXPECT_EQ(Notice(log), "");
 }
 
 // A path beyond the buffer gives no log at all: never one whose cut name points elsewhere.

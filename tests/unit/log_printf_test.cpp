@@ -1,6 +1,7 @@
 // OpenLog, LogPrintf and CloseLog on the module: the one process-wide log.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,37 @@ TEST(LogPrintf, AsAServiceTheLinesThatPassTheThresholdGoToTheJournal) {
         }
         EXPECT_EQ(levels, c.levels);
     }
+}
+
+// The log's own warning reaches the user once: on standard error in a direct run, as a warning
+// in the event log in a service run. A log that opens says nothing.
+TEST(LogPrintf, ARefusedLogIsSaidOnceWhereTheUserLooks) {
+    const std::string said = std::string("Log file ") + kLog + " is not written: it is a directory";
+    for (const bool asService : {false, true}) {
+        FakePlatform fake;
+        fake.files.refusals[kLog] = OpenRefusal::Directory;
+        ServiceModule module(fake.os);
+        std::strcpy(module.serviceName, "Vespera");
+        module.runningAsService = asService;
+        module.OpenLog(2);
+        for (int i = 0; i < 3; ++i) module.LogPrintf(ERR, "%-20s(%4d): line\n", "x.cpp", i);
+        if (asService) {
+            ASSERT_EQ(fake.eventLog.entries.size(), 1u);
+            EXPECT_EQ(fake.eventLog.entries[0].type, kEventLogWarningType);
+            EXPECT_EQ(fake.eventLog.entries[0].text, said);
+            EXPECT_EQ(fake.console.err, "");
+        } else {
+            EXPECT_EQ(fake.console.err, "Vespera: " + said + "\n");
+            EXPECT_TRUE(fake.eventLog.entries.empty());
+        }
+        EXPECT_EQ(fake.console.out, "");
+    }
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.runningAsService = false;
+    module.OpenLog(2);
+    module.LogPrintf(ERR, "%-20s(%4d): line\n", "x.cpp", 1);
+    EXPECT_EQ(fake.console.err, "");
 }
 
 }  // namespace

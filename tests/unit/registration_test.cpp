@@ -182,54 +182,126 @@ TEST_F(RegistrationFixture, FailureReturnsReleaseComAndTheKeys) {
         int32_t initializeResult;
         bool registrarCreatesKey;
         bool appIdDenied;
+        int32_t registrarResult;
         int32_t expected;
-        const char* lastCall;
+        std::string message;  // empty: none
     };
+    // A registration that could not write its AppID key says why, with the registrar's error
+    // when the registrar failed to make it (5 without the rights), else the key's.
+    const std::string denied = FakeStrings::Row(700);
+    const std::string failed2 = "登録できませんでした（エラー 2）";
     const Case cases[] = {
-        {"CoInitialize fails", static_cast<int32_t>(0x8007000E), true, false,
-         static_cast<int32_t>(0x8007000E), "CoInitialize"},
-        {"AppID refused", 0, true, true, 5, "CoUninitialize"},
-        {"AppID key missing", 0, false, false, 2, "CoUninitialize"},
+        {"CoInitialize fails", static_cast<int32_t>(0x8007000E), true, false, 0,
+         static_cast<int32_t>(0x8007000E), ""},
+        {"AppID refused", 0, true, true, 0, 5, denied},
+        {"AppID key missing", 0, false, false, 0, 2, failed2},
+        {"registrar refused, so no AppID key", 0, false, false, static_cast<int32_t>(0x80070005), 5,
+         denied},
+        {"registrar failed otherwise, no AppID key", 0, false, false,
+         static_cast<int32_t>(0x80004005), 2, failed2},
     };
     for (const Case& c : cases) {
         journal.clear();
         registry.keys.clear();
         fake.com.initializeResult = c.initializeResult;
+        fake.com.updateResult = c.registrarResult;
+        fake.dialogs.boxes.clear();
         if (!c.registrarCreatesKey) fake.com.onUpdateRegistry = nullptr;
         if (c.appIdDenied) {
             registry.AddKey("HKCR\\AppID");
             registry.writeDenied.insert("hkcr\\appid");
         }
         EXPECT_EQ(module.RegisterModule(true, true), c.expected) << c.name;
-        EXPECT_EQ(journal.back(), c.lastCall) << c.name;
+        if (c.message.empty()) {
+            EXPECT_EQ(journal.back(), "CoInitialize") << c.name;
+            EXPECT_TRUE(fake.dialogs.boxes.empty()) << c.name;
+        } else {
+            ASSERT_EQ(fake.dialogs.boxes.size(), 1u) << c.name;
+            EXPECT_EQ(fake.dialogs.boxes[0].text, c.message) << c.name;
+            EXPECT_EQ(journal.back(), "MessageBox " + c.message) << c.name;
+        }
         EXPECT_EQ(fake.com.initialised, 0) << c.name;
         EXPECT_EQ(registry.OpenHandles(), 0u) << c.name;
         EXPECT_TRUE(fake.services.created.empty()) << c.name;
         EXPECT_EQ(Between("RegisterServer", "~").size(), 0u) << c.name;
-        EXPECT_TRUE(fake.dialogs.boxes.empty()) << c.name;
         registry.writeDenied.clear();
+        fake.com.updateResult = 0;
         fake.com.onUpdateRegistry = [this](bool doRegister) {
             if (doRegister) registry.AddKey(kAppIdKey);
         };
     }
 }
 
-TEST_F(RegistrationFixture, UnregisterRunsItsStepsInOrderAndReturnsZero) {
+TEST_F(RegistrationFixture, UnregisterRunsEveryStepAndReturnsTheFirstFailure) {
     fake.services.installed.insert("Vespera");
     fake.com.updateResult = static_cast<int32_t>(0x80004005);
     fake.com.unregisterServerResult = static_cast<int32_t>(0x80004005);
     fake.services.failDelete = true;
-    EXPECT_EQ(module.UnregisterModule(), 0);
+    EXPECT_EQ(module.UnregisterModule(), static_cast<int32_t>(0x80004005));
     ASSERT_GE(journal.size(), 4u);
     EXPECT_EQ(journal.front(), "CoInitialize");
     EXPECT_EQ(journal[1], "UpdateRegistryFromResource 100 unregister");
     EXPECT_EQ(journal[2], "OpenManager 0xF003F");
-    EXPECT_EQ(journal[journal.size() - 2], "UnregisterServer");
-    EXPECT_EQ(journal.back(), "CoUninitialize");
+    EXPECT_EQ(journal[journal.size() - 3], "UnregisterServer");
+    EXPECT_EQ(journal[journal.size() - 2], "CoUninitialize");
+    EXPECT_EQ(journal.back(), "MessageBox 登録を削除できませんでした（エラー 0x80004005）");
     const std::vector<std::string> removal = Between("ControlService", "UnregisterServer");
     ASSERT_FALSE(removal.empty());
     EXPECT_EQ(removal.back(), "MessageBox " + fake.dialogs.boxes.at(0).text);
     EXPECT_EQ(fake.com.initialised, 0);
+}
+
+// An unregistration that leaves something behind ends with its failure and says so; entries that
+// were never there are no failure.
+TEST_F(RegistrationFixture, UnregisterThatLeavesSomethingEndsWithItsFailure) {
+    struct Case {
+        const char* name;
+        int32_t registrarResult, serverResult;
+        bool installed, failDelete;
+        int32_t expected;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"nothing there", 0, 0, false, false, 0, {}},
+        {"all removed", 0, 0, true, false, 0, {}},
+        {"registrar refused",
+         static_cast<int32_t>(0x80070005),
+         0,
+         false,
+         false,
+         5,
+         {FakeStrings::Row(702)}},
+        {"registrar refused, entry stays",
+         static_cast<int32_t>(0x80070005),
+         0,
+         true,
+         true,
+         5,
+         {VESPERA_TEXT_SERVICE_NOT_DELETED, FakeStrings::Row(702)}},
+        {"service entry stays", 0, 0, true, true, 5, {VESPERA_TEXT_SERVICE_NOT_DELETED}},
+        {"type library stays",
+         0,
+         static_cast<int32_t>(0x8002801C),
+         false,
+         false,
+         static_cast<int32_t>(0x8002801C),
+         {"登録を削除できませんでした（エラー 0x8002801C）"}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform local;
+        ServiceModule m(local.os);
+        std::strcpy(m.serviceName, "Vespera");
+        local.com.updateResult = c.registrarResult;
+        local.com.unregisterServerResult = c.serverResult;
+        if (c.installed) local.services.installed.insert("Vespera");
+        local.services.failDelete = c.failDelete;
+        local.services.deleteError = 5;
+        EXPECT_EQ(m.UnregisterModule(), c.expected) << c.name;
+        std::vector<std::string> shown;
+        for (const auto& box : local.dialogs.boxes) shown.push_back(box.text);
+        EXPECT_EQ(shown, c.messages) << c.name;
+        EXPECT_EQ(local.com.initialised, 0) << c.name;
+    }
 }
 
 TEST_F(RegistrationFixture, UnregisterWithoutAServiceEntryShowsNoMessage) {

@@ -1,5 +1,7 @@
 # The program's own files under Wine. A log beyond its limit becomes the backup by one rename over
-# the older backup. A second direct run of the same executable ends with 1056 and says why, and
+# the older backup; when the backup's name is taken by a directory, the log stops at its limit and
+# a direct run says so once on standard error. A log name that is a hard link to another file or
+# a directory is not written, and a direct run says so once. A second direct run of the same executable ends with 1056 and says why, and
 # leaves the log alone. A program directory that everyone may write gives a warning at start-up,
 # in the log and on standard output; the default installation gives none.
 source "$(dirname "$0")/wine_prefix.bash"
@@ -41,6 +43,51 @@ grep -q 'Another instance of this executable is running' "$TEST_ROOT/second.txt"
 kill -0 "$runner" 2>/dev/null || fail "the first run ended"
 wineserver -k
 wait "$runner" 2>/dev/null || true
+
+# A direct run started and stopped, its standard error in $TEST_ROOT/err.txt.
+run_once() {
+    wineserver -p
+    : > "$TEST_ROOT/run.txt"
+    env LC_ALL=ja_JP.UTF-8 wine "$EXE" > "$TEST_ROOT/run.txt" 2> "$TEST_ROOT/err.txt" &
+    runner=$!
+    for ((i = 0; i < 120; i++)); do
+        grep -q 'Service started' "$TEST_ROOT/run.txt" && break
+        kill -0 "$runner" 2>/dev/null || fail "the direct run ended: $(cat "$TEST_ROOT/run.txt")"
+        sleep 0.25
+    done
+    grep -q 'Service started' "$TEST_ROOT/run.txt" || fail "no run: $(cat "$TEST_ROOT/run.txt")"
+    wineserver -k
+    wait "$runner" 2>/dev/null || true
+}
+
+# Each refused name: the other file stays as it was, and the reason is said once.
+for kind in hardlink directory; do
+    rm -rf "$LOG_FILE" "$TEST_ROOT/victim"
+    printf 'not the log\r\n' > "$TEST_ROOT/victim"
+    case $kind in
+        hardlink) ln "$TEST_ROOT/victim" "$LOG_FILE"; why='it has more than one link' ;;
+        directory) mkdir "$LOG_FILE"; why='it is a directory' ;;
+    esac
+    run_once
+    [ "$(cat "$TEST_ROOT/victim")" = "$(printf 'not the log\r\n')" ] \
+        || fail "$kind: the log was written into another file"
+    said="Vespera: Log file C:\\vespera\\vespera.log is not written: $why"
+    [ "$(tr -d '\r' < "$TEST_ROOT/err.txt" | grep -cF "$said")" = 1 ] \
+        || fail "$kind: not said once: $(cat "$TEST_ROOT/err.txt")"
+done
+rm -rf "$LOG_FILE"
+
+# Full, with a directory where the backup goes: no growth, said once, the backup kept.
+rm -rf "$APP_DIR/vespera.bak"
+head -c 1000001 /dev/zero | tr '\0' 'x' > "$LOG_FILE"
+mkdir "$APP_DIR/vespera.bak"
+printf 'older backup' > "$APP_DIR/vespera.bak/kept"
+run_once
+[ "$(stat -c %s "$LOG_FILE")" = 1000001 ] || fail "the log grew beyond its limit"
+[ "$(cat "$APP_DIR/vespera.bak/kept")" = "older backup" ] || fail "the backup changed"
+[ "$(grep -c 'has reached its limit of 1000000 bytes' "$TEST_ROOT/err.txt")" = 1 ] \
+    || fail "the full log was not said once: $(cat "$TEST_ROOT/err.txt")"
+rm -rf "$APP_DIR/vespera.bak" "$LOG_FILE"
 
 chmod o+w "$APP_DIR"
 wineserver -p
