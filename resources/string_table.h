@@ -40,3 +40,15 @@ VESPERA_STRING(507, "土")
 VESPERA_STRING(
     508, "%02d:%02d にこのコンピューターの%sを行います。取り消すには「%s」を実行してください。")
 VESPERA_STRING(509, "シャットダウン予告中：%02d:%02d に%sを行います（取り消し：%s）")
+// The host probe that cannot look (900 to 949): the living status's notes, the check command's
+// line and the rehearsal's opening note.
+VESPERA_STRING(900, "（ping できず：使用中とみなします）")
+VESPERA_STRING(901, "（ICMP 応答を読み切れず：使用中とみなします）")
+VESPERA_STRING(902,
+               "Host probe: this process can open no ICMP socket, so the clients cannot be pinged "
+               "and every host step counts as in use (raw sockets need administrator rights or "
+               "CAP_NET_RAW; the datagram socket a group in net.ipv4.ping_group_range)")
+VESPERA_STRING(903,
+               "this process cannot ping (no ICMP socket: it needs root or CAP_NET_RAW, or a "
+               "group in net.ipv4.ping_group_range); every host step is held as in use, never a "
+               "shutdown")

@@ -47,6 +47,10 @@ int ServiceModule::RunCheckCommand() {
     TextSinkOf problemLine([&](const char* text) { Say(out, "  %s\n", text); });
     const int problems = CheckSettings(true, problemLine);
     if (problems == 0) Say(out, "  none\n");
+    char cannotPing[kLivingStatusSize];
+    if (HostsCannotBePinged() && os.strings.LoadString(os.instance, kStringCheckCannotPing,
+                                                       cannotPing, sizeof cannotPing) > 0)
+        Say(out, "%s\n", cannotPing);
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))

@@ -4,8 +4,10 @@
 #include "platform/linux/icmp.h"
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
@@ -32,6 +34,8 @@ constexpr size_t kResolverStack = 256 * 1024;
 // The raw IPv4 socket's filter (ICMP_FILTER of SOL_RAW): a set bit drops that ICMP type.
 constexpr int kIcmpFilterOption = 1;
 constexpr uint32_t kOnlyEchoReplies = ~(1u << 0);
+// No identifier filter is attached yet (identifiers are 16 bits).
+constexpr uint32_t kNoIdentifierFilter = 0x10000;
 
 int Fd(uintptr_t socket) { return static_cast<int>(static_cast<intptr_t>(socket)); }
 
@@ -54,6 +58,34 @@ bool FilterEchoReplies(int fd, bool v6) {
     ICMP6_FILTER_SETBLOCKALL(&filter);
     ICMP6_FILTER_SETPASS(ICMP6_ECHO_REPLY, &filter);
     return setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) == 0;
+}
+
+// Only echo replies that carry `identifier` are queued on a raw socket: a flood of other
+// programs' replies (or of replies forged with other identifiers) is dropped by the kernel before
+// it can fill the queue or be read. The identifier sits 4 bytes into the ICMP message, after the
+// IPv4 header (whose length the filter reads from the datagram) or at the start of an ICMPv6
+// message, and goes out least significant byte first while the filter loads it most
+// significant byte first.
+bool FilterIdentifier(int fd, bool v6, uint16_t identifier) {
+    const uint32_t wire = static_cast<uint32_t>(((identifier & 0xFF) << 8) | (identifier >> 8));
+    constexpr uint32_t kKeepWhole = 0xFFFF;
+    sock_filter v4Program[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),  // x = the IPv4 header's length
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),   // the identifier after it
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, wire, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, kKeepWhole),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_filter v6Program[] = {
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, wire, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, kKeepWhole),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_fprog program{};
+    program.len = static_cast<unsigned short>(v6 ? std::size(v6Program) : std::size(v4Program));
+    program.filter = v6 ? v6Program : v4Program;
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
 // The IPv4 header a raw socket would have handed up in front of `icmpLength` bytes from `from`.
@@ -87,6 +119,7 @@ bool ToIpAddress(const sockaddr_storage& from, IpAddress& to) {
         const auto& in6 = reinterpret_cast<const sockaddr_in6&>(from);
         to.family = kAfInet6;
         std::memcpy(to.bytes, &in6.sin6_addr, 16);
+        to.scope = in6.sin6_scope_id;
         return true;
     }
     return false;
@@ -208,8 +241,9 @@ uintptr_t LinuxIcmp::Open(int family, int protocol) {
     if (choice_ == SocketChoice::RawFirst) {
         const int fd = socket(family, SOCK_RAW | SOCK_CLOEXEC, protocol);
         if (fd >= 0) {
-            // Without the filter the socket still serves: the probe matches every reply.
+            // Without the filters the socket still serves: the probe matches every reply.
             FilterEchoReplies(fd, v6);
+            rawFilters_[fd] = RawFilter{v6, kNoIdentifierFilter};
             return static_cast<uintptr_t>(fd);
         }
         if (errno != EPERM && errno != EACCES) return kInvalidSocket;
@@ -298,6 +332,7 @@ int LinuxIcmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
         auto& in6 = reinterpret_cast<sockaddr_in6&>(storage);
         in6.sin6_family = AF_INET6;
         std::memcpy(&in6.sin6_addr, to.bytes, 16);
+        in6.sin6_scope_id = to.scope;
         storageLength = sizeof in6;
     } else {
         return kSocketError;
@@ -305,10 +340,19 @@ int LinuxIcmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
     const ssize_t sent = sendto(Fd(socket), data, static_cast<size_t>(length), 0,
                                 reinterpret_cast<const sockaddr*>(&storage), storageLength);
     if (sent < 0) return kSocketError;
+    if (length < kIcmpHeaderLength) return static_cast<int>(sent);
+    const uint16_t identifier = static_cast<uint16_t>(data[4] | (data[5] << 8));
     auto it = datagramSockets_.find(Fd(socket));
-    if (it != datagramSockets_.end() && length >= kIcmpHeaderLength) {
-        it->second.identifier = static_cast<uint16_t>(data[4] | (data[5] << 8));
+    if (it != datagramSockets_.end()) {
+        it->second.identifier = identifier;
+        return static_cast<int>(sent);
     }
+    // The kernel keeps a datagram socket's replies apart by its identifier; a raw socket is
+    // given a filter for the identifier its requests carry, once for each new one.
+    auto filtered = rawFilters_.find(Fd(socket));
+    if (filtered != rawFilters_.end() && filtered->second.identifier != identifier &&
+        FilterIdentifier(Fd(socket), filtered->second.v6, identifier))
+        filtered->second.identifier = identifier;
     return static_cast<int>(sent);
 }
 
@@ -384,5 +428,6 @@ void LinuxIcmp::Interrupt() {
 
 int LinuxIcmp::CloseSocket(uintptr_t socket) {
     datagramSockets_.erase(Fd(socket));
+    rawFilters_.erase(Fd(socket));
     return close(Fd(socket)) == 0 ? 0 : kSocketError;
 }

@@ -32,8 +32,10 @@ bool ToIpAddress(const sockaddr_storage& from, IpAddress& to) {
         return true;
     }
     if (from.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(from);
         to.family = kAfInet6;
-        std::memcpy(to.bytes, &reinterpret_cast<const sockaddr_in6&>(from).sin6_addr, 16);
+        std::memcpy(to.bytes, &in6.sin6_addr, 16);
+        to.scope = in6.sin6_scope_id;
         return true;
     }
     return false;
@@ -244,6 +246,7 @@ int Win32Icmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
         auto& in6 = reinterpret_cast<sockaddr_in6&>(storage);
         in6.sin6_family = AF_INET6;
         std::memcpy(&in6.sin6_addr, to.bytes, 16);
+        in6.sin6_scope_id = to.scope;
         storageLength = sizeof in6;
     } else {
         return kSocketError;
