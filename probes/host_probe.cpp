@@ -173,21 +173,32 @@ ReadEnd ReadQueued(ServiceModule& m, uint64_t until, HostRequest* hosts, int cou
     }
 }
 
+// The count of datagrams the system dropped from either socket for a full queue, so far.
+uint64_t Dropped(ServiceModule& m) {
+    uint64_t dropped = 0;
+    if (m.pingSocket != kInvalidSocket) dropped += m.os.icmp.DroppedDatagrams(m.pingSocket);
+    if (m.pingSocket6 != kInvalidSocket) dropped += m.os.icmp.DroppedDatagrams(m.pingSocket6);
+    return dropped;
+}
+
 // The pass's outcome once its time is up: the lowest host that answered; else, when the sockets
-// still held datagrams that could not be read in time, one of them may have been an answer, so
-// the pass cannot say that none came.
-int OutcomeAtTimeOut(ServiceModule& m, HostRequest* hosts, int count) {
+// still held datagrams that could not be read in time, or the system dropped some for a full
+// queue during the pass, one of them may have been an answer, so the pass cannot say that none
+// came.
+int OutcomeAtTimeOut(ServiceModule& m, HostRequest* hosts, int count, uint64_t droppedBefore) {
     const ReadEnd last = ReadQueued(m, m.os.clock.MonotonicMs() + kLastReadMs, hosts, count);
     if (last == ReadEnd::Stopped) return kHostPassAbandoned;
     const int lowest = LowestAnswered(hosts, count);
-    if (lowest == kHostPassNoAnswer && last == ReadEnd::OutOfTime) return kHostPassUnread;
+    if (lowest != kHostPassNoAnswer) return lowest;
+    if (last == ReadEnd::OutOfTime || Dropped(m) != droppedBefore) return kHostPassUnread;
     return lowest;
 }
 
 // Reads replies until the lowest answering host is certain, none is outstanding, or the
 // time-out has passed since `sentAt`. A time-out of 0 is the platform's "no time-out": the pass
 // then has no deadline either. A stop abandons the pass.
-int AwaitReplies(ServiceModule& m, HostRequest* hosts, int count, uint64_t sentAt) {
+int AwaitReplies(ServiceModule& m, HostRequest* hosts, int count, uint64_t sentAt,
+                 uint64_t droppedBefore) {
     const uintptr_t sockets[kFamilies] = {m.pingSocket, m.pingSocket6};
     const uint32_t timeoutMs = static_cast<uint32_t>(m.settings.SocketTimeout);
     const uint64_t deadline = timeoutMs != 0 ? sentAt + timeoutMs : kNoDeadline;
@@ -198,7 +209,7 @@ int AwaitReplies(ServiceModule& m, HostRequest* hosts, int count, uint64_t sentA
         uint32_t wait = kWaitForever;
         if (deadline != kNoDeadline) {
             const uint64_t now = m.os.clock.MonotonicMs();
-            if (now >= deadline) return OutcomeAtTimeOut(m, hosts, count);
+            if (now >= deadline) return OutcomeAtTimeOut(m, hosts, count, droppedBefore);
             wait = static_cast<uint32_t>(deadline - now);
         }
         const int ready = m.os.icmp.WaitReadable(sockets, kFamilies, wait);
@@ -328,6 +339,7 @@ int ServiceModule::HostPass(const char* const* names, int count) {
     if (count <= 0) return kHostPassNoAnswer;
     if (ReadQueued(*this, os.clock.MonotonicMs() + kReadOffMs, nullptr, 0) == ReadEnd::Stopped)
         return kHostPassAbandoned;
+    const uint64_t droppedBefore = Dropped(*this);
     HostAddresses addresses[kHostSlots];
     if (!os.icmp.ResolveHosts(names, count, addresses)) return kHostPassAbandoned;
 
@@ -351,7 +363,7 @@ int ServiceModule::HostPass(const char* const* names, int count) {
         if (tried && !hosts[i].Outstanding())
             VLOG(ERR, "     Error --- sendto(); function error! host=[%s]\n", names[i]);
     }
-    return AwaitReplies(*this, hosts, count, os.clock.MonotonicMs());
+    return AwaitReplies(*this, hosts, count, os.clock.MonotonicMs(), droppedBefore);
 }
 
 // Once a run, in the log whatever its threshold and in the event log, the reason why a host

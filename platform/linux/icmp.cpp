@@ -88,6 +88,13 @@ bool FilterIdentifier(int fd, bool v6, uint16_t identifier) {
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
+// Each datagram received then carries the count of those the kernel dropped for a full queue.
+// Without it the count stays 0, as on a system that does not tell.
+void CountDrops(int fd) {
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+}
+
 // The IPv4 header a raw socket would have handed up in front of `icmpLength` bytes from `from`.
 // Only the fields the reader may look at are filled: version and length, total length, protocol
 // and the source address.
@@ -225,6 +232,31 @@ bool StartResolver(const std::shared_ptr<Resolution>& resolution, size_t index) 
     return started;
 }
 
+// recvfrom without waiting, through recvmsg so that the kernel's count of the datagrams it
+// dropped for a full queue (SO_RXQ_OVFL), which comes with each datagram, is kept.
+ssize_t ReceiveCounting(int fd, void* buffer, size_t length, sockaddr_storage& sender,
+                        socklen_t& senderLength, std::map<int, uint32_t>& drops) {
+    iovec part{buffer, length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = senderLength;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &message, MSG_DONTWAIT);
+    if (n < 0) return n;
+    senderLength = message.msg_namelen;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL) continue;
+        uint32_t dropped = 0;
+        std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
+        drops[fd] = dropped;
+    }
+    return n;
+}
+
 }  // namespace
 
 LinuxIcmp::LinuxIcmp(SocketChoice choice)
@@ -241,6 +273,7 @@ uintptr_t LinuxIcmp::Open(int family, int protocol) {
     if (choice_ == SocketChoice::RawFirst) {
         const int fd = socket(family, SOCK_RAW | SOCK_CLOEXEC, protocol);
         if (fd >= 0) {
+            CountDrops(fd);
             // Without the filters the socket still serves: the probe matches every reply.
             FilterEchoReplies(fd, v6);
             rawFilters_[fd] = RawFilter{v6, kNoIdentifierFilter};
@@ -250,6 +283,7 @@ uintptr_t LinuxIcmp::Open(int family, int protocol) {
     }
     const int fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, protocol);
     if (fd < 0) return kInvalidSocket;
+    CountDrops(fd);
     datagramSockets_[fd] = DatagramSocket{v6, 0};
     return static_cast<uintptr_t>(fd);
 }
@@ -394,8 +428,8 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     socklen_t senderLength = sizeof sender;
     auto it = datagramSockets_.find(Fd(socket));
     if (it == datagramSockets_.end()) {
-        const ssize_t n = recvfrom(Fd(socket), buffer, static_cast<size_t>(length), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        const ssize_t n = ReceiveCounting(Fd(socket), buffer, static_cast<size_t>(length), sender,
+                                          senderLength, drops_);
         if (n < 0) return kSocketError;
         ToIpAddress(sender, from);
         return static_cast<int>(n);
@@ -404,8 +438,8 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     // A datagram socket hands up the ICMP message alone, with the kernel's identifier in it.
     uint8_t scratch[kIpHeaderLength + kReceiveScratch];
     const int offset = it->second.v6 ? 0 : kIpHeaderLength;
-    const ssize_t n = recvfrom(Fd(socket), scratch + offset, kReceiveScratch, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    const ssize_t n =
+        ReceiveCounting(Fd(socket), scratch + offset, kReceiveScratch, sender, senderLength, drops_);
     if (n < 0) return kSocketError;
     ToIpAddress(sender, from);
     const int icmpLength = static_cast<int>(n);
@@ -419,6 +453,11 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     return count;
 }
 
+uint32_t LinuxIcmp::DroppedDatagrams(uintptr_t socket) {
+    auto it = drops_.find(Fd(socket));
+    return it == drops_.end() ? 0 : it->second;
+}
+
 void LinuxIcmp::Interrupt() {
     interrupted_ = true;
     const uint64_t one = 1;
@@ -429,5 +468,6 @@ void LinuxIcmp::Interrupt() {
 int LinuxIcmp::CloseSocket(uintptr_t socket) {
     datagramSockets_.erase(Fd(socket));
     rawFilters_.erase(Fd(socket));
+    drops_.erase(Fd(socket));
     return close(Fd(socket)) == 0 ? 0 : kSocketError;
 }

@@ -33,6 +33,7 @@ public:
     int SendTo(uintptr_t socket, const uint8_t* data, int length, const IpAddress& to) override;
     int WaitReadable(const uintptr_t* sockets, int count, uint32_t milliseconds) override;
     int ReceiveQueued(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from) override;
+    uint32_t DroppedDatagrams(uintptr_t socket) override;
     void Interrupt() override;
     int CloseSocket(uintptr_t socket) override;
 
@@ -55,4 +56,5 @@ private:
         uint32_t identifier = 0;  // that the attached filter passes; above 16 bits: none yet
     };
     std::map<int, RawFilter> rawFilters_;
+    std::map<int, uint32_t> drops_;  // the kernel's drop count, as the last datagram told it
 };

@@ -411,18 +411,20 @@ TEST(HostProbeNamespace, NamesResolveOnThreadsOfTheirOwn) {
 }
 
 // A flood of echo replies on the probe's own network, of other identifiers (which the kernel
-// filters away) or of ours (which must be read): every pass still ends within its time-out and
-// its bounded readings, while the flood goes on, and sees the answering client or, when the
-// flood leaves replies unread, counts as in use; a stop ends a pass at once. The flood outlasts
-// every pass by far and ends by itself only when a pass never does.
+// filters away) or of ours (which must be read), while a client answers 100 ms after each
+// request: every pass still ends within its time-out and its bounded readings, while the flood
+// goes on, and sees the client or, when the flood leaves replies unread, counts as in use; a
+// stop ends a pass at once. The flood outlasts every pass by far and ends by itself only when a
+// pass never does.
 struct FloodCase {
     const char* name;
     bool ourIdentifier;
 };
 
-constexpr int kFloodThreads = 3;
-constexpr uint32_t kFloodLongestMs = 20000;
+constexpr int kFloodThreads = 6;
+constexpr uint32_t kFloodLongestMs = 10000;
 constexpr uint64_t kStopBoundMs = 100;
+constexpr uint32_t kClientDelayMs = 100;
 
 TEST(HostProbeNamespace, AFloodOfEchoRepliesHidesNoClientAndDelaysNoStop) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
@@ -434,7 +436,10 @@ TEST(HostProbeNamespace, AFloodOfEchoRepliesHidesNoClientAndDelaysNoStop) {
         SCOPED_TRACE(c.name);
         NetNamespace ns("flood");
         ASSERT_TRUE(ns.created);
+        ASSERT_TRUE(ns.Sysctl("net.ipv4.icmp_echo_ignore_all=1"));  // the client answers
         ASSERT_TRUE(ns.Run([&] {
+            SlowClient client(kClientDelayMs);
+            ASSERT_TRUE(client.Ok());
             ProbeTestPlatform p;
             p.icmp.record = false;  // a flood of datagrams is not kept
             ServiceModule m(p.os);
@@ -457,7 +462,7 @@ TEST(HostProbeNamespace, AFloodOfEchoRepliesHidesNoClientAndDelaysNoStop) {
             }
 
             // The client falls silent, the flood goes on: a stop during the pass ends it.
-            ASSERT_TRUE(ns.Sysctl("net.ipv4.icmp_echo_ignore_all=1"));
+            client.Silence();
             m.settings.SocketTimeout = 60000;  // far longer than any test may wait
             std::atomic<uint64_t> stoppedAt{0};
             std::thread stopper([&] {
