@@ -2,7 +2,7 @@
 # A rehearsal run by a user who may open no ICMP socket (no raw-socket privilege, and a network
 # whose ping_group_range admits no group): it says at its start that it cannot ping, and under
 # both client triggers its host steps are held as in use, never a shutdown, while the client it
-# cannot see may well be up.
+# cannot see may well be up. The settings check run so names it too.
 source "$(dirname "$0")/lib/e2e.bash"
 require_root
 command -v setpriv > /dev/null || fail "setpriv is missing (util-linux)"
@@ -35,9 +35,17 @@ for trigger in 2 3; do
     expect_clean_end
 done
 
-# Where a socket opens the note is not given: the same settings, run as root.
+cp "$WORK/vespera.ini" "$APP_DIR/vespera.ini"
+chmod 644 "$APP_DIR/vespera.ini"
+"${rehearse_prefix[@]}" "$APP" -Check > "$WORK/check" 2>&1 || true
+grep -q -F 'Host probe: this process can open no ICMP socket' "$WORK/check" \
+    || fail "-Check does not name it: $(cat "$WORK/check")"
+
+# Where a socket opens neither says so: the same settings, run as root.
 rehearse_prefix=(unshare --net -- sh -c 'ip link set lo up && exec "$0" "$@"')
 rehearse --ini "$WORK/vespera.ini" --start "2026-12-22 22:55" --speed 3000 --steps 5
 if grep -q -F 'cannot ping' "$WORK/err"; then fail "the note without need"; fi
+"${rehearse_prefix[@]}" "$APP" -Check > "$WORK/check" 2>&1 || true
+if grep -q -F 'Host probe:' "$WORK/check"; then fail "-Check names it without need"; fi
 expect_no_power_call
 echo "ok"
