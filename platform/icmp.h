@@ -43,7 +43,8 @@ public:
     virtual int SendTo(uintptr_t socket, const uint8_t* data, int length, const IpAddress& to) = 0;
     // select: waits until one of `count` sockets has a datagram queued (its index), until
     // `milliseconds` have passed (kWaitTimedOut; kWaitForever waits without end) or until
-    // Interrupt is called (kWaitInterrupted).
+    // Interrupt is called (kWaitInterrupted). A wait of 0 milliseconds looks once, without
+    // waiting.
     virtual int WaitReadable(const uintptr_t* sockets, int count, uint32_t milliseconds) = 0;
     // recvfrom without waiting: the byte count of one queued datagram (cut to `length`) and its
     // sender (with the interface it came in on for a link-local sender), or kSocketError when

@@ -255,15 +255,18 @@ int Win32Icmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
                     reinterpret_cast<const sockaddr*>(&storage), storageLength);
 }
 
+// The sockets are looked at once even when no time is left, so a wait of 0 milliseconds tells
+// whether a datagram is queued now.
 int Win32Icmp::WaitReadable(const uintptr_t* sockets, int count, uint32_t milliseconds) {
     const DWORD start = GetTickCount();
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (interrupted_) return kWaitInterrupted;
         uint32_t slice = kWaitSliceMs;
         if (milliseconds != kWaitForever) {
             const uint32_t elapsed = GetTickCount() - start;
-            if (elapsed >= milliseconds) return kWaitTimedOut;
-            if (milliseconds - elapsed < slice) slice = milliseconds - elapsed;
+            if (elapsed >= milliseconds && !first) return kWaitTimedOut;
+            slice = elapsed >= milliseconds ? 0 : milliseconds - elapsed;
+            if (slice > kWaitSliceMs) slice = kWaitSliceMs;
         }
         fd_set readable;
         readable.fd_count = 0;
