@@ -34,9 +34,9 @@ public:
     // getaddrinfo for each of `count` names, all at once: a numeric address of either family as
     // written, any other name through the resolver, each on its own so that the whole costs the
     // slowest name and not the sum. A link-local IPv6 address written with its interface
-    // (fe80::1%eth0) keeps that interface in `scope`. results[i] receives the first IPv4 and the first IPv6
-    // address of names[i] (family 0 where it has none). False, with `results` unspecified, when
-    // Interrupt was called.
+    // (fe80::1%eth0) keeps that interface in `scope`. results[i] receives the first IPv4 and the
+    // first IPv6 address of names[i] (family 0 where it has none). False, with `results`
+    // unspecified, when Interrupt was called.
     virtual bool ResolveHosts(const char* const* names, int count, HostAddresses* results) = 0;
     // sendto: bytes sent, or kSocketError (also when the address's family is not the socket's).
     // An address with a scope leaves by that interface.

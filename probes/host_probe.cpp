@@ -370,17 +370,21 @@ int ServiceModule::HostPass(const char* const* names, int count) {
 // step could not look; the step itself counts as in use.
 void ServiceModule::WarnHostLookOnce() {
     if (hostLook == HostLook::NoSocket && !pingUnavailableWarned) {
-        VLOG_ALWAYS(WRN, "     Warning --- no ICMP socket could be opened: the clients cannot be "
-                         "pinged, and every host step counts as in use\n");
-        WriteEventWarning("No ICMP socket could be opened: the clients cannot be pinged, and "
-                          "every host step counts as in use");
+        VLOG_ALWAYS(WRN,
+                    "     Warning --- no ICMP socket could be opened: the clients cannot be "
+                    "pinged, and every host step counts as in use\n");
+        WriteEventWarning(
+            "No ICMP socket could be opened: the clients cannot be pinged, and every host step "
+            "counts as in use");
         pingUnavailableWarned = true;
     }
     if (hostLook == HostLook::RepliesUnread && !repliesUnreadWarned) {
-        VLOG_ALWAYS(WRN, "     Warning --- the ICMP replies could not all be read within the "
-                         "time-out: such a host step counts as in use\n");
-        WriteEventWarning("The ICMP replies could not all be read within the time-out: such a "
-                          "host step counts as in use");
+        VLOG_ALWAYS(WRN,
+                    "     Warning --- the ICMP replies could not all be read within the "
+                    "time-out: such a host step counts as in use\n");
+        WriteEventWarning(
+            "The ICMP replies could not all be read within the time-out: such a host step "
+            "counts as in use");
         repliesUnreadWarned = true;
     }
 }

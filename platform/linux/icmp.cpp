@@ -438,8 +438,8 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     // A datagram socket hands up the ICMP message alone, with the kernel's identifier in it.
     uint8_t scratch[kIpHeaderLength + kReceiveScratch];
     const int offset = it->second.v6 ? 0 : kIpHeaderLength;
-    const ssize_t n =
-        ReceiveCounting(Fd(socket), scratch + offset, kReceiveScratch, sender, senderLength, drops_);
+    const ssize_t n = ReceiveCounting(Fd(socket), scratch + offset, kReceiveScratch, sender,
+                                      senderLength, drops_);
     if (n < 0) return kSocketError;
     ToIpAddress(sender, from);
     const int icmpLength = static_cast<int>(n);

@@ -2,8 +2,9 @@
 // went out on, the datagrams scripted for it, each to arrive a number of milliseconds after that
 // send and from the address sent to unless the script names another sender. A wait moves the
 // clock to the first arrival on the sockets waited on, or lets its whole time pass; a receive
-// hands up a datagram that has arrived, and may be scripted to take time. Datagrams left unread stay queued, as on a real socket.
-// Names resolve from the maps, all at once: the clock moves by the slowest scripted delay.
+// hands up a datagram that has arrived, and may be scripted to take time. Datagrams left unread
+// stay queued, as on a real socket. Names resolve from the maps, all at once: the clock moves by
+// the slowest scripted delay.
 #pragma once
 
 #include <algorithm>

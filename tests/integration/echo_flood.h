@@ -142,10 +142,10 @@ private:
             if (n < 20 + 8 || silent_.load()) continue;
             const int header = (datagram[0] & 0x0F) * 4;
             if (n < header + 8 || datagram[header] != 8) continue;
-            const uint16_t id = static_cast<uint16_t>(datagram[header + 4] |
-                                                      (datagram[header + 5] << 8));
-            const uint16_t sequence = static_cast<uint16_t>(datagram[header + 6] |
-                                                            (datagram[header + 7] << 8));
+            const uint16_t id =
+                static_cast<uint16_t>(datagram[header + 4] | (datagram[header + 5] << 8));
+            const uint16_t sequence =
+                static_cast<uint16_t>(datagram[header + 6] | (datagram[header + 7] << 8));
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
             uint8_t reply[44];
             MakeEchoReply(reply, id, sequence);

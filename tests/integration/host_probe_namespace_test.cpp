@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -499,8 +500,8 @@ TEST(HostProbeNamespace, ALinkLocalClientIsAskedOnItsOwnInterface) {
     VethPair net(0);
     NetNamespace other("other");
     ASSERT_TRUE(net.ready && other.created);
-    ASSERT_TRUE(net.probe.Ip({"link", "add", "vp1", "type", "veth", "peer", "name", "vh1",
-                              "netns", other.name}) &&
+    ASSERT_TRUE(net.probe.Ip({"link", "add", "vp1", "type", "veth", "peer", "name", "vh1", "netns",
+                              other.name}) &&
                 net.probe.Ip({"link", "set", "vp1", "up"}) &&
                 other.Ip({"link", "set", "vh1", "up"}));
     for (const char* link : {"vp0", "vp1"})
@@ -514,8 +515,8 @@ TEST(HostProbeNamespace, ALinkLocalClientIsAskedOnItsOwnInterface) {
         {"raw socket, the silent link", "fe80::2%vp1", LinuxIcmp::SocketChoice::RawFirst, false},
         {"datagram socket, the answering link", "fe80::2%vp0",
          LinuxIcmp::SocketChoice::DatagramOnly, true},
-        {"datagram socket, the silent link", "fe80::2%vp1",
-         LinuxIcmp::SocketChoice::DatagramOnly, false},
+        {"datagram socket, the silent link", "fe80::2%vp1", LinuxIcmp::SocketChoice::DatagramOnly,
+         false},
     };
     ASSERT_TRUE(net.probe.Run([&] {
         for (const LinkLocalCase& c : cases) {
@@ -597,6 +598,94 @@ TEST(HostProbeNamespace, AProbeThatCannotOpenASocketDoesNotReportTheClientsOff) 
             m.ClosePingSocket();
         }));
     }
+}
+
+// Once a request has gone out on a raw socket, the kernel queues on it only the echo replies
+// that carry its identifier: replies of another identifier, sent to the same loopback address
+// before and after the request, never reach the queue. For both families.
+struct FilterCase {
+    const char* name;
+    bool v6;
+};
+
+TEST(HostProbeNamespace, RawSocketsQueueOnlyTheRepliesThatCarryTheirIdentifier) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace ns("filter");
+    ASSERT_TRUE(ns.created);
+    const FilterCase cases[] = {{"IPv4", false}, {"IPv6", true}};
+    constexpr uint16_t kOurs = 0x1234;
+    constexpr uint16_t kOthers[] = {0x3412, 0x1235, 0x0034, 0xFFFF};
+    ASSERT_TRUE(ns.Run([&] {
+        for (const FilterCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            LinuxIcmp icmp;
+            const uintptr_t socket = c.v6 ? icmp.OpenSocket6() : icmp.OpenSocket();
+            ASSERT_NE(socket, kInvalidSocket);
+            const int family = c.v6 ? AF_INET6 : AF_INET;
+            const int fd = ::socket(family, SOCK_RAW | SOCK_CLOEXEC,
+                                    c.v6 ? static_cast<int>(IPPROTO_ICMPV6) : IPPROTO_ICMP);
+            ASSERT_GE(fd, 0);
+            sockaddr_storage to{};
+            socklen_t toLength = 0;
+            IpAddress loopback;
+            if (c.v6) {
+                auto& in6 = reinterpret_cast<sockaddr_in6&>(to);
+                in6.sin6_family = AF_INET6;
+                in6.sin6_addr = in6addr_loopback;
+                toLength = sizeof in6;
+                loopback.family = kAfInet6;
+                std::memcpy(loopback.bytes, &in6addr_loopback, 16);
+            } else {
+                auto& in = reinterpret_cast<sockaddr_in&>(to);
+                in.sin_family = AF_INET;
+                in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                toLength = sizeof in;
+                loopback = IpAddress{kAfInet, {127, 0, 0, 1}};
+            }
+            auto forge = [&](uint16_t identifier) {
+                uint8_t reply[44];
+                MakeEchoReply(reply, identifier, 7);
+                if (c.v6) {  // the ICMPv6 type; the kernel sums the message
+                    reply[0] = 129;
+                    reply[2] = reply[3] = 0;
+                }
+                return sendto(fd, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&to),
+                              toLength) == static_cast<ssize_t>(sizeof reply);
+            };
+            uint8_t request[44];
+            MakeEchoReply(request, kOurs, 1);
+            request[0] = c.v6 ? 128 : 8;
+            request[2] = request[3] = 0;
+            if (!c.v6) {
+                const uint32_t sum = IcmpChecksum(request, sizeof request);
+                request[2] = static_cast<uint8_t>(sum & 0xFF);
+                request[3] = static_cast<uint8_t>(sum >> 8);
+            }
+            ASSERT_EQ(icmp.SendTo(socket, request, sizeof request, loopback), 44);
+            for (uint16_t other : kOthers) ASSERT_TRUE(forge(other));
+            ASSERT_TRUE(forge(kOurs)) << "one of ours among them, which passes";
+
+            int ours = 0;
+            int foreign = 0;
+            for (;;) {
+                const uintptr_t sockets[] = {socket};
+                if (icmp.WaitReadable(sockets, 1, 300) != 0) break;
+                uint8_t datagram[1024];
+                IpAddress from;
+                const int n = icmp.ReceiveQueued(socket, datagram, sizeof datagram, from);
+                if (n == kSocketError) continue;
+                const int at = c.v6 ? 0 : (datagram[0] & 0x0F) * 4;
+                ASSERT_GE(n, at + 8);
+                const uint16_t carried =
+                    static_cast<uint16_t>(datagram[at + 4] | (datagram[at + 5] << 8));
+                ++(carried == kOurs ? ours : foreign);
+            }
+            EXPECT_EQ(foreign, 0);
+            EXPECT_EQ(ours, 2) << "the kernel's answer and the one forged with our identifier";
+            close(fd);
+            icmp.CloseSocket(socket);
+        }
+    }));
 }
 
 }  // namespace
