@@ -72,7 +72,7 @@ public:
 private:
     uint16_t identifier_;
     int fd_ = -1;
-    uint8_t sequence_ = 0;
+    std::atomic<uint8_t> sequence_{0};  // the test's thread and the pinger's both send
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
