@@ -2,7 +2,12 @@
 // first 1, 10 or 50 of the silent hosts named by VESPERA_BENCH_SILENT_HOSTS, and over the 50
 // answering hosts named by VESPERA_BENCH_ANSWERING_HOSTS (blank-separated addresses; bench/compare
 // makes both sets in network namespaces of its own). Without a set its benchmarks are skipped.
+// And the pass over a client that answers 1 ms late under a flood of echo replies, of other
+// identifiers or of ours, in a network namespace the benchmark makes (root only).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +17,8 @@
 
 #include "platform/linux/linux_platform.h"
 #include "service/service_module.h"
+#include "tests/integration/echo_flood.h"
+#include "tests/integration/net_namespace.h"
 
 namespace {
 
@@ -68,8 +75,83 @@ void BM_HostPassAnswering(benchmark::State& state) {
     Pass(state, hosts, true);
 }
 
+// The calling thread inside `ns` for its lifetime, back in its own network afterwards.
+class InNamespace {
+public:
+    explicit InNamespace(const NetNamespace& ns) {
+        own_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int fd = open(("/run/netns/" + ns.name).c_str(), O_RDONLY | O_CLOEXEC);
+        entered_ = own_ >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0) close(fd);
+    }
+    ~InNamespace() {
+        if (entered_) setns(own_, CLONE_NEWNET);
+        if (own_ >= 0) close(own_);
+    }
+    InNamespace(const InNamespace&) = delete;
+    InNamespace& operator=(const InNamespace&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    int own_ = -1;
+    bool entered_ = false;
+};
+
+constexpr int kFloodThreads = 6;
+
+// state.range(0): 0 a flood of other identifiers, 1 of ours. Every pass must count as use: the
+// client seen, or replies left unread; "seen" is the share of passes that saw the client.
+void BM_HostPassUnderFlood(benchmark::State& state) {
+    if (!IsRoot()) {
+        state.SkipWithError("needs root for a network namespace");
+        return;
+    }
+    NetNamespace ns("bench-flood");
+    if (!ns.created || !ns.Sysctl("net.ipv4.icmp_echo_ignore_all=1")) {
+        state.SkipWithError("no network namespace");
+        return;
+    }
+    InNamespace inside(ns);
+    if (!inside.Entered()) {
+        state.SkipWithError("could not enter the network namespace");
+        return;
+    }
+    LinuxPlatform platform;
+    ServiceModule module(platform.os);
+    module.settings.SocketTimeout = kSocketTimeoutMs;
+    std::snprintf(module.settings.HostName[0], kNameSize, "127.0.0.1");
+    SlowClient client(1);
+    if (!client.Ok() || !module.OpenPingSocket()) {
+        state.SkipWithError("no ICMP socket");
+        return;
+    }
+    const bool ours = state.range(0) != 0;
+    const uint16_t identifier = static_cast<uint16_t>(platform.os.runtime.GetCurrentProcessId());
+    EchoFlood flood(kFloodThreads, ours ? identifier : EchoFlood::kAnyIdentifier, 600000);
+    int64_t wrong = 0;
+    int64_t passes = 0;
+    int64_t seen = 0;
+    for (auto _ : state) {
+        wrong += !module.CheckHosts();
+        seen += module.hostLook == HostLook::Looked;
+        ++passes;
+    }
+    flood.Stop();
+    module.ClosePingSocket();
+    state.counters["seen"] = passes != 0 ? static_cast<double>(seen) / passes : 0.0;
+    state.counters["flood_per_s"] =
+        benchmark::Counter(static_cast<double>(flood.Sent()), benchmark::Counter::kIsRate);
+    if (wrong != 0) state.SkipWithError("a pass under the flood called the client off");
+}
+
 }  // namespace
 
+BENCHMARK(BM_HostPassUnderFlood)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostPassLoopback)->UseRealTime();
 BENCHMARK(BM_HostPassSilent)
     ->Arg(1)

@@ -70,6 +70,9 @@ struct Ipv4Address {
 struct IpAddress {
     uint16_t family = 0;
     uint8_t bytes[16] = {};
+    // The interface a link-local IPv6 address belongs to (sin6_scope_id), 0 for none: a request
+    // to such an address leaves by that interface, and a reply comes in on it.
+    uint32_t scope = 0;
 };
 
 // What one host name resolves to: its first IPv4 and its first IPv6 address (family 0 where the

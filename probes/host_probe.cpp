@@ -1,5 +1,7 @@
 // The host probe: an ICMP echo request to every listed client at once, IPv4 and IPv6; the lowest
 // slot that answers within one time-out decides.
+#include <cstring>
+
 #include "probes/echo_reply.h"
 #include "service/service_module.h"
 
@@ -65,8 +67,10 @@ struct HostRequest {
 
 uint16_t Little16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
+// The same address, and for a link-local one the same interface (a scope of 0 names none).
 bool SameAddress(const IpAddress& a, const IpAddress& b) {
     if (a.family != b.family || a.family == 0) return false;
+    if (a.scope != 0 && b.scope != 0 && a.scope != b.scope) return false;
     const int length = a.family == kAfInet ? 4 : 16;
     for (int i = 0; i < length; ++i) {
         if (a.bytes[i] != b.bytes[i]) return false;
@@ -93,13 +97,6 @@ int AnsweredSequence(int family, const uint8_t* datagram, int length, uint16_t i
     if (length < 8 || datagram[0] != kEcho6ReplyType) return -1;
     if (Little16(datagram + kIdentifierOffset) != identifier) return -1;
     return Little16(datagram + kSequenceOffset);
-}
-
-// Reads off and passes over whatever the socket holds from before this pass.
-void DrainSocket(Icmp& icmp, uintptr_t socket, uint8_t* buffer) {
-    if (socket == kInvalidSocket) return;
-    IpAddress from;
-    while (icmp.ReceiveQueued(socket, buffer, kEchoBufferSize, from) != kSocketError) {}
 }
 
 // The lowest host that answered, once no host before it can still answer; -1 while none is.
@@ -137,31 +134,88 @@ void MatchReply(HostRequest* hosts, int count, int family, const uint8_t* datagr
     }
 }
 
+// How a reading of the queued datagrams ended: nothing was left, the time given ran out with
+// datagrams still queued, or a stop came.
+enum class ReadEnd { Emptied, OutOfTime, Stopped };
+
+// The datagrams read between two looks at the clock and at a stop: under a flood every look
+// costs a system call, so they are few, and a stop still ends the reading within microseconds.
+constexpr int kReadBatch = 64;
+// The read-off of what the sockets hold from before a pass, and the last reading after its
+// time-out, are bounded so: a flood can lengthen a pass by no more than these.
+constexpr uint32_t kReadOffMs = 50;
+constexpr uint32_t kLastReadMs = 20;
+constexpr uint64_t kNoDeadline = ~0ull;
+
+// Reads what both sockets hold, a batch from each in turn so that neither starves the other,
+// until none is queued, the clock reaches `until` or a stop comes. With `hosts`, each datagram
+// is matched against the pass's requests, and the reading ends once the answer is certain.
+ReadEnd ReadQueued(ServiceModule& m, uint64_t until, HostRequest* hosts, int count) {
+    const uint16_t identifier = OurIdentifier(m.os);
+    const uintptr_t sockets[kFamilies] = {m.pingSocket, m.pingSocket6};
+    for (;;) {
+        const int ready = m.os.icmp.WaitReadable(sockets, kFamilies, 0);
+        if (ready == kWaitInterrupted) return ReadEnd::Stopped;
+        if (ready < 0 || ready >= kFamilies) return ReadEnd::Emptied;
+        for (int f = 0; f < kFamilies; ++f) {
+            if (sockets[f] == kInvalidSocket) continue;
+            for (int i = 0; i < kReadBatch; ++i) {
+                IpAddress from;
+                const int received =
+                    m.os.icmp.ReceiveQueued(sockets[f], m.echoReply, kEchoBufferSize, from);
+                if (received == kSocketError) break;
+                if (hosts != nullptr)
+                    MatchReply(hosts, count, f, m.echoReply, received, from, identifier);
+            }
+        }
+        if (hosts != nullptr && CertainAnswer(hosts, count) >= 0) return ReadEnd::Emptied;
+        if (m.os.clock.MonotonicMs() >= until) return ReadEnd::OutOfTime;
+    }
+}
+
+// The count of datagrams the system dropped from either socket for a full queue, so far.
+uint64_t Dropped(ServiceModule& m) {
+    uint64_t dropped = 0;
+    if (m.pingSocket != kInvalidSocket) dropped += m.os.icmp.DroppedDatagrams(m.pingSocket);
+    if (m.pingSocket6 != kInvalidSocket) dropped += m.os.icmp.DroppedDatagrams(m.pingSocket6);
+    return dropped;
+}
+
+// The pass's outcome once its time is up: the lowest host that answered; else, when the sockets
+// still held datagrams that could not be read in time, or the system dropped some for a full
+// queue during the pass, one of them may have been an answer, so the pass cannot say that none
+// came.
+int OutcomeAtTimeOut(ServiceModule& m, HostRequest* hosts, int count, uint64_t droppedBefore) {
+    const ReadEnd last = ReadQueued(m, m.os.clock.MonotonicMs() + kLastReadMs, hosts, count);
+    if (last == ReadEnd::Stopped) return kHostPassAbandoned;
+    const int lowest = LowestAnswered(hosts, count);
+    if (lowest != kHostPassNoAnswer) return lowest;
+    if (last == ReadEnd::OutOfTime || Dropped(m) != droppedBefore) return kHostPassUnread;
+    return lowest;
+}
+
 // Reads replies until the lowest answering host is certain, none is outstanding, or the
 // time-out has passed since `sentAt`. A time-out of 0 is the platform's "no time-out": the pass
 // then has no deadline either. A stop abandons the pass.
-int AwaitReplies(ServiceModule& m, HostRequest* hosts, int count, uint64_t sentAt) {
-    const uint16_t identifier = OurIdentifier(m.os);
+int AwaitReplies(ServiceModule& m, HostRequest* hosts, int count, uint64_t sentAt,
+                 uint64_t droppedBefore) {
     const uintptr_t sockets[kFamilies] = {m.pingSocket, m.pingSocket6};
     const uint32_t timeoutMs = static_cast<uint32_t>(m.settings.SocketTimeout);
+    const uint64_t deadline = timeoutMs != 0 ? sentAt + timeoutMs : kNoDeadline;
     for (;;) {
         const int certain = CertainAnswer(hosts, count);
         if (certain >= 0) return certain;
         if (!AnyOutstanding(hosts, count)) return LowestAnswered(hosts, count);
         uint32_t wait = kWaitForever;
-        if (timeoutMs != 0) {
-            const uint64_t elapsed = m.os.clock.MonotonicMs() - sentAt;
-            if (elapsed >= timeoutMs) return LowestAnswered(hosts, count);
-            wait = static_cast<uint32_t>(timeoutMs - elapsed);
+        if (deadline != kNoDeadline) {
+            const uint64_t now = m.os.clock.MonotonicMs();
+            if (now >= deadline) return OutcomeAtTimeOut(m, hosts, count, droppedBefore);
+            wait = static_cast<uint32_t>(deadline - now);
         }
         const int ready = m.os.icmp.WaitReadable(sockets, kFamilies, wait);
         if (ready == kWaitInterrupted) return kHostPassAbandoned;
         if (ready < 0 || ready >= kFamilies) continue;  // the deadline is looked at above
-        IpAddress from;
-        const int received =
-            m.os.icmp.ReceiveQueued(sockets[ready], m.echoReply, kEchoBufferSize, from);
-        if (received == kSocketError) continue;
-        MatchReply(hosts, count, ready, m.echoReply, received, from, identifier);
+        if (ReadQueued(m, deadline, hosts, count) == ReadEnd::Stopped) return kHostPassAbandoned;
     }
 }
 
@@ -178,11 +232,31 @@ uintptr_t OpenPingSocket6(Icmp& icmp, uint32_t timeout) {
     return socket;
 }
 
+// Whether the host steps run at all: a trigger that looks at clients, and a client listed.
+bool AsksForClients(const Settings& settings) {
+    if (settings.ShutdownTrigger == TriggerTime) return false;
+    for (int slot = 0; slot < kHostSlots; ++slot) {
+        if (settings.HostName[slot][0] != '\0') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+// A run whose settings ask for clients and that has no socket to ask them with says so from its
+// start, in the living status, before its first host step.
 bool ServiceModule::OpenPingSocket() {
+    const bool opened = OpenPingSockets();
+    if (!opened && AsksForClients(settings)) hostLook = HostLook::NoSocket;
+    return opened;
+}
+
+bool ServiceModule::OpenPingSockets() {
     pingSocket = kInvalidSocket;
     pingSocket6 = kInvalidSocket;
+    pingUnavailableWarned = false;  // each run says once why it cannot look
+    repliesUnreadWarned = false;
+    hostLook = HostLook::Looked;
     if (os.icmp.Startup(kWinsockVersion) != 0) {
         VLOG(ERR, "     Error --- WSAStartup(); function error!\n");
         return false;
@@ -224,10 +298,23 @@ bool ServiceModule::CheckHosts() {
         const char* host = settings.HostName[slot];
         if (host[0] != '\0') names[count++] = host;  // a free slot: no request
     }
+    // A probe that cannot look has not seen the clients off: the step counts as in use.
+    if (count > 0 && pingSocket == kInvalidSocket) {
+        hostLook = HostLook::NoSocket;
+        WarnHostLookOnce();
+        VLOG_STEP(LOG, "Hosts not pinged (no ICMP socket): in use!\n");
+        return true;
+    }
     const int answered = HostPass(names, count);
     if (answered == kHostPassAbandoned) {
         hostPassAbandoned = true;  // a stop came: no decision and no line
         return false;
+    }
+    hostLook = answered == kHostPassUnread ? HostLook::RepliesUnread : HostLook::Looked;
+    if (answered == kHostPassUnread) {
+        WarnHostLookOnce();
+        VLOG_STEP(LOG, "Host replies not all read in time: in use!\n");
+        return true;
     }
     if (answered >= 0) {
         VLOG_STEP(LOG, "[%s] Power ON!\n", names[answered]);
@@ -244,13 +331,15 @@ bool ServiceModule::PingHost(const char* name) {
 
 // Every host is sent its requests at once, in the order given, IPv4 before IPv6; then replies
 // are read for one time-out. The hosts take the sequence numbers in order, also one whose name
-// does not resolve. What the sockets hold from before is read off first, so that only replies
-// to this pass's requests count.
+// does not resolve. What the sockets hold from before is read off first, for a bounded time, so
+// that only replies to this pass's requests count; what a flood leaves of it is read with the
+// replies, and the matching tells them apart.
 int ServiceModule::HostPass(const char* const* names, int count) {
     if (count > kHostSlots) count = kHostSlots;
     if (count <= 0) return kHostPassNoAnswer;
-    DrainSocket(os.icmp, pingSocket, echoReply);
-    DrainSocket(os.icmp, pingSocket6, echoReply);
+    if (ReadQueued(*this, os.clock.MonotonicMs() + kReadOffMs, nullptr, 0) == ReadEnd::Stopped)
+        return kHostPassAbandoned;
+    const uint64_t droppedBefore = Dropped(*this);
     HostAddresses addresses[kHostSlots];
     if (!os.icmp.ResolveHosts(names, count, addresses)) return kHostPassAbandoned;
 
@@ -274,5 +363,48 @@ int ServiceModule::HostPass(const char* const* names, int count) {
         if (tried && !hosts[i].Outstanding())
             VLOG(ERR, "     Error --- sendto(); function error! host=[%s]\n", names[i]);
     }
-    return AwaitReplies(*this, hosts, count, os.clock.MonotonicMs());
+    return AwaitReplies(*this, hosts, count, os.clock.MonotonicMs(), droppedBefore);
+}
+
+// Once a run, in the log whatever its threshold and in the event log, the reason why a host
+// step could not look; the step itself counts as in use.
+void ServiceModule::WarnHostLookOnce() {
+    if (hostLook == HostLook::NoSocket && !pingUnavailableWarned) {
+        VLOG_ALWAYS(WRN,
+                    "     Warning --- no ICMP socket could be opened: the clients cannot be "
+                    "pinged, and every host step counts as in use\n");
+        WriteEventWarning(
+            "No ICMP socket could be opened: the clients cannot be pinged, and every host step "
+            "counts as in use");
+        pingUnavailableWarned = true;
+    }
+    if (hostLook == HostLook::RepliesUnread && !repliesUnreadWarned) {
+        VLOG_ALWAYS(WRN,
+                    "     Warning --- the ICMP replies could not all be read within the "
+                    "time-out: such a host step counts as in use\n");
+        WriteEventWarning(
+            "The ICMP replies could not all be read within the time-out: such a host step "
+            "counts as in use");
+        repliesUnreadWarned = true;
+    }
+}
+
+bool ServiceModule::HostsCannotBePinged() {
+    if (!AsksForClients(settings)) return false;
+    if (os.icmp.Startup(kWinsockVersion) != 0) return true;
+    const uintptr_t socket = os.icmp.OpenSocket();
+    if (socket == kInvalidSocket) return true;
+    os.icmp.CloseSocket(socket);
+    return false;
+}
+
+void ServiceModule::AppendHostLookNote(char* text, size_t size) {
+    if (hostLook == HostLook::Looked) return;
+    const uint32_t row =
+        hostLook == HostLook::NoSocket ? kStringHostsNotPinged : kStringHostRepliesUnread;
+    char note[kLivingStatusSize];
+    if (os.strings.LoadString(os.instance, row, note, sizeof note) == 0) return;
+    const size_t used = std::strlen(text);
+    if (used + std::strlen(note) >= size) return;  // a note is added whole or not at all
+    std::memcpy(text + used, note, std::strlen(note) + 1);
 }

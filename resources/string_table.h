@@ -60,3 +60,15 @@ VESPERA_STRING(701, "登録できませんでした（エラー %s）")
 VESPERA_STRING(
     702, "管理者の権限がないため登録を削除できません（エラー 5）。管理者として実行してください")
 VESPERA_STRING(703, "登録を削除できませんでした（エラー %s）")
+// The host probe that cannot look (900 to 949): the living status's notes, the check command's
+// line and the rehearsal's opening note.
+VESPERA_STRING(900, "（ping できず：使用中とみなします）")
+VESPERA_STRING(901, "（ICMP 応答を読み切れず：使用中とみなします）")
+VESPERA_STRING(902,
+               "Host probe: this process can open no ICMP socket, so the clients cannot be pinged "
+               "and every host step counts as in use (raw sockets need administrator rights or "
+               "CAP_NET_RAW; the datagram socket a group in net.ipv4.ping_group_range)")
+VESPERA_STRING(903,
+               "this process cannot ping (no ICMP socket: it needs root or CAP_NET_RAW, or a "
+               "group in net.ipv4.ping_group_range); every host step is held as in use, never a "
+               "shutdown")

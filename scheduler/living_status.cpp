@@ -63,6 +63,7 @@ void ServiceModule::PublishLivingStatus() {
     char text[kLivingStatusSize];
     ComposeLivingStatus(text, sizeof text);
     AppendProcessBlindNote(text, sizeof text);  // a look for programs that could not be made
+    AppendHostLookNote(text, sizeof text);  // a host probe that cannot look says so
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);
     os.dispatcher.PublishStatus(livingStatus);

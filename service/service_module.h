@@ -74,6 +74,14 @@ constexpr int kEchoBufferSize = 1024;
 constexpr int kEchoRequestLength = 44;
 constexpr int kHostPassNoAnswer = -1;
 constexpr int kHostPassAbandoned = -2;
+// The pass could not read all that its sockets held within its time: an answer may be among it.
+constexpr int kHostPassUnread = -3;
+// What the last host step could see: it looked, or it could not (no socket, replies unread).
+enum class HostLook { Looked, NoSocket, RepliesUnread };
+constexpr uint32_t kStringHostsNotPinged = 900;     // the living status's note for each
+constexpr uint32_t kStringHostRepliesUnread = 901;  // HostLook that could not look
+constexpr uint32_t kStringCheckCannotPing = 902;
+constexpr uint32_t kStringRehearsalCannotPing = 903;
 
 constexpr uint32_t kStringServiceName = 100;
 constexpr uint32_t kRegistrarScriptId = 100;
@@ -247,8 +255,15 @@ public:
     bool CheckHosts();
     bool PingHost(const char* name);
     // One pass over `count` host names: the index of the first that answered, or
-    // kHostPassNoAnswer, or kHostPassAbandoned when a stop interrupted it.
+    // kHostPassNoAnswer, or kHostPassAbandoned when a stop interrupted it, or kHostPassUnread.
     int HostPass(const char* const* names, int count);
+    // Host probe that cannot look: the once-a-run warning of the last step's HostLook; whether
+    // the settings ask for clients that this process cannot ping (no ICMP socket opens); the
+    // note that the living status carries while the host steps cannot look.
+    bool OpenPingSockets();  // OpenPingSocket's steps
+    void WarnHostLookOnce();
+    bool HostsCannotBePinged();
+    void AppendHostLookNote(char* text, size_t size);
 
     // ---- Diagnostic log (log/) ----
     void OpenLog(int32_t threshold);
@@ -334,6 +349,10 @@ public:
     uintptr_t pingSocket = kInvalidSocket;
     uintptr_t pingSocket6 = kInvalidSocket;  // the ICMPv6 socket beside it
     bool hostPassAbandoned = false;          // the last CheckHosts was ended by a stop
+    // What the last host step could see, and whether this run has said why it could not look.
+    HostLook hostLook = HostLook::Looked;
+    bool pingUnavailableWarned = false;
+    bool repliesUnreadWarned = false;
     uint8_t echoRequest[kEchoBufferSize] = {};
     uint8_t echoReply[kEchoBufferSize] = {};
     static uint16_t echoSequence;

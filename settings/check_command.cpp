@@ -134,6 +134,10 @@ int ServiceModule::RunCheckCommand() {
     char blind[kLivingStatusSize];
     CheckListedProcesses();
     if (ComposeProcessBlindNote(blind, sizeof blind)) Say(out, "Programs: %s\n", blind);
+    char cannotPing[kLivingStatusSize];
+    if (HostsCannotBePinged() && os.strings.LoadString(os.instance, kStringCheckCannotPing,
+                                                       cannotPing, sizeof cannotPing) > 0)
+        Say(out, "%s\n", cannotPing);
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))

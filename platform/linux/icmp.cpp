@@ -4,8 +4,10 @@
 #include "platform/linux/icmp.h"
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
@@ -32,6 +34,8 @@ constexpr size_t kResolverStack = 256 * 1024;
 // The raw IPv4 socket's filter (ICMP_FILTER of SOL_RAW): a set bit drops that ICMP type.
 constexpr int kIcmpFilterOption = 1;
 constexpr uint32_t kOnlyEchoReplies = ~(1u << 0);
+// No identifier filter is attached yet (identifiers are 16 bits).
+constexpr uint32_t kNoIdentifierFilter = 0x10000;
 
 int Fd(uintptr_t socket) { return static_cast<int>(static_cast<intptr_t>(socket)); }
 
@@ -54,6 +58,41 @@ bool FilterEchoReplies(int fd, bool v6) {
     ICMP6_FILTER_SETBLOCKALL(&filter);
     ICMP6_FILTER_SETPASS(ICMP6_ECHO_REPLY, &filter);
     return setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) == 0;
+}
+
+// Only echo replies that carry `identifier` are queued on a raw socket: a flood of other
+// programs' replies (or of replies forged with other identifiers) is dropped by the kernel before
+// it can fill the queue or be read. The identifier sits 4 bytes into the ICMP message, after the
+// IPv4 header (whose length the filter reads from the datagram) or at the start of an ICMPv6
+// message, and goes out least significant byte first while the filter loads it most
+// significant byte first.
+bool FilterIdentifier(int fd, bool v6, uint16_t identifier) {
+    const uint32_t wire = static_cast<uint32_t>(((identifier & 0xFF) << 8) | (identifier >> 8));
+    constexpr uint32_t kKeepWhole = 0xFFFF;
+    sock_filter v4Program[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),  // x = the IPv4 header's length
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),   // the identifier after it
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, wire, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, kKeepWhole),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_filter v6Program[] = {
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, wire, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, kKeepWhole),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_fprog program{};
+    program.len = static_cast<unsigned short>(v6 ? std::size(v6Program) : std::size(v4Program));
+    program.filter = v6 ? v6Program : v4Program;
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
+// Each datagram received then carries the count of those the kernel dropped for a full queue.
+// Without it the count stays 0, as on a system that does not tell.
+void CountDrops(int fd) {
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
 }
 
 // The IPv4 header a raw socket would have handed up in front of `icmpLength` bytes from `from`.
@@ -87,6 +126,7 @@ bool ToIpAddress(const sockaddr_storage& from, IpAddress& to) {
         const auto& in6 = reinterpret_cast<const sockaddr_in6&>(from);
         to.family = kAfInet6;
         std::memcpy(to.bytes, &in6.sin6_addr, 16);
+        to.scope = in6.sin6_scope_id;
         return true;
     }
     return false;
@@ -192,6 +232,31 @@ bool StartResolver(const std::shared_ptr<Resolution>& resolution, size_t index) 
     return started;
 }
 
+// recvfrom without waiting, through recvmsg so that the kernel's count of the datagrams it
+// dropped for a full queue (SO_RXQ_OVFL), which comes with each datagram, is kept.
+ssize_t ReceiveCounting(int fd, void* buffer, size_t length, sockaddr_storage& sender,
+                        socklen_t& senderLength, std::map<int, uint32_t>& drops) {
+    iovec part{buffer, length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = senderLength;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &message, MSG_DONTWAIT);
+    if (n < 0) return n;
+    senderLength = message.msg_namelen;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL) continue;
+        uint32_t dropped = 0;
+        std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
+        drops[fd] = dropped;
+    }
+    return n;
+}
+
 }  // namespace
 
 LinuxIcmp::LinuxIcmp(SocketChoice choice)
@@ -208,14 +273,17 @@ uintptr_t LinuxIcmp::Open(int family, int protocol) {
     if (choice_ == SocketChoice::RawFirst) {
         const int fd = socket(family, SOCK_RAW | SOCK_CLOEXEC, protocol);
         if (fd >= 0) {
-            // Without the filter the socket still serves: the probe matches every reply.
+            CountDrops(fd);
+            // Without the filters the socket still serves: the probe matches every reply.
             FilterEchoReplies(fd, v6);
+            rawFilters_[fd] = RawFilter{v6, kNoIdentifierFilter};
             return static_cast<uintptr_t>(fd);
         }
         if (errno != EPERM && errno != EACCES) return kInvalidSocket;
     }
     const int fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, protocol);
     if (fd < 0) return kInvalidSocket;
+    CountDrops(fd);
     datagramSockets_[fd] = DatagramSocket{v6, 0};
     return static_cast<uintptr_t>(fd);
 }
@@ -298,6 +366,7 @@ int LinuxIcmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
         auto& in6 = reinterpret_cast<sockaddr_in6&>(storage);
         in6.sin6_family = AF_INET6;
         std::memcpy(&in6.sin6_addr, to.bytes, 16);
+        in6.sin6_scope_id = to.scope;
         storageLength = sizeof in6;
     } else {
         return kSocketError;
@@ -305,10 +374,19 @@ int LinuxIcmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
     const ssize_t sent = sendto(Fd(socket), data, static_cast<size_t>(length), 0,
                                 reinterpret_cast<const sockaddr*>(&storage), storageLength);
     if (sent < 0) return kSocketError;
+    if (length < kIcmpHeaderLength) return static_cast<int>(sent);
+    const uint16_t identifier = static_cast<uint16_t>(data[4] | (data[5] << 8));
     auto it = datagramSockets_.find(Fd(socket));
-    if (it != datagramSockets_.end() && length >= kIcmpHeaderLength) {
-        it->second.identifier = static_cast<uint16_t>(data[4] | (data[5] << 8));
+    if (it != datagramSockets_.end()) {
+        it->second.identifier = identifier;
+        return static_cast<int>(sent);
     }
+    // The kernel keeps a datagram socket's replies apart by its identifier; a raw socket is
+    // given a filter for the identifier its requests carry, once for each new one.
+    auto filtered = rawFilters_.find(Fd(socket));
+    if (filtered != rawFilters_.end() && filtered->second.identifier != identifier &&
+        FilterIdentifier(Fd(socket), filtered->second.v6, identifier))
+        filtered->second.identifier = identifier;
     return static_cast<int>(sent);
 }
 
@@ -350,8 +428,8 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     socklen_t senderLength = sizeof sender;
     auto it = datagramSockets_.find(Fd(socket));
     if (it == datagramSockets_.end()) {
-        const ssize_t n = recvfrom(Fd(socket), buffer, static_cast<size_t>(length), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        const ssize_t n = ReceiveCounting(Fd(socket), buffer, static_cast<size_t>(length), sender,
+                                          senderLength, drops_);
         if (n < 0) return kSocketError;
         ToIpAddress(sender, from);
         return static_cast<int>(n);
@@ -360,8 +438,8 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     // A datagram socket hands up the ICMP message alone, with the kernel's identifier in it.
     uint8_t scratch[kIpHeaderLength + kReceiveScratch];
     const int offset = it->second.v6 ? 0 : kIpHeaderLength;
-    const ssize_t n = recvfrom(Fd(socket), scratch + offset, kReceiveScratch, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    const ssize_t n = ReceiveCounting(Fd(socket), scratch + offset, kReceiveScratch, sender,
+                                      senderLength, drops_);
     if (n < 0) return kSocketError;
     ToIpAddress(sender, from);
     const int icmpLength = static_cast<int>(n);
@@ -375,6 +453,11 @@ int LinuxIcmp::ReceiveOnce(uintptr_t socket, uint8_t* buffer, int length, IpAddr
     return count;
 }
 
+uint32_t LinuxIcmp::DroppedDatagrams(uintptr_t socket) {
+    auto it = drops_.find(Fd(socket));
+    return it == drops_.end() ? 0 : it->second;
+}
+
 void LinuxIcmp::Interrupt() {
     interrupted_ = true;
     const uint64_t one = 1;
@@ -384,5 +467,7 @@ void LinuxIcmp::Interrupt() {
 
 int LinuxIcmp::CloseSocket(uintptr_t socket) {
     datagramSockets_.erase(Fd(socket));
+    rawFilters_.erase(Fd(socket));
+    drops_.erase(Fd(socket));
     return close(Fd(socket)) == 0 ? 0 : kSocketError;
 }

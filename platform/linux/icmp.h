@@ -1,5 +1,6 @@
 // LinuxIcmp: the ICMP sockets of the host probe on Linux. A raw ICMP (ICMPv6) socket where the
-// process may open one, filtered so that only echo replies are queued; otherwise (EPERM, EACCES)
+// process may open one, filtered so that only echo replies are queued, and from its first request
+// on only those carrying that request's identifier; otherwise (EPERM, EACCES)
 // the kernel's ICMP datagram socket, whose replies are handed up in the raw socket's form: for
 // IPv4 a 20-byte IPv4 header in front, and the identifier the request carried (the kernel puts
 // the socket's own identifier on the wire instead). Names resolve on threads of their own; waits
@@ -32,6 +33,7 @@ public:
     int SendTo(uintptr_t socket, const uint8_t* data, int length, const IpAddress& to) override;
     int WaitReadable(const uintptr_t* sockets, int count, uint32_t milliseconds) override;
     int ReceiveQueued(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from) override;
+    uint32_t DroppedDatagrams(uintptr_t socket) override;
     void Interrupt() override;
     int CloseSocket(uintptr_t socket) override;
 
@@ -49,4 +51,10 @@ private:
     int interruptFd_ = -1;  // an eventfd, readable once Interrupt was called
     std::atomic<bool> interrupted_{false};
     std::map<int, DatagramSocket> datagramSockets_;
+    struct RawFilter {
+        bool v6 = false;
+        uint32_t identifier = 0;  // that the attached filter passes; above 16 bits: none yet
+    };
+    std::map<int, RawFilter> rawFilters_;
+    std::map<int, uint32_t> drops_;  // the kernel's drop count, as the last datagram told it
 };

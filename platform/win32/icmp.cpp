@@ -32,8 +32,10 @@ bool ToIpAddress(const sockaddr_storage& from, IpAddress& to) {
         return true;
     }
     if (from.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(from);
         to.family = kAfInet6;
-        std::memcpy(to.bytes, &reinterpret_cast<const sockaddr_in6&>(from).sin6_addr, 16);
+        std::memcpy(to.bytes, &in6.sin6_addr, 16);
+        to.scope = in6.sin6_scope_id;
         return true;
     }
     return false;
@@ -244,6 +246,7 @@ int Win32Icmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
         auto& in6 = reinterpret_cast<sockaddr_in6&>(storage);
         in6.sin6_family = AF_INET6;
         std::memcpy(&in6.sin6_addr, to.bytes, 16);
+        in6.sin6_scope_id = to.scope;
         storageLength = sizeof in6;
     } else {
         return kSocketError;
@@ -252,15 +255,18 @@ int Win32Icmp::SendTo(uintptr_t socket, const uint8_t* data, int length, const I
                     reinterpret_cast<const sockaddr*>(&storage), storageLength);
 }
 
+// The sockets are looked at once even when no time is left, so a wait of 0 milliseconds tells
+// whether a datagram is queued now.
 int Win32Icmp::WaitReadable(const uintptr_t* sockets, int count, uint32_t milliseconds) {
     const DWORD start = GetTickCount();
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (interrupted_) return kWaitInterrupted;
         uint32_t slice = kWaitSliceMs;
         if (milliseconds != kWaitForever) {
             const uint32_t elapsed = GetTickCount() - start;
-            if (elapsed >= milliseconds) return kWaitTimedOut;
-            if (milliseconds - elapsed < slice) slice = milliseconds - elapsed;
+            if (elapsed >= milliseconds && !first) return kWaitTimedOut;
+            slice = elapsed >= milliseconds ? 0 : milliseconds - elapsed;
+            if (slice > kWaitSliceMs) slice = kWaitSliceMs;
         }
         fd_set readable;
         readable.fd_count = 0;

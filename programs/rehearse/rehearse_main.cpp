@@ -47,6 +47,19 @@ std::string IniPathOf(const std::string& executable) {
     return executable.substr(0, dot) + ".ini";
 }
 
+// How often the watcher looks for a stop signal: a stop ends the run within this.
+constexpr int kSignalLookMs = 10;
+
+// A rehearsal that cannot ping says so before its first step: its host steps then show as held.
+void SayWhetherHostsCanBePinged(ServiceModule& module) {
+    module.ReadSettingsValues();
+    if (!module.HostsCannotBePinged()) return;
+    char text[512];
+    if (module.os.strings.LoadString(module.os.instance, kStringRehearsalCannotPing, text,
+                                     sizeof text) > 0)
+        std::fprintf(stderr, "vespera-rehearse: %s\n", text);
+}
+
 std::chrono::sys_seconds StartOf(const RehearsalOptions& options, Clock& native) {
     using namespace std::chrono;
     if (!options.startGiven) return sys_seconds{seconds{native.InstantNow()}};
@@ -106,9 +119,11 @@ int main(int argc, char** argv) {
                  profile.GetInt("Settings", "Logging", 0, iniPath.c_str()));
     module.ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
     module.logsEveryLevel = true;
+    SayWhetherHostsCanBePinged(module);
 
-    // A stop signal ends the run as the stop control does: no further step, and the quit to the
-    // loop thread. A signal that comes before the loop has started waits for it.
+    // A stop signal ends the run as the stop control does: no further step, a host pass in
+    // progress given up at once, and the quit to the loop thread. A signal that comes before the
+    // loop has started waits for it (the stop of the host probe holds from the signal on).
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::atomic<bool> finished{false};
@@ -116,12 +131,13 @@ int main(int argc, char** argv) {
         while (!finished.load()) {
             if (stopRequested.load()) {
                 module.StopTick();
+                os.icmp.Interrupt();
                 if (module.RequestStop()) {
                     stopRequested = false;
                     std::fputs("vespera-rehearse: stopping\n", stderr);
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSignalLookMs));
         }
     });
 

@@ -82,7 +82,8 @@ public:
     void WriteErr(const char* text) override;
 };
 
-// The shutdown request becomes a note on standard error of what would have been asked.
+// The shutdown request becomes a note on standard error of what would have been asked; the
+// shutdown locks are the system's own.
 class NotingPower : public Power {
 public:
     explicit NotingPower(Power& native) : native_(native) {}
@@ -101,6 +102,10 @@ public:
     const char* ScheduleName() override { return native_.ScheduleName(); }
     bool CanWakeFromPowerOff() override { return native_.CanWakeFromPowerOff(); }
     uint32_t SetWakeAlarm(const LocalTime& at) override;
+    // Shutdown locks are only read: the rehearsal asks for them as the service does.
+    LockQuery QueryShutdownLock(ShutdownLock& lock) override {
+        return native_.QueryShutdownLock(lock);
+    }
 
 private:
     Power& native_;

@@ -2,8 +2,9 @@
 // went out on, the datagrams scripted for it, each to arrive a number of milliseconds after that
 // send and from the address sent to unless the script names another sender. A wait moves the
 // clock to the first arrival on the sockets waited on, or lets its whole time pass; a receive
-// hands up a datagram that has arrived. Datagrams left unread stay queued, as on a real socket.
-// Names resolve from the maps, all at once: the clock moves by the slowest scripted delay.
+// hands up a datagram that has arrived, and may be scripted to take time. Datagrams left unread
+// stay queued, as on a real socket. Names resolve from the maps, all at once: the clock moves by
+// the slowest scripted delay.
 #pragma once
 
 #include <algorithm>
@@ -132,6 +133,7 @@ public:
     }
     int ReceiveQueued(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from) override {
         ++receives;
+        clock_.ms_ += msPerReceive;
         auto it = queues_.find(socket);
         if (!IsOpen(socket) || it == queues_.end() || it->second.empty() ||
             it->second.front().at > clock_.ms_)
@@ -175,6 +177,7 @@ public:
     std::map<std::string, uint64_t> resolveDelayMs;
     std::deque<std::vector<Arrival>> answers;  // per send, in the order of the sends
     uint64_t interruptAtMs = 0;                // a stop at this point of the clock (0: none)
+    uint64_t msPerReceive = 0;                 // what each receive costs (a slow reader)
 
     // Record.
     std::vector<uint16_t> startupVersions;

@@ -72,7 +72,7 @@ public:
 private:
     uint16_t identifier_;
     int fd_ = -1;
-    uint8_t sequence_ = 0;
+    std::atomic<uint8_t> sequence_{0};  // the test's thread and the pinger's both send
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -101,7 +101,8 @@ TEST(HostProbeLoopback, LoopbackAnswersAndIsLoggedPowerOn) {
     EXPECT_EQ(m.ClosePingSocket(), 0);
 }
 
-TEST(HostProbeLoopback, ClosedSocketWritesTheSendtoLinePerSlot) {
+// Without a socket nothing goes out and nothing is seen off: the step counts as in use.
+TEST(HostProbeLoopback, ClosedSocketSendsNothingAndCountsAsUse) {
     ProbeTestPlatform p;
     ServiceModule m(p.os);
     m.OpenLog(DBG);
@@ -109,13 +110,13 @@ TEST(HostProbeLoopback, ClosedSocketWritesTheSendtoLinePerSlot) {
     SetHost(m, 9, "127.0.0.2");
     ASSERT_EQ(m.pingSocket, kInvalidSocket);
 
-    EXPECT_FALSE(m.CheckHosts());
+    EXPECT_TRUE(m.CheckHosts());
+    EXPECT_TRUE(p.icmp.sends.empty());
     const std::string log = LogOf(p, m);
-    EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.1]\n"),
-              std::string::npos);
-    EXPECT_NE(log.find("Error --- sendto(); function error! host=[127.0.0.2]\n"),
-              std::string::npos);
-    EXPECT_NE(log.find("All hosts power OFF!\n"), std::string::npos);
+    EXPECT_EQ(log.find("sendto()"), std::string::npos) << log;
+    EXPECT_EQ(log.find("All hosts power OFF!"), std::string::npos) << log;
+    EXPECT_NE(log.find("--- Hosts not pinged (no ICMP socket): in use!\n"), std::string::npos)
+        << log;
     EXPECT_TRUE(p.clock.sleeps.empty());
 }
 

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "service/service_module.h"
+#include "tests/integration/echo_flood.h"
 #include "tests/integration/net_namespace.h"
 #include "tests/integration/probe_test_platform.h"
 
@@ -21,6 +25,13 @@ namespace {
 
 void SetHost(ServiceModule& m, int slot, const std::string& text) {
     std::snprintf(m.settings.HostName[slot], kNameSize, "%s", text.c_str());
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 uint64_t MillisecondsOf(const std::function<void()>& body) {
@@ -397,6 +408,283 @@ TEST(HostProbeNamespace, NamesResolveOnThreadsOfTheirOwn) {
         EXPECT_FALSE(icmp.ResolveHosts(names, kCount, found)) << "a stop ends a resolution";
         const uintptr_t none[] = {kInvalidSocket};
         EXPECT_EQ(icmp.WaitReadable(none, 1, kWaitForever), kWaitInterrupted);
+    }));
+}
+
+// A flood of echo replies on the probe's own network, of other identifiers (which the kernel
+// filters away) or of ours (which must be read), while a client answers 100 ms after each
+// request: every pass still ends within its time-out and its bounded readings, while the flood
+// goes on, and sees the client or, when the flood leaves replies unread, counts as in use; a
+// stop ends a pass at once. The flood outlasts every pass by far and ends by itself only when a
+// pass never does.
+struct FloodCase {
+    const char* name;
+    bool ourIdentifier;
+};
+
+constexpr int kFloodThreads = 6;
+constexpr uint32_t kFloodLongestMs = 10000;
+constexpr uint64_t kStopBoundMs = 100;
+constexpr uint32_t kClientDelayMs = 100;
+
+TEST(HostProbeNamespace, AFloodOfEchoRepliesHidesNoClientAndDelaysNoStop) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    const FloodCase cases[] = {
+        {"other programs' replies", false},
+        {"replies with our identifier", true},
+    };
+    for (const FloodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetNamespace ns("flood");
+        ASSERT_TRUE(ns.created);
+        ASSERT_TRUE(ns.Sysctl("net.ipv4.icmp_echo_ignore_all=1"));  // the client answers
+        ASSERT_TRUE(ns.Run([&] {
+            SlowClient client(kClientDelayMs);
+            ASSERT_TRUE(client.Ok());
+            ProbeTestPlatform p;
+            p.icmp.record = false;  // a flood of datagrams is not kept
+            ServiceModule m(p.os);
+            m.OpenLog(DBG);
+            m.settings.SocketTimeout = 1000;
+            SetHost(m, 0, "127.0.0.1");
+            ASSERT_TRUE(m.OpenPingSocket());
+            EchoFlood flood(kFloodThreads,
+                            c.ourIdentifier ? p.Identifier() : EchoFlood::kAnyIdentifier,
+                            kFloodLongestMs);
+            ASSERT_TRUE(flood.SocketsOpened());
+            for (int pass = 0; pass < 3; ++pass) {
+                EXPECT_TRUE(m.CheckHosts()) << "pass " << pass;
+                EXPECT_TRUE(flood.Running()) << "pass " << pass << " outlasted the flood";
+            }
+            const std::string log = p.rest.files.Content(m.logFile->logPath);
+            EXPECT_EQ(log.find("All hosts power OFF!"), std::string::npos) << log;
+            if (!c.ourIdentifier) {
+                EXPECT_EQ(CountOf(log, "--- [127.0.0.1] Power ON!\n"), 3u) << log;
+            }
+
+            // The client falls silent, the flood goes on: a stop during the pass ends it.
+            client.Silence();
+            m.settings.SocketTimeout = 60000;  // far longer than any test may wait
+            std::atomic<uint64_t> stoppedAt{0};
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                stoppedAt = p.clock.MonotonicMs();
+                p.icmp.Interrupt();
+            });
+            EXPECT_FALSE(m.CheckHosts());
+            const uint64_t returnedAt = p.clock.MonotonicMs();
+            stopper.join();
+            EXPECT_TRUE(m.hostPassAbandoned);
+            EXPECT_TRUE(flood.Running()) << "the pass outlasted the flood";
+            EXPECT_LT(returnedAt - stoppedAt.load(), kStopBoundMs);
+            flood.Stop();
+            std::printf("[ flood    ] %s: %llu replies sent\n", c.name,
+                        static_cast<unsigned long long>(flood.Sent()));
+            m.ClosePingSocket();
+        }));
+    }
+}
+
+// The same link-local address on two links: one client behind vp0 that answers, one behind vp1
+// that does not. A request leaves by the interface its address names, so each is asked on its own
+// link, with either kind of socket.
+struct LinkLocalCase {
+    const char* name;
+    const char* host;
+    LinuxIcmp::SocketChoice choice;
+    bool answers;
+};
+
+TEST(HostProbeNamespace, ALinkLocalClientIsAskedOnItsOwnInterface) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    VethPair net(0);
+    NetNamespace other("other");
+    ASSERT_TRUE(net.ready && other.created);
+    ASSERT_TRUE(net.probe.Ip({"link", "add", "vp1", "type", "veth", "peer", "name", "vh1", "netns",
+                              other.name}) &&
+                net.probe.Ip({"link", "set", "vp1", "up"}) &&
+                other.Ip({"link", "set", "vh1", "up"}));
+    for (const char* link : {"vp0", "vp1"})
+        ASSERT_TRUE(net.probe.Ip({"addr", "add", "fe80::1/64", "dev", link, "nodad"}));
+    ASSERT_TRUE(net.hosts.Ip({"addr", "add", "fe80::2/64", "dev", "vh0", "nodad"}));
+    ASSERT_TRUE(other.Ip({"addr", "add", "fe80::2/64", "dev", "vh1", "nodad"}));
+    ASSERT_TRUE(other.Sysctl("net.ipv6.icmp.echo_ignore_all=1"));
+    ASSERT_TRUE(net.probe.Sysctl("net.ipv4.ping_group_range=0 2147483647"));
+    const LinkLocalCase cases[] = {
+        {"raw socket, the answering link", "fe80::2%vp0", LinuxIcmp::SocketChoice::RawFirst, true},
+        {"raw socket, the silent link", "fe80::2%vp1", LinuxIcmp::SocketChoice::RawFirst, false},
+        {"datagram socket, the answering link", "fe80::2%vp0",
+         LinuxIcmp::SocketChoice::DatagramOnly, true},
+        {"datagram socket, the silent link", "fe80::2%vp1", LinuxIcmp::SocketChoice::DatagramOnly,
+         false},
+    };
+    ASSERT_TRUE(net.probe.Run([&] {
+        for (const LinkLocalCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProbeTestPlatform p(c.choice);
+            ServiceModule m(p.os);
+            m.OpenLog(DBG);
+            m.settings.SocketTimeout = 2000;  // the first exchange waits for neighbour discovery
+            SetHost(m, 0, c.host);
+            ASSERT_TRUE(m.OpenPingSocket());
+            EXPECT_EQ(m.CheckHosts(), c.answers);
+            ASSERT_EQ(p.icmp.sends.size(), 1u);
+            EXPECT_EQ(p.icmp.sends[0].result, 44) << "the request left";
+            EXPECT_NE(p.icmp.sends[0].to.scope, 0u);
+            const std::string log = p.rest.files.Content(m.logFile->logPath);
+            EXPECT_EQ(log.find("Power ON!") != std::string::npos, c.answers) << log;
+            EXPECT_EQ(log.find("sendto()"), std::string::npos) << log;
+            m.ClosePingSocket();
+        }
+    }));
+}
+
+// Takes CAP_NET_RAW out of the calling thread's effective capabilities (capabilities belong to
+// a thread, so the rest of the test process keeps it); true when it is gone.
+bool DropRawSocketPrivilege() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A thread without the raw-socket privilege, in a namespace whose ping_group_range admits no
+// group to the datagram socket (the kernel's default for a new namespace, set here all the same):
+// no ICMP socket opens, and the client that answers all the while is not reported off. Where one
+// of the two sockets is allowed the probe looks as usual.
+struct CannotLookCase {
+    const char* name;
+    bool raw;       // the thread keeps CAP_NET_RAW
+    bool datagram;  // its group is in ping_group_range
+    bool opens;
+};
+
+TEST(HostProbeNamespace, AProbeThatCannotOpenASocketDoesNotReportTheClientsOff) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    const CannotLookCase cases[] = {
+        {"neither socket", false, false, false},
+        {"the datagram socket only", false, true, true},
+        {"the raw socket", true, false, true},
+    };
+    for (const CannotLookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetNamespace ns("blind");
+        ASSERT_TRUE(ns.created);
+        ASSERT_TRUE(ns.Sysctl(c.datagram ? "net.ipv4.ping_group_range=0 2147483647"
+                                         : "net.ipv4.ping_group_range=1 0"));
+        ASSERT_TRUE(ns.Run([&] {
+            if (!c.raw) {
+                ASSERT_TRUE(DropRawSocketPrivilege());
+            }
+            ProbeTestPlatform p;
+            ServiceModule m(p.os);
+            m.settings.ShutdownTrigger = TriggerClientExtend;
+            m.settings.SocketTimeout = 1000;
+            SetHost(m, 0, "127.0.0.1");
+            EXPECT_EQ(m.HostsCannotBePinged(), !c.opens);
+            EXPECT_EQ(m.OpenPingSocket(), c.opens);
+            m.OpenLog(LOG);
+            EXPECT_TRUE(m.CheckHosts());
+            EXPECT_TRUE(m.CheckHosts());
+            const std::string log = p.rest.files.Content(m.logFile->logPath);
+            EXPECT_EQ(CountOf(log, "--- [127.0.0.1] Power ON!\n"), c.opens ? 2u : 0u) << log;
+            EXPECT_EQ(CountOf(log, "--- Hosts not pinged (no ICMP socket): in use!\n"),
+                      c.opens ? 0u : 2u)
+                << log;
+            EXPECT_EQ(CountOf(log, "Warning --- no ICMP socket could be opened"), c.opens ? 0u : 1u)
+                << log;
+            EXPECT_EQ(log.find("All hosts power OFF!"), std::string::npos) << log;
+            m.ClosePingSocket();
+        }));
+    }
+}
+
+// Once a request has gone out on a raw socket, the kernel queues on it only the echo replies
+// that carry its identifier: replies of another identifier, sent to the same loopback address
+// before and after the request, never reach the queue. For both families.
+struct FilterCase {
+    const char* name;
+    bool v6;
+};
+
+TEST(HostProbeNamespace, RawSocketsQueueOnlyTheRepliesThatCarryTheirIdentifier) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
+    NetNamespace ns("filter");
+    ASSERT_TRUE(ns.created);
+    const FilterCase cases[] = {{"IPv4", false}, {"IPv6", true}};
+    constexpr uint16_t kOurs = 0x1234;
+    constexpr uint16_t kOthers[] = {0x3412, 0x1235, 0x0034, 0xFFFF};
+    ASSERT_TRUE(ns.Run([&] {
+        for (const FilterCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            LinuxIcmp icmp;
+            const uintptr_t socket = c.v6 ? icmp.OpenSocket6() : icmp.OpenSocket();
+            ASSERT_NE(socket, kInvalidSocket);
+            const int family = c.v6 ? AF_INET6 : AF_INET;
+            const int fd = ::socket(family, SOCK_RAW | SOCK_CLOEXEC,
+                                    c.v6 ? static_cast<int>(IPPROTO_ICMPV6) : IPPROTO_ICMP);
+            ASSERT_GE(fd, 0);
+            sockaddr_storage to{};
+            socklen_t toLength = 0;
+            IpAddress loopback;
+            if (c.v6) {
+                auto& in6 = reinterpret_cast<sockaddr_in6&>(to);
+                in6.sin6_family = AF_INET6;
+                in6.sin6_addr = in6addr_loopback;
+                toLength = sizeof in6;
+                loopback.family = kAfInet6;
+                std::memcpy(loopback.bytes, &in6addr_loopback, 16);
+            } else {
+                auto& in = reinterpret_cast<sockaddr_in&>(to);
+                in.sin_family = AF_INET;
+                in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                toLength = sizeof in;
+                loopback = IpAddress{kAfInet, {127, 0, 0, 1}};
+            }
+            auto forge = [&](uint16_t identifier) {
+                uint8_t reply[44];
+                MakeEchoReply(reply, identifier, 7);
+                if (c.v6) {  // the ICMPv6 type; the kernel sums the message
+                    reply[0] = 129;
+                    reply[2] = reply[3] = 0;
+                }
+                return sendto(fd, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&to),
+                              toLength) == static_cast<ssize_t>(sizeof reply);
+            };
+            uint8_t request[44];
+            MakeEchoReply(request, kOurs, 1);
+            request[0] = c.v6 ? 128 : 8;
+            request[2] = request[3] = 0;
+            if (!c.v6) {
+                const uint32_t sum = IcmpChecksum(request, sizeof request);
+                request[2] = static_cast<uint8_t>(sum & 0xFF);
+                request[3] = static_cast<uint8_t>(sum >> 8);
+            }
+            ASSERT_EQ(icmp.SendTo(socket, request, sizeof request, loopback), 44);
+            for (uint16_t other : kOthers) ASSERT_TRUE(forge(other));
+            ASSERT_TRUE(forge(kOurs)) << "one of ours among them, which passes";
+
+            int ours = 0;
+            int foreign = 0;
+            for (;;) {
+                const uintptr_t sockets[] = {socket};
+                if (icmp.WaitReadable(sockets, 1, 300) != 0) break;
+                uint8_t datagram[1024];
+                IpAddress from;
+                const int n = icmp.ReceiveQueued(socket, datagram, sizeof datagram, from);
+                if (n == kSocketError) continue;
+                const int at = c.v6 ? 0 : (datagram[0] & 0x0F) * 4;
+                ASSERT_GE(n, at + 8);
+                const uint16_t carried =
+                    static_cast<uint16_t>(datagram[at + 4] | (datagram[at + 5] << 8));
+                ++(carried == kOurs ? ours : foreign);
+            }
+            EXPECT_EQ(foreign, 0);
+            EXPECT_EQ(ours, 2) << "the kernel's answer and the one forged with our identifier";
+            close(fd);
+            icmp.CloseSocket(socket);
+        }
     }));
 }
 

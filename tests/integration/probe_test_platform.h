@@ -65,6 +65,7 @@ public:
         if (record && n > 0) received.emplace_back(buffer, buffer + n);
         return n;
     }
+    uint32_t DroppedDatagrams(uintptr_t s) override { return real.DroppedDatagrams(s); }
     void Interrupt() override { real.Interrupt(); }
     int CloseSocket(uintptr_t s) override { return real.CloseSocket(s); }
 

@@ -16,6 +16,17 @@
 namespace {
 
 // An ICMPv6 message as a raw ICMPv6 socket hands it up: no IP header in front.
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<uint8_t> OurReplyFor(uint16_t identifier, uint16_t sequence) {
+    return MakeDatagram({20, 0, identifier, sequence, 44});
+}
+
 std::vector<uint8_t> Echo6(uint8_t type, uint16_t identifier, uint16_t sequence) {
     std::vector<uint8_t> bytes(44, 0x45);
     bytes[0] = type;
@@ -198,23 +209,129 @@ TEST_F(HostProbe, NamesResolveTogetherAndCostTheSlowestOnce) {
     EXPECT_EQ(fake.clock.ms_ - startMs, 419u + 1000u) << "the slowest name, then one time-out";
 }
 
-TEST_F(HostProbe, ClosedSocketWritesTheSendtoLinePerResolvableSlot) {
-    Host(0, "alpha", 1);
-    Unresolvable(1, "nowhere");
-    Host(2, "beta", 2);
-    ASSERT_EQ(module.pingSocket, kInvalidSocket);
+// However the socket came to be missing, the host step cannot look: it counts as in use, says
+// so in a line of its own every step and why once a run, and the living status names it. With no
+// host listed there is nothing to look at, and nothing to say.
+struct NoSocketCase {
+    const char* name;
+    int startupResult;
+    bool failOpen, failReceive, failSend;
+    bool opened;  // OpenPingSocket is called at all
+    bool listed;  // a host is listed
+};
 
-    EXPECT_FALSE(module.CheckHosts());
-    EXPECT_TRUE(fake.icmp.sent.empty());
-    EXPECT_TRUE(fake.clock.sleeps.empty());
-    EXPECT_EQ(fake.icmp.waits, 0) << "nothing went out, so nothing is waited for";
-    const std::vector<LogLine> lines = Lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].tag, "ERR");
-    EXPECT_EQ(lines[0].body, "     Error --- sendto(); function error! host=[alpha]\n");
-    EXPECT_EQ(lines[1].tag, "ERR");
-    EXPECT_EQ(lines[1].body, "     Error --- sendto(); function error! host=[beta]\n");
-    EXPECT_EQ(lines[2].body, "     LapTime=[  0,  0, 0] --- All hosts power OFF!\n");
+TEST_F(HostProbe, AProbeWithoutASocketCountsAsUseAndSaysWhyOnce) {
+    const NoSocketCase cases[] = {
+        {"never opened", 0, false, false, false, false, true},
+        {"start-up fails", 10091, false, false, false, true, true},
+        {"socket refused", 0, true, false, false, true, true},
+        {"receive time-out fails", 0, false, true, false, true, true},
+        {"send time-out fails", 0, false, false, true, true, true},
+        {"socket refused, no host listed", 0, true, false, false, true, false},
+    };
+    for (const NoSocketCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fresh;
+        ServiceModule m(fresh.os);
+        m.LoadScheduleTexts(1);
+        m.settings.SocketTimeout = 1000;
+        m.settings.ShutdownTrigger = TriggerClientExtend;
+        fresh.icmp.startupResult = c.startupResult;
+        fresh.icmp.failOpen = c.failOpen;
+        fresh.icmp.failReceiveTimeout = c.failReceive;
+        fresh.icmp.failSendTimeout = c.failSend;
+        if (c.listed) {
+            std::snprintf(m.settings.HostName[3], kNameSize, "client");
+            fresh.icmp.hosts["client"] = 0x0100007F;
+        }
+        if (c.opened) {
+            EXPECT_FALSE(m.OpenPingSocket());
+            EXPECT_EQ(m.hostLook == HostLook::NoSocket, c.listed) << "known from the start";
+        }
+        m.OpenLog(LOG);
+        m.Mode = ModeExtend;
+
+        EXPECT_EQ(m.CheckHosts(), c.listed);
+        EXPECT_EQ(m.CheckHosts(), c.listed) << "every step, not only the first";
+        EXPECT_FALSE(m.hostPassAbandoned);
+        EXPECT_TRUE(fresh.icmp.sent.empty());
+        const std::string log = fresh.files.Content(m.logFile->logPath);
+        const size_t warnings = CountOf(log, "-WRN-");
+        EXPECT_EQ(warnings, c.listed ? 1u : 0u) << log;
+        EXPECT_EQ(CountOf(log, "Warning --- no ICMP socket could be opened"), warnings) << log;
+        EXPECT_EQ(CountOf(log, "--- Hosts not pinged (no ICMP socket): in use!\n"),
+                  c.listed ? 2u : 0u)
+            << log;
+        EXPECT_EQ(CountOf(log, "All hosts power OFF!"), c.listed ? 0u : 2u) << log;
+        EXPECT_EQ(log.find("sendto()"), std::string::npos) << log;
+
+        m.PublishLivingStatus();
+        ASSERT_FALSE(fresh.dispatcher.statuses.empty());
+        const std::string note = FakeStrings::Row(kStringHostsNotPinged);
+        const std::string& status = fresh.dispatcher.statuses.back();
+        EXPECT_EQ(status.find(note) != std::string::npos, c.listed) << status;
+    }
+}
+
+// A reader that cannot keep up (each receive costs a millisecond here, so 1,000 datagrams fill a
+// time-out) leaves the pass unable to say that no answer came: it counts as in use, said once.
+// What can be read in time decides as before: the answer among the noise, or silence.
+struct FloodCase {
+    const char* name;
+    int noiseBefore;  // replies of ours to no request of this pass, queued as the pass begins
+    bool answer;      // the host's own reply comes, behind the noise
+    bool expected;
+    const char* line;
+};
+
+TEST_F(HostProbe, APassThatCannotReadAllInTimeCountsAsUse) {
+    const FloodCase cases[] = {
+        {"noise read in time, silent host", 100, false, false, "All hosts power OFF!"},
+        {"noise read in time, the answer behind it", 100, true, true, "[client] Power ON!"},
+        {"more noise than a time-out can read", 5000, false, true,
+         "Host replies not all read in time: in use!"},
+        {"the answer buried under more than can be read", 5000, true, true,
+         "Host replies not all read in time: in use!"},
+    };
+    for (const FloodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fresh;
+        ServiceModule m(fresh.os);
+        m.settings.SocketTimeout = 1000;
+        std::snprintf(m.settings.HostName[0], kNameSize, "client");
+        fresh.icmp.hosts["client"] = 0x0100007F;
+        const uint16_t ours = static_cast<uint16_t>(fresh.runtime.processId & 0xFFFF);
+        ASSERT_TRUE(m.OpenPingSocket());
+        m.OpenLog(LOG);
+        fresh.icmp.msPerReceive = 1;
+        // The noise arrives with the request, ahead of the answer; the read-off before the pass
+        // finds nothing yet.
+        std::vector<FakeIcmp::Arrival> arrivals;
+        for (int i = 0; i < c.noiseBefore; ++i)
+            arrivals.push_back({MakeDatagram({20, 0, ours, 40000, 44}), 0, {}});
+        const uint16_t sequence = ServiceModule::echoSequence;
+        if (c.answer) arrivals.push_back({MakeDatagram({20, 0, ours, sequence, 44}), 1, {}});
+        fresh.icmp.answers.push_back(arrivals);
+
+        for (int step = 0; step < 2; ++step) {
+            if (step == 1) {
+                fresh.icmp.answers.push_back(arrivals);
+                const uint16_t next = ServiceModule::echoSequence;
+                if (c.answer) fresh.icmp.answers.back().back().bytes = OurReplyFor(ours, next);
+            }
+            const uint64_t startMs = fresh.clock.ms_;
+            EXPECT_EQ(m.CheckHosts(), c.expected);
+            EXPECT_LE(fresh.clock.ms_ - startMs, 1000u + 50u + 20u + 2u * 64u)
+                << "the pass ends after one time-out and its bounded readings";
+        }
+        const std::string log = fresh.files.Content(m.logFile->logPath);
+        EXPECT_EQ(CountOf(log, c.line), 2u) << log;
+        const bool unread = std::string(c.line).find("not all read") != std::string::npos;
+        EXPECT_EQ(CountOf(log, "Warning --- the ICMP replies could not all be read"),
+                  unread ? 1u : 0u)
+            << log;
+        EXPECT_EQ(m.hostLook == HostLook::RepliesUnread, unread);
+    }
 }
 
 struct ExchangeCase {
