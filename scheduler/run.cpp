@@ -18,6 +18,7 @@ void ServiceModule::RunScheduler() {
     // Start-up. No result is examined: the called parts log their own failures and the loop
     // starts in every case.
     loopThreadId = os.runtime.GetCurrentThreadId();
+    os.messages.OpenQueue();  // from here on a stop's quit message reaches the loop
     // A second scheduler of the same executable would share the log and power off as well: it
     // stops here, before it reads the settings, opens the log or starts the tick.
     if (!os.runtime.HoldInstanceLock()) {
@@ -41,7 +42,10 @@ void ServiceModule::RunScheduler() {
     os.com.RegisterClassObjects(comModule, kClsctxLocalServer | kClsctxRemoteServer,
                                 kRegclsMultipleUse);
     WriteEventLog("Service started");
-    if (runningAsService) {
+    // A stop taken during the start-up (its quit may have found no queue): no step runs.
+    const bool stoppedEarly = stopRequested.load();
+    if (stoppedEarly) VLOG(LOG, "   Message Loop --- stop requested during start-up\n");
+    if (runningAsService && !stoppedEarly) {
         ReportStatus(kServiceRunning);
         ReportAlive();
         PublishLivingStatus();
@@ -52,7 +56,7 @@ void ServiceModule::RunScheduler() {
     // StopTick run no step, and none runs while no timer is recorded (id 0), not even a tick
     // re-posted under 0. An error result ends the loop as the quit message does.
     ThreadMessage message;
-    for (;;) {
+    while (!stoppedEarly) {
         const int result = os.messages.GetMessage(message);
         if (result == 0) break;
         if (result < 0) {

@@ -278,6 +278,11 @@ public:
     bool lockQueryWarned = false;
     std::atomic<uint32_t> loopThreadId{0};
 
+    // Service control (service/): set by a stop (the control or a direct run's stop request) on
+    // its own thread; the run reads it once the loop thread's queue exists, so a stop whose quit
+    // message could not be posted yet still ends the run before its loop starts.
+    std::atomic<bool> stopRequested{false};
+
     // Process probe (probes/): the id and identity lists, kept between calls so that a scan
     // allocates only when the machine has more processes than ever before, and the processes
     // whose start names recent scans found naming nothing.
