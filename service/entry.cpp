@@ -65,6 +65,7 @@ void ServiceModule::StartDispatch() {
         loopThreadId = os.runtime.GetCurrentThreadId();
         os.console.CatchStopRequests(DirectRunStopCallback);
         RunScheduler();
+        os.console.StopRequestsServed();
     }
 }
 
