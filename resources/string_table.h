@@ -40,3 +40,6 @@ VESPERA_STRING(507, "土")
 VESPERA_STRING(
     508, "%02d:%02d にこのコンピューターの%sを行います。取り消すには「%s」を実行してください。")
 VESPERA_STRING(509, "シャットダウン予告中：%02d:%02d に%sを行います（取り消し：%s）")
+// 800-849: the Windows host's own refusals. 800: "The executable's path holds a character that
+// this system's ANSI code page cannot represent; put it in a folder whose name it can."
+VESPERA_STRING(800, "実行ファイルのパスに、このシステムの ANSI コード ページで表せない文字があります。表せる名前のフォルダーに置いてください")

@@ -78,6 +78,8 @@ constexpr uint32_t kStringServiceName = 100;
 constexpr uint32_t kRegistrarScriptId = 100;
 constexpr uint32_t kStringPathNotStartable = 250;
 constexpr uint32_t kStringPathTooLong = 251;
+// The executable's path has a character that the narrow charset (the ANSI code page) cannot hold.
+constexpr uint32_t kStringPathNotInCharset = 800;
 
 // The registration's identifiers, chosen once and kept.
 extern const Guid AppIdGuid;
@@ -106,8 +108,9 @@ public:
     void StartDispatch();
     // True when the executable's path, and every name made from it, fits its buffer.
     bool OwnPathFits();
-    // Says on standard error and in the event log that the path is too long.
-    void RefuseOwnPath();
+    // Says on standard error and in the event log why the path is refused: string row `textId`,
+    // by default that it is too long.
+    void RefuseOwnPath(uint32_t textId = kStringPathTooLong);
     // The usage of every switch, and the version, on standard output.
     void PrintUsage();
     void PrintVersion();

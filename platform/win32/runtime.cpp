@@ -5,17 +5,43 @@
 
 #include <cstdio>
 
-uint32_t Win32Runtime::GetModuleFileName(char* buffer, uint32_t size) {
+// The narrow call would give a character outside the ANSI code page as '?' (or as a look-alike
+// of best fit), naming another file or none: the path is read wide and converted with neither.
+// Every character takes at least one byte, so a wide path that does not fit `size` characters
+// would not fit as bytes either.
+uint32_t Win32Runtime::NarrowModulePath(char* buffer, uint32_t size, bool& inCharset) {
+    inCharset = true;
     if (size == 0) return 0;
-    // The call returns `size` for a path it had to cut (older systems leave it unterminated):
-    // a cut path names another file, so it counts as no path.
-    DWORD length = ::GetModuleFileNameA(nullptr, buffer, size);
-    if (length == 0 || length >= size) {
+    buffer[0] = '\0';
+    wchar_t wide[kMaxPathSize];
+    const DWORD wideSize = size < kMaxPathSize ? size : kMaxPathSize;
+    // The call returns the buffer's size for a path it had to cut: a cut path names another
+    // file, so it counts as no path.
+    const DWORD length = ::GetModuleFileNameW(nullptr, wide, wideSize);
+    if (length == 0 || length >= wideSize) return 0;
+    BOOL usedDefault = FALSE;
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(length), buffer,
+                              static_cast<int>(size - 1), nullptr, &usedDefault);
+    if (usedDefault) inCharset = false;
+    if (bytes <= 0 || usedDefault) {
         buffer[0] = '\0';
         return 0;
     }
-    buffer[length] = '\0';
-    return length;
+    buffer[bytes] = '\0';
+    return static_cast<uint32_t>(bytes);
+}
+
+uint32_t Win32Runtime::GetModuleFileName(char* buffer, uint32_t size) {
+    bool inCharset = true;
+    return NarrowModulePath(buffer, size, inCharset);
+}
+
+bool Win32Runtime::OwnPathInCharset() {
+    char path[kMaxPathSize];
+    bool inCharset = true;
+    NarrowModulePath(path, sizeof path, inCharset);
+    return inCharset;
 }
 
 uint32_t Win32Runtime::GetCurrentDirectory(char* buffer, uint32_t size) {

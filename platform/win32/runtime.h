@@ -1,4 +1,4 @@
-// Win32Runtime: what the process knows of itself (GetModuleFileNameA, GetCurrentDirectoryA,
+// Win32Runtime: what the process knows of itself (GetModuleFileNameW, GetCurrentDirectoryA,
 // GetCommandLineA, GetCurrentProcessId, GetCurrentThreadId).
 #pragma once
 
@@ -14,10 +14,14 @@ public:
     const char* GetCommandLine() override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
+    bool OwnPathInCharset() override;
     char PathSeparator() override { return '\\'; }
     bool HoldInstanceLock() override;
 
 private:
+    // The path as GetModuleFileNameW gives it, in the ANSI code page: its length, 0 for none;
+    // `inCharset` false when a character has no form there.
+    uint32_t NarrowModulePath(char* buffer, uint32_t size, bool& inCharset);
     Handle instanceMutex_ = 0;  // held, never closed: the system releases it with the process
 };
 

@@ -24,6 +24,7 @@ public:
     const char* GetCommandLine() override { return commandLine.c_str(); }
     uint32_t GetCurrentProcessId() override { return processId; }
     uint32_t GetCurrentThreadId() override { return threadId; }
+    bool OwnPathInCharset() override { return pathInCharset; }
     char PathSeparator() override { return separator; }
     bool HoldInstanceLock() override {
         ++instanceLockCalls;
@@ -36,6 +37,7 @@ public:
     uint32_t processId = 700;
     uint32_t threadId = 42;
     char separator = '/';
+    bool pathInCharset = true;     // false: a character of the path has no narrow form
     bool instanceLockFree = true;  // false: another process holds the lock
     int instanceLockCalls = 0;
 
