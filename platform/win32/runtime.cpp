@@ -3,6 +3,8 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <sddl.h>
+
 #include <cstdio>
 
 // The narrow call would give a character outside the ANSI code page as '?' (or as a look-alike
@@ -73,21 +75,101 @@ uint64_t PathHash(const char* path) {
     return hash;
 }
 
+// Only SYSTEM and the Administrators group may use the namespace and the mutex; the list is
+// protected, so that nothing is inherited into it.
+constexpr char kInstanceSddl[] = "D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+constexpr char kNamespacePrefix[] = "Vespera";
+
+// The private-namespace calls, looked up at run time: a system without them (Wine's, among
+// others) still runs, with the global name below.
+struct NamespaceCalls {
+    using CreateBoundary = HANDLE(WINAPI*)(LPCSTR, ULONG);
+    using AddSid = BOOL(WINAPI*)(HANDLE*, PSID);
+    using CreateNamespace = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCSTR);
+    using OpenNamespace = HANDLE(WINAPI*)(LPVOID, LPCSTR);
+    CreateBoundary createBoundary = nullptr;
+    AddSid addSid = nullptr;
+    CreateNamespace createNamespace = nullptr;
+    OpenNamespace openNamespace = nullptr;
+    bool Found() const {
+        return createBoundary != nullptr && addSid != nullptr && createNamespace != nullptr &&
+               openNamespace != nullptr;
+    }
+};
+
+template <typename Function>
+Function Lookup(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+NamespaceCalls FindNamespaceCalls() {
+    NamespaceCalls calls;
+    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    if (kernel == nullptr) return calls;
+    calls.createBoundary =
+        Lookup<NamespaceCalls::CreateBoundary>(kernel, "CreateBoundaryDescriptorA");
+    calls.addSid = Lookup<NamespaceCalls::AddSid>(kernel, "AddSIDToBoundaryDescriptor");
+    calls.createNamespace =
+        Lookup<NamespaceCalls::CreateNamespace>(kernel, "CreatePrivateNamespaceA");
+    calls.openNamespace = Lookup<NamespaceCalls::OpenNamespace>(kernel, "OpenPrivateNamespaceA");
+    return calls;
+}
+
+// The private namespace "Vespera" whose boundary is the Administrators group: a process can make
+// or open it only when its token has that group (an elevated administrator, the system), so no
+// other user can take the instance name first. Made when absent, opened when another process
+// made it; held, never closed. Absent when this system has no private namespaces.
+enum class NamespaceResult { Held, Refused, Absent };
+
+NamespaceResult HoldNamespace(SECURITY_ATTRIBUTES& security) {
+    const NamespaceCalls calls = FindNamespaceCalls();
+    if (!calls.Found()) return NamespaceResult::Absent;
+    HANDLE boundary = calls.createBoundary(kNamespacePrefix, 0);
+    if (boundary == nullptr) return NamespaceResult::Absent;  // a stub of the call
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof sid;
+    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) ||
+        !calls.addSid(&boundary, sid))
+        return NamespaceResult::Refused;
+    HANDLE space = calls.createNamespace(&security, boundary, kNamespacePrefix);
+    if (space == nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS)
+        space = calls.openNamespace(boundary, kNamespacePrefix);
+    // The boundary is kept too: the system frees it with the process.
+    return space != nullptr ? NamespaceResult::Held : NamespaceResult::Refused;
+}
+
 }  // namespace
 
-// The mutex lives in the global namespace, so a direct run in a user's session and the service in
-// session 0 see the same one. A mutex that a service made refuses a user's open (access denied):
-// that too means another instance.
+// The one-instance mutex, named from the executable's path. Where the system has private
+// namespaces it lives in the administrators' namespace above, which a direct run in a user's
+// session and the service in session 0 share, and which no other user can make or enter: its
+// name cannot be taken first. A process without the Administrators group in its token (a
+// direct run that is not elevated) cannot take the lock and does not run. A system without
+// private namespaces keeps it in the global namespace, where any process may make a name first.
+// The mutex allows only SYSTEM and the Administrators, so a user's open of it is refused
+// (access denied): that too means no lock for this process.
 bool Win32Runtime::HoldInstanceLock() {
     if (instanceMutex_ != 0) return true;
     char path[kMaxPathSize];
     if (GetModuleFileName(path, sizeof path) == 0) return false;
+    SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+            kInstanceSddl, SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr))
+        return false;
+    const NamespaceResult space = HoldNamespace(security);
+    if (space == NamespaceResult::Refused) {
+        ::LocalFree(security.lpSecurityDescriptor);
+        return false;
+    }
     char name[64];
-    std::snprintf(name, sizeof name, "Global\\Vespera-%016llx",
+    std::snprintf(name, sizeof name, "%s\\Vespera-%016llx",
+                  space == NamespaceResult::Held ? kNamespacePrefix : "Global",
                   static_cast<unsigned long long>(PathHash(path)));
-    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name);
+    HANDLE mutex = ::CreateMutexA(&security, FALSE, name);
+    const DWORD error = ::GetLastError();
+    ::LocalFree(security.lpSecurityDescriptor);
     if (mutex == nullptr) return false;
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (error == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(mutex);
         return false;
     }
