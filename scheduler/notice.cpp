@@ -1,7 +1,9 @@
 // The shutdown notice: with NoticeMinutes above 0 the shutdown step asks the system for a
 // shutdown that many minutes ahead, announced to the machine's users, and the scheduler watches
-// the notice run out. Use seen during it cancels the shutdown and returns to the extension; a
-// user who cancels it sends the scheduler into the hold, as after a refused shutdown.
+// the notice run out. Use seen during it cancels the shutdown and returns to the extension. A
+// notice that a user cancelled (seen by its state, or by a cancel of ours that found nothing to
+// cancel), and one that ran out while the scheduler still runs (the system did not go down),
+// send the scheduler into the night's hold: no second notice before the working hours begin.
 #include <cstdio>
 
 #include "scheduler/step_calls.h"
@@ -10,6 +12,10 @@
 namespace {
 
 constexpr uint32_t kNoticeRow = 508;
+// What the cancel answers when no shutdown was pending any more (ERROR_NO_SHUTDOWN_IN_PROGRESS):
+// a user aborted it first. Windows' count-down cannot be asked whether it still runs; this
+// answer, and the process's own life past its end, are all it tells.
+constexpr uint32_t kErrorNoShutdownInProgress = 1116;
 
 // Whether the machine is in use, by the same probes as an extension step of this trigger. The
 // processes are read afresh: finding nothing lets the announced shutdown go ahead.
@@ -52,11 +58,20 @@ void ServiceModule::NoticeStep() {
     if (!os.power.ShutdownPending()) {
         VLOG(LOG, "     Notice --- cancelled by a user\n");
         EndNotice(ModeHold);
+        nightHold = true;
     } else if (noticeMinutes >= static_cast<uint32_t>(settings.NoticeMinutes)) {
         VLOG(LOG, "     Notice --- end: the system shuts down\n");
         EndNotice(ModeHold);
+        nightHold = true;  // should the system not go down, no second notice tonight
+        noticeOutlived = true;
     } else if (InUse(*this)) {
         const uint32_t error = os.power.CancelShutdown();
+        if (error == kErrorNoShutdownInProgress) {
+            VLOG(LOG, "     Notice --- cancelled by a user\n");
+            EndNotice(ModeHold);
+            nightHold = true;
+            return;
+        }
         if (error != 0) VLOG(ERR, "     Error --- CancelShutdown(); function error! [%d]\n", error);
         VLOG(LOG, "     Notice --- cancelled: in use\n");
         idleMinutes = 0;
@@ -75,6 +90,10 @@ void ServiceModule::CancelNoticeAtStop() {
     if (!noticeRunning || !os.power.ShutdownPending()) return;
     VLOG(LOG, "     Notice --- cancelled: the service stops\n");
     const uint32_t error = os.power.CancelShutdown();
-    if (error != 0) VLOG(ERR, "     Error --- CancelShutdown(); function error! [%d]\n", error);
+    if (error == kErrorNoShutdownInProgress) {
+        VLOG(LOG, "     Notice --- already cancelled by a user\n");
+    } else if (error != 0) {
+        VLOG(ERR, "     Error --- CancelShutdown(); function error! [%d]\n", error);
+    }
     noticeRunning = false;
 }

@@ -34,6 +34,8 @@ void ServiceModule::RunScheduler() {
     StartTick();
     prevMode = -1;
     holdMinutes = 0;
+    nightHold = false;
+    noticeOutlived = false;
     Mode = ModeStandby;
     idleMinutes = 0;
     extendMinutes = 0;

@@ -275,6 +275,11 @@ public:
     bool noticeRunning = false;  // a scheduled shutdown of ours is pending
     uint32_t noticeMinutes = 0;  // minutes since it was announced
     int32_t noticeEndsAt = 0;    // HHMM at which the system goes down
+    // A notice of ours ended by a user, or outlived by the scheduler (the system did not go
+    // down at its end): the hold that follows lasts until the working hours begin, and the
+    // first hold step says that the notice was outlived.
+    bool nightHold = false;
+    bool noticeOutlived = false;
     std::atomic<uintptr_t> tickTimerId{0};
     // The living status last sent (loop thread), and whether the missing lock list was logged.
     char livingStatus[kLivingStatusSize] = {};

@@ -37,7 +37,7 @@ public:
     uint32_t CancelShutdown() override {
         calls.push_back("CancelShutdown");
         pending = false;
-        return 0;
+        return cancelFailWith;
     }
     bool ShutdownPending() override { return pending; }
     const char* CancelCommand() override { return "shutdown -c"; }
@@ -65,6 +65,7 @@ public:
     bool canWake = true;
     uint32_t scheduleFailWith = 0;
     uint32_t wakeFailWith = 0;
+    uint32_t cancelFailWith = 0;  // nonzero: CancelShutdown answers with this code
     std::vector<std::string> notices;
     uint32_t failWith = 0;  // nonzero: ExitWindows fails with this code
     std::function<void()> onPrivilege;
