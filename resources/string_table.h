@@ -43,3 +43,5 @@ VESPERA_STRING(509, "シャットダウン予告中：%02d:%02d に%sを行い�
 // 800-849: the Windows host's own refusals. 800: "The executable's path holds a character that
 // this system's ANSI code page cannot represent; put it in a folder whose name it can."
 VESPERA_STRING(800, "実行ファイルのパスに、このシステムの ANSI コード ページで表せない文字があります。表せる名前のフォルダーに置いてください")
+// 801: "Tonight's shutdown notice has ended: no new notice until %02d:%02d."
+VESPERA_STRING(801, "今夜のシャットダウン予告は終わりました：%02d:%02d まで新しい予告はしません")

@@ -84,6 +84,10 @@ TEST_F(NoticeAbortTest, NoSecondNoticeBeforeTheWorkingHours) {
         EXPECT_EQ(Count("ScheduleShutdown(9,5)"), 1) << "a second notice the same night";
         EXPECT_EQ(LinesWith(c.line).size(), 1u);
         EXPECT_EQ(LinesWith("Error --- CancelShutdown").size(), 0u);
+        char status[kLivingStatusSize];
+        module.ComposeLivingStatus(status, sizeof status);
+        EXPECT_STREQ(status,
+                     "今夜のシャットダウン予告は終わりました：12:30 まで新しい予告はしません");
         // The working hours end the hold; the next window may announce again.
         SetWorkingHours(true);
         module.SchedulerTick();
