@@ -87,3 +87,8 @@ target_link_options(start_as PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 # may hold any character.
 add_executable(wide_path tests/windows/wide_path.cpp)
 target_link_options(wide_path PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: lists the global namespace's objects of a name, with their access list.
+add_executable(named_objects tests/windows/named_objects.cpp)
+target_link_options(named_objects PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+target_link_libraries(named_objects PRIVATE advapi32)

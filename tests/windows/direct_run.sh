@@ -29,6 +29,18 @@ done
 wait_log "Message Loop --- Start" 10
 kill -0 "$runner" 2>/dev/null || fail "the direct run did not keep running"
 
+# The one-instance mutex: one object of the executable's name, whose access list admits SYSTEM
+# and the Administrators alone and inherits nothing. Wine has no private namespaces (its
+# CreateBoundaryDescriptor makes none), so this is the mutex in the global namespace; the
+# administrators' namespace of a Windows system cannot be shown here, nor a user without that
+# group (Wine runs every process as an administrator).
+cp "$VESPERA_WINDOWS_BUILD_DIR/named_objects.exe" "$TEST_ROOT/"
+objects=$(wine_run "$TEST_ROOT/named_objects.exe" Vespera- | tr -d '\r')
+[ "$(printf '%s\n' "$objects" | grep -c .)" = 1 ] \
+    || fail "not one object of the instance's name: $objects"
+[[ $objects == Vespera-*" Mutant D:P(A;;GA;;;SY)(A;;GA;;;BA)" ]] \
+    || fail "the instance mutex's access list: $objects"
+
 # The Linux process of the run, found by this test's own prefix.
 run_pid=
 for p in $(pgrep -f 'vespera\.exe' || true); do
