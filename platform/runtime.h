@@ -41,4 +41,8 @@ public:
     // True when this process holds it (a second call too); false when another process holds it
     // or it cannot be taken.
     virtual bool HoldInstanceLock() = 0;
+    // After HoldInstanceLock answered false: true when another process holds the lock, false
+    // when this process may not take it at all (Windows: its token lacks the Administrators
+    // group, which the lock's namespace requires, or the system refused the name).
+    virtual bool InstanceLockHeldElsewhere() { return true; }
 };

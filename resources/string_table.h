@@ -45,3 +45,5 @@ VESPERA_STRING(509, "シャットダウン予告中：%02d:%02d に%sを行い�
 VESPERA_STRING(800, "実行ファイルのパスに、このシステムの ANSI コード ページで表せない文字があります。表せる名前のフォルダーに置いてください")
 // 801: "Tonight's shutdown notice has ended: no new notice until %02d:%02d."
 VESPERA_STRING(801, "今夜のシャットダウン予告は終わりました：%02d:%02d まで新しい予告はしません")
+// 802: "This process cannot take the one-instance lock: run it as an administrator (elevated)."
+VESPERA_STRING(802, "このプロセスは一つだけの実行を保証するロックを取れません。管理者として実行してください")

@@ -11,6 +11,8 @@ constexpr uint32_t kTickPeriodMs = 60000;
 // SocketTimeout (counted twice, for the pass of a step that follows at once) and the shutdown
 // request; the margin covers a slow scan and a loaded machine.
 constexpr uint32_t kStepMarginMs = 30000;
+// "This process cannot take the one-instance lock: run it as an administrator."
+constexpr uint32_t kStringLockRefused = 802;
 
 }  // namespace
 
@@ -22,8 +24,18 @@ void ServiceModule::RunScheduler() {
     // A second scheduler of the same executable would share the log and power off as well: it
     // stops here, before it reads the settings, opens the log or starts the tick.
     if (!os.runtime.HoldInstanceLock()) {
-        status.win32ExitCode = kErrorServiceAlreadyRunning;
-        WriteEventLog("Another instance of this executable is running: this one does not start");
+        if (os.runtime.InstanceLockHeldElsewhere()) {
+            status.win32ExitCode = kErrorServiceAlreadyRunning;
+            WriteEventLog(
+                "Another instance of this executable is running: this one does not start");
+        } else {
+            // Not another instance: this process may not take the lock (on Windows, a direct run
+            // that is not elevated).
+            status.win32ExitCode = kErrorAccessDenied;
+            char text[kServiceNameSize];
+            os.strings.LoadString(os.instance, kStringLockRefused, text, sizeof text);
+            WriteEventLog("%s", text);
+        }
         return;
     }
     os.com.CoInitialize();

@@ -150,15 +150,18 @@ NamespaceResult HoldNamespace(SECURITY_ATTRIBUTES& security) {
 // (access denied): that too means no lock for this process.
 bool Win32Runtime::HoldInstanceLock() {
     if (instanceMutex_ != 0) return true;
+    lockRefused_ = true;  // until the steps below say otherwise
     char path[kMaxPathSize];
     if (GetModuleFileName(path, sizeof path) == 0) return false;
     SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
             kInstanceSddl, SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr))
         return false;
+    lockRefused_ = false;
     const NamespaceResult space = HoldNamespace(security);
     if (space == NamespaceResult::Refused) {
         ::LocalFree(security.lpSecurityDescriptor);
+        lockRefused_ = true;
         return false;
     }
     char name[64];
@@ -168,7 +171,10 @@ bool Win32Runtime::HoldInstanceLock() {
     HANDLE mutex = ::CreateMutexA(&security, FALSE, name);
     const DWORD error = ::GetLastError();
     ::LocalFree(security.lpSecurityDescriptor);
-    if (mutex == nullptr) return false;
+    if (mutex == nullptr) {
+        lockRefused_ = error != ERROR_ACCESS_DENIED;  // denied: a mutex that another one made
+        return false;
+    }
     if (error == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(mutex);
         return false;

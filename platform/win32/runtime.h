@@ -17,11 +17,13 @@ public:
     bool OwnPathInCharset() override;
     char PathSeparator() override { return '\\'; }
     bool HoldInstanceLock() override;
+    bool InstanceLockHeldElsewhere() override { return !lockRefused_; }
 
 private:
     // The path as GetModuleFileNameW gives it, in the ANSI code page: its length, 0 for none;
     // `inCharset` false when a character has no form there.
     uint32_t NarrowModulePath(char* buffer, uint32_t size, bool& inCharset);
+    bool lockRefused_ = false;  // the last HoldInstanceLock could not take the lock at all
     Handle instanceMutex_ = 0;  // held, never closed: the system releases it with the process
 };
 
