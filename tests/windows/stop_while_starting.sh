@@ -24,8 +24,9 @@ service_pid() {
     return 0
 }
 
+# Nothing when the manager cannot be asked at that moment (sc fails while the process changes).
 status_line() {
-    wine_run sc query Vespera | tr -d '\r' \
+    { wine_run sc query Vespera || true; } | tr -d '\r' \
         | awk '/STATE/ {s = $4} /CHECKPOINT/ {c = $3} END {print s, c}'
 }
 
@@ -49,12 +50,13 @@ for ((attempt = 1; attempt <= 6 && held < 3; attempt++)); do
     # that got past it within one slice is stopped and tried again.
     state=
     for ((i = 0; i < 400; i++)); do
-        kill -CONT "$pid"; kill -STOP "$pid"
+        kill -CONT "$pid" 2>/dev/null || true
+        kill -STOP "$pid" 2>/dev/null || true
         state=$(status_line)
         case $state in "START_PENDING 0x0" | "") ;; *) break ;; esac
     done
     if [[ $state != START_PENDING* ]]; then
-        kill -CONT "$pid"
+        kill -CONT "$pid" 2>/dev/null || true
         wait "$net_pid" || true
         wine_run net stop Vespera >/dev/null || true
         wait_state STOPPED 30
