@@ -82,3 +82,13 @@ target_link_options(planted_atl PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 # A tool of the Wine tests: a process whose command line the test chooses.
 add_executable(start_as tests/windows/start_as.cpp)
 target_link_options(start_as PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: makes folders and starts programs whose paths, read from a UTF-8 file,
+# may hold any character.
+add_executable(wide_path tests/windows/wide_path.cpp)
+target_link_options(wide_path PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: lists the global namespace's objects of a name, with their access list.
+add_executable(named_objects tests/windows/named_objects.cpp)
+target_link_options(named_objects PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+target_link_libraries(named_objects PRIVATE advapi32)

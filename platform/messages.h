@@ -25,4 +25,8 @@ public:
     virtual uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) = 0;
     // KillTimer(NULL, id): stops the timer; true on success.
     virtual bool KillTimer(uintptr_t timerId) = 0;
+    // Makes the calling thread's queue exist, so that a post to it succeeds from now on
+    // (Windows makes a thread's queue only at its first message call: PeekMessageA, no removal).
+    // LinuxMessages makes a thread's queue at the first post: nothing to do.
+    virtual void OpenQueue() {}
 };

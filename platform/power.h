@@ -61,8 +61,9 @@ public:
     // Ends the count-down of this service's own scheduled shutdown right before the service's own
     // ExitWindows, so that the system does not act on it by itself; the users' announcement
     // needs no other end. Linux: nothing (the dry-run schedule does nothing at its end; the power
-    // off ends it). Windows: AbortSystemShutdownA.
-    virtual void EndCountDown() = 0;
+    // off ends it; 0). Windows: AbortSystemShutdownA: 0, or its error (1116 when no count-down
+    // was left to end: a user aborted it).
+    virtual uint32_t EndCountDown() = 0;
     // The scheduled shutdown pending now: None, this service's Own, or Foreign (someone else's,
     // or one whose mark does not match, or one that cannot be read, which is never taken for
     // ours). Linux: logind's schedule file against the mark; Windows cannot be asked: Own while

@@ -16,7 +16,8 @@ public:
     virtual ~Runtime() = default;
     // GetModuleFileNameA(NULL, buffer, size): the full path of the running executable,
     // NUL-terminated; returns its length. A path is never cut: 0, with the empty text in the
-    // buffer, on failure and when the path does not fit in size - 1 characters.
+    // buffer, on failure and when the path does not fit in size - 1 characters. On Windows the
+    // path is read wide and converted: one with a character outside the ANSI code page gives 0.
     virtual uint32_t GetModuleFileName(char* buffer, uint32_t size) = 0;
     // GetCurrentDirectoryA(size, buffer): the current directory without a trailing separator
     // (except a root); returns its length, or 0 on failure or when it does not fit.
@@ -33,6 +34,11 @@ public:
     virtual uint32_t GetCurrentProcessId() = 0;
     // GetCurrentThreadId: an id valid as a PostThreadMessage target.
     virtual uint32_t GetCurrentThreadId() = 0;
+    // Whether the executable's path can be written in the narrow charset that every other call
+    // of the process takes (Windows: the ANSI code page, converted from GetModuleFileNameW with
+    // no best-fit and no default character). A path that cannot is one that GetModuleFileName
+    // gives as no path; it names no file for the narrow calls. Linux: always.
+    virtual bool OwnPathInCharset() { return true; }
     // The directory separator of this platform's paths: '\\' on Windows, '/' on Linux.
     virtual char PathSeparator() = 0;
     // The one-instance lock of this installation, held until the process ends and not bound to
@@ -42,4 +48,8 @@ public:
     // True when this process holds it (a second call too); false when another process holds it
     // or it cannot be taken.
     virtual bool HoldInstanceLock() = 0;
+    // After HoldInstanceLock answered false: true when another process holds the lock, false
+    // when this process may not take it at all (Windows: its token lacks the Administrators
+    // group, which the lock's namespace requires, or the system refused the name).
+    virtual bool InstanceLockHeldElsewhere() { return true; }
 };

@@ -72,3 +72,10 @@ VESPERA_STRING(903,
                "this process cannot ping (no ICMP socket: it needs root or CAP_NET_RAW, or a "
                "group in net.ipv4.ping_group_range); every host step is held as in use, never a "
                "shutdown")
+// 800-849: the Windows host's own refusals. 800: "The executable's path holds a character that
+// this system's ANSI code page cannot represent; put it in a folder whose name it can."
+VESPERA_STRING(800, "実行ファイルのパスに、このシステムの ANSI コード ページで表せない文字があります。表せる名前のフォルダーに置いてください")
+// 801: "Tonight's shutdown notice has ended: no new notice until %02d:%02d."
+VESPERA_STRING(801, "今夜のシャットダウン予告は終わりました：%02d:%02d まで新しい予告はしません")
+// 802: "This process cannot take the one-instance lock: run it as an administrator (elevated)."
+VESPERA_STRING(802, "このプロセスは一つだけの実行を保証するロックを取れません。管理者として実行してください")

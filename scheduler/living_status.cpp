@@ -12,6 +12,8 @@ constexpr uint32_t kStatusWaitingRow = 300;
 constexpr uint32_t kStatusExtendedRow = 301;
 constexpr uint32_t kStatusShutdownRow = 302;
 constexpr uint32_t kStatusHoldRow = 303;
+// "Tonight's shutdown notice has ended: no new notice until HH:MM" (the working hours' start).
+constexpr uint32_t kStatusNightHoldRow = 801;
 constexpr uint32_t kStatusNoWindowRow = 304;
 constexpr uint32_t kStatusNoticeRow = 509;
 constexpr int kStatusFormatSize = 160;
@@ -51,6 +53,11 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
                       KindText(settings.ShutdownKind), os.power.CancelCommand());
         return;
     case ModeHold:
+        if (nightHold) {  // until the working hours begin, not for the range
+            os.strings.LoadString(os.instance, kStatusNightHoldRow, format, sizeof format);
+            std::snprintf(text, size, format, settings.StartTime / 100, settings.StartTime % 100);
+            return;
+        }
         os.strings.LoadString(os.instance, kStatusHoldRow, format, sizeof format);
         std::snprintf(text, size, format, holdMinutes,
                       static_cast<uint32_t>(settings.ShudownRange));

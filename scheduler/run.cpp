@@ -13,6 +13,8 @@ constexpr uint32_t kTickPeriodMs = 60000;
 // (20 s) and, when it is refused, the cancel (20 s). The margin covers those, a slow scan and a
 // loaded machine.
 constexpr uint32_t kStepMarginMs = 60000;
+// "This process cannot take the one-instance lock: run it as an administrator."
+constexpr uint32_t kStringLockRefused = 802;
 
 }  // namespace
 
@@ -20,11 +22,22 @@ void ServiceModule::RunScheduler() {
     // Start-up. No result is examined: the called parts log their own failures and the loop
     // starts in every case.
     loopThreadId = os.runtime.GetCurrentThreadId();
+    os.messages.OpenQueue();  // from here on a stop's quit message reaches the loop
     // A second scheduler of the same executable would share the log and power off as well: it
     // stops here, before it reads the settings, opens the log or starts the tick.
     if (!os.runtime.HoldInstanceLock()) {
-        status.win32ExitCode = kErrorServiceAlreadyRunning;
-        WriteEventLog("Another instance of this executable is running: this one does not start");
+        if (os.runtime.InstanceLockHeldElsewhere()) {
+            status.win32ExitCode = kErrorServiceAlreadyRunning;
+            WriteEventLog(
+                "Another instance of this executable is running: this one does not start");
+        } else {
+            // Not another instance: this process may not take the lock (on Windows, a direct run
+            // that is not elevated).
+            status.win32ExitCode = kErrorAccessDenied;
+            char text[kServiceNameSize];
+            os.strings.LoadString(os.instance, kStringLockRefused, text, sizeof text);
+            WriteEventLog("%s", text);
+        }
         return;
     }
     os.com.CoInitialize();
@@ -37,6 +50,8 @@ void ServiceModule::RunScheduler() {
     StartTick();
     prevMode = -1;
     holdMinutes = 0;
+    nightHold = false;
+    noticeOutlived = false;
     Mode = ModeStandby;
     idleMinutes = 0;
     extendMinutes = 0;
@@ -45,7 +60,10 @@ void ServiceModule::RunScheduler() {
     os.com.RegisterClassObjects(comModule, kClsctxLocalServer | kClsctxRemoteServer,
                                 kRegclsMultipleUse);
     WriteEventLog("Service started");
-    if (runningAsService) {
+    // A stop taken during the start-up (its quit may have found no queue): no step runs.
+    const bool stoppedEarly = stopRequested.load();
+    if (stoppedEarly) VLOG(LOG, "   Message Loop --- stop requested during start-up\n");
+    if (runningAsService && !stoppedEarly) {
         ReportStatus(kServiceRunning);
         ReportAlive();
         PublishLivingStatus();
@@ -56,7 +74,7 @@ void ServiceModule::RunScheduler() {
     // StopTick run no step, and none runs while no timer is recorded (id 0), not even a tick
     // re-posted under 0. An error result ends the loop as the quit message does.
     ThreadMessage message;
-    for (;;) {
+    while (!stoppedEarly) {
         const int result = os.messages.GetMessage(message);
         if (result == 0) break;
         if (result < 0) {

@@ -51,9 +51,13 @@ void ExtendStep(ServiceModule& m) {
     }
 }
 
+// The hold after a notice of ours that ended without the machine going down lasts, beyond the
+// range, until the working hours begin.
 void HoldStep(ServiceModule& m) {
     ++m.holdMinutes;
     if (m.holdMinutes <= static_cast<uint32_t>(m.settings.ShudownRange)) return;
+    if (m.nightHold && !m.IsWorkingHours()) return;
+    m.nightHold = false;
     m.Mode = ModeStandby;
     m.holdMinutes = 0;
     m.idleMinutes = 0;
@@ -74,7 +78,15 @@ void ServiceModule::SchedulerTick() {
         // Use seen at the last look returns to the extension, as use seen during a notice does.
         Mode = noticeRunning ? ModeNotice : (lastLookFoundUse ? ModeExtend : ModeHold);
         break;
-    case ModeHold: HoldStep(*this); break;
+    case ModeHold:
+        if (noticeOutlived) {
+            VLOG(LOG,
+                 "     Notice --- the system did not shut down at its end: no new notice "
+                 "before the working hours\n");
+            noticeOutlived = false;
+        }
+        HoldStep(*this);
+        break;
     case ModeNotice: NoticeStep(); break;
     default: VLOG(ERR, "     Error --- Illegal value! Mode=[%d]\n", Mode); break;
     }

@@ -1,6 +1,7 @@
 // The service's main routine, which the dispatcher runs on the service thread, and the control
-// handler, which the service manager calls on the dispatcher thread. The only signal between the
-// two threads is the quit message that a stop posts to the loop thread.
+// handler, which the service manager calls on the dispatcher thread. A stop reaches the loop thread
+// as the quit message it posts, and as the stop flag, which the loop reads once its queue exists:
+// a stop that came before the queue (its post fails) is still honoured when the loop starts.
 #include "service/service_module.h"
 
 namespace {
@@ -34,8 +35,9 @@ void ServiceModule::ServiceMainEntry(uint32_t, char**) {
 // A direct run's stop request, on the console's thread: the loop ends as on the stop control,
 // without the handler's line or a status report.
 void ServiceModule::StopDirectRun() {
+    stopRequested = true;
     StopTick();
-    os.messages.PostThreadMessage(loopThreadId.load(), kWmQuit, 0, 0);
+    RequestStop();
     os.icmp.Interrupt();
     os.power.Interrupt();  // so is a helper program that the step waits for
 }
@@ -46,6 +48,7 @@ void ServiceModule::ControlHandler(uint32_t control) {
     case kControlStop:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_STOP\n");
         StopTick();  // a tick still queued no longer matches and runs no step
+        stopRequested = true;
         ReportStatus(kServiceStopPending);
         RequestStop();
         os.icmp.Interrupt();   // a host pass in progress gives way at once

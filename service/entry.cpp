@@ -13,6 +13,8 @@ constexpr uint32_t kLocalServiceSize = 260;
 // The longest name made from the executable's path: ".ini", ".log" or ".bak" in place of its
 // extension, or after a file name that has none.
 constexpr size_t kLongestSuffix = 4;
+// ERROR_NO_UNICODE_TRANSLATION: a character with no form in the target code page.
+constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 
 // Every switch the program answers, by the name after its prefix, matched in any case.
 struct KnownSwitch {
@@ -80,6 +82,7 @@ void ServiceModule::StartDispatch() {
         loopThreadId = os.runtime.GetCurrentThreadId();
         os.console.CatchStopRequests(DirectRunStopCallback);
         RunScheduler();
+        os.console.StopRequestsServed();
     }
 }
 
@@ -92,9 +95,9 @@ bool ServiceModule::OwnPathFits() {
     return length != 0 && length + kLongestSuffix < sizeof path;
 }
 
-void ServiceModule::RefuseOwnPath() {
+void ServiceModule::RefuseOwnPath(uint32_t textId) {
     char text[kServiceNameSize];
-    os.strings.LoadString(os.instance, kStringPathTooLong, text, sizeof text);
+    os.strings.LoadString(os.instance, textId, text, sizeof text);
     char line[kServiceNameSize * 2 + 4];
     std::snprintf(line, sizeof line, "%s: %s\n", serviceName, text);
     os.console.WriteErr(line);
@@ -104,6 +107,12 @@ void ServiceModule::RefuseOwnPath() {
 int ServiceModule::ProcessEntry() {
     theModule = this;
     ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);
+    // A path that the narrow calls cannot name would find no settings file (the defaults would
+    // run) and register a service that the manager cannot start: refused before anything else.
+    if (!os.runtime.OwnPathInCharset()) {
+        RefuseOwnPath(kStringPathNotInCharset);
+        return static_cast<int>(kErrorNoUnicodeTranslation);
+    }
     if (!OwnPathFits()) {
         RefuseOwnPath();
         return static_cast<int>(kErrorFilenameExcedRange);

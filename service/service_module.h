@@ -87,6 +87,8 @@ constexpr uint32_t kStringServiceName = 100;
 constexpr uint32_t kRegistrarScriptId = 100;
 constexpr uint32_t kStringPathNotStartable = 250;
 constexpr uint32_t kStringPathTooLong = 251;
+// The executable's path has a character that the narrow charset (the ANSI code page) cannot hold.
+constexpr uint32_t kStringPathNotInCharset = 800;
 
 // The registration's identifiers, chosen once and kept.
 extern const Guid AppIdGuid;
@@ -122,8 +124,9 @@ public:
     void StartDispatch();
     // True when the executable's path, and every name made from it, fits its buffer.
     bool OwnPathFits();
-    // Says on standard error and in the event log that the path is too long.
-    void RefuseOwnPath();
+    // Says on standard error and in the event log why the path is refused: string row `textId`,
+    // by default that it is too long.
+    void RefuseOwnPath(uint32_t textId = kStringPathTooLong);
     // The usage of every switch, and the version, on standard output.
     void PrintUsage();
     void PrintVersion();
@@ -208,7 +211,11 @@ public:
     // The notice's last step: the last look, then the service's own request.
     void EndOfNotice();
     // Cancels the service's own scheduled shutdown, logging why.
-    void CancelOwnShutdown(const char* why);
+    // Cancels the shutdown of ours, logged with `why`; the cancel's result (1116: a user had
+    // already aborted it).
+    uint32_t CancelOwnShutdown(const char* why);
+    void CancelForUse();
+    void EndNoticeCancelledByUser();
     // At start-up: a shutdown of the service's own that an earlier run left pending is cancelled.
     void CancelLeftoverShutdown();
 
@@ -326,6 +333,11 @@ public:
     // shutdown, and whether the shutdown step's last look found the machine in use.
     uint32_t noticeFlags = 0;
     bool lastLookFoundUse = false;
+    // A notice of ours ended by a user, or outlived by the scheduler (the system did not go
+    // down at its end): the hold that follows lasts until the working hours begin, and the
+    // first hold step says that the notice was outlived.
+    bool nightHold = false;
+    bool noticeOutlived = false;
     std::atomic<uintptr_t> tickTimerId{0};
     // The living status last sent (loop thread), and whether the missing lock list was logged.
     char livingStatus[kLivingStatusSize] = {};
@@ -344,6 +356,11 @@ public:
     uint32_t processBlindError = 0;
     uint32_t processReadError = 0;
     bool processBlindWarned = false;
+    // Service control (service/): set by a stop (the control or a direct run's stop request) on
+    // its own thread; the run reads it once the loop thread's queue exists, so a stop whose quit
+    // message could not be posted yet still ends the run before its loop starts.
+    std::atomic<bool> stopRequested{false};
+
 
     // Host probe (probes/). echoSequence is process-wide: every probe of the process shares it.
     uintptr_t pingSocket = kInvalidSocket;

@@ -25,7 +25,7 @@ public:
     // /run/vespera/scheduled, or the file that VESPERA_OWN_SCHEDULE names.
     uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override;
     uint32_t CancelShutdown() override;
-    void EndCountDown() override {}
+    uint32_t EndCountDown() override { return 0; }
     PendingShutdown QueryPendingShutdown() override;
     const char* CancelCommand() override { return "shutdown -c"; }
     const char* ScheduleName() override { return "busctl ScheduleShutdown"; }

@@ -31,3 +31,8 @@ uintptr_t Win32Messages::SetTimer(uintptr_t eventId, uint32_t periodMs) {
 }
 
 bool Win32Messages::KillTimer(uintptr_t timerId) { return ::KillTimer(nullptr, timerId) != FALSE; }
+
+void Win32Messages::OpenQueue() {
+    MSG peeked = {};
+    ::PeekMessageA(&peeked, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+}

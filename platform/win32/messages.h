@@ -1,5 +1,5 @@
 // Win32Messages: the thread's message queue and its timers (GetMessageA, DispatchMessageA,
-// PostThreadMessageA, SetTimer and KillTimer with no window).
+// PostThreadMessageA, SetTimer and KillTimer with no window; PeekMessageA to make the queue).
 #pragma once
 
 #include "platform/messages.h"
@@ -12,4 +12,5 @@ public:
                            intptr_t lParam) override;
     uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) override;
     bool KillTimer(uintptr_t timerId) override;
+    void OpenQueue() override;
 };

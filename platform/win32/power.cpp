@@ -42,8 +42,10 @@ uint32_t Win32Power::CancelShutdown() {
 }
 
 // The service's own request follows at once: the count-down must not act by itself meanwhile.
-void Win32Power::EndCountDown() {
-    if (countingDown_ && ::AbortSystemShutdownA(nullptr)) countingDown_ = false;
+uint32_t Win32Power::EndCountDown() {
+    if (!countingDown_) return 0;
+    countingDown_ = false;
+    return ::AbortSystemShutdownA(nullptr) ? 0 : ::GetLastError();
 }
 
 uint32_t Win32Power::ExitWindows(uint32_t flags, uint32_t reason) {

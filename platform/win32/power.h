@@ -16,7 +16,7 @@ public:
     // this process started counts as pending, as its own, until it ends it.
     uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override;
     uint32_t CancelShutdown() override;
-    void EndCountDown() override;
+    uint32_t EndCountDown() override;
     PendingShutdown QueryPendingShutdown() override {
         return countingDown_ ? PendingShutdown::Own : PendingShutdown::None;
     }

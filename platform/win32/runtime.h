@@ -1,4 +1,4 @@
-// Win32Runtime: what the process knows of itself (GetModuleFileNameA, GetCurrentDirectoryA,
+// Win32Runtime: what the process knows of itself (GetModuleFileNameW, GetCurrentDirectoryA,
 // GetCommandLineA, GetCurrentProcessId, GetCurrentThreadId).
 #pragma once
 
@@ -18,12 +18,18 @@ public:
     uint32_t GetArguments(const char** arguments, uint32_t capacity) override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
+    bool OwnPathInCharset() override;
     char PathSeparator() override { return '\\'; }
     bool HoldInstanceLock() override;
+    bool InstanceLockHeldElsewhere() override { return !lockRefused_; }
 
 private:
     std::vector<std::string> arguments_;  // split from the command line at the first call
     bool argumentsSplit_ = false;
+    // The path as GetModuleFileNameW gives it, in the ANSI code page: its length, 0 for none;
+    // `inCharset` false when a character has no form there.
+    uint32_t NarrowModulePath(char* buffer, uint32_t size, bool& inCharset);
+    bool lockRefused_ = false;  // the last HoldInstanceLock could not take the lock at all
     Handle instanceMutex_ = 0;  // held, never closed: the system releases it with the process
 };
 

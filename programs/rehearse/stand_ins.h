@@ -94,7 +94,7 @@ public:
     // end, as nobody can cancel it.
     uint32_t ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) override;
     uint32_t CancelShutdown() override;
-    void EndCountDown() override {}
+    uint32_t EndCountDown() override { return 0; }
     PendingShutdown QueryPendingShutdown() override {
         return announced_ ? PendingShutdown::Own : PendingShutdown::None;
     }

@@ -37,9 +37,12 @@ public:
     uint32_t CancelShutdown() override {
         calls.push_back("CancelShutdown");
         pending = PendingShutdown::None;
-        return 0;
+        return cancelFailWith;
     }
-    void EndCountDown() override { calls.push_back("EndCountDown"); }
+    uint32_t EndCountDown() override {
+        calls.push_back("EndCountDown");
+        return cancelFailWith;
+    }
     PendingShutdown QueryPendingShutdown() override { return pending; }
     const char* CancelCommand() override { return "shutdown -c"; }
     const char* ScheduleName() override { return "shutdown"; }
@@ -67,6 +70,7 @@ public:
     bool canWake = true;
     uint32_t scheduleFailWith = 0;
     uint32_t wakeFailWith = 0;
+    uint32_t cancelFailWith = 0;  // nonzero: CancelShutdown answers with this code
     std::vector<std::string> notices;
     uint32_t failWith = 0;  // nonzero: ExitWindows fails with this code
     std::function<void()> onPrivilege;

@@ -44,6 +44,8 @@ public:
     }
     uint32_t GetCurrentProcessId() override { return processId; }
     uint32_t GetCurrentThreadId() override { return threadId; }
+    bool OwnPathInCharset() override { return pathInCharset; }
+    bool InstanceLockHeldElsewhere() override { return lockHeldElsewhere; }
     char PathSeparator() override { return separator; }
     bool HoldInstanceLock() override {
         ++instanceLockCalls;
@@ -58,7 +60,9 @@ public:
     uint32_t processId = 700;
     uint32_t threadId = 42;
     char separator = '/';
-    bool instanceLockFree = true;  // false: another process holds the lock
+    bool pathInCharset = true;      // false: a character of the path has no narrow form
+    bool instanceLockFree = true;   // false: another process holds the lock
+    bool lockHeldElsewhere = true;  // false: the lock is refused to this process
     int instanceLockCalls = 0;
 
 private:

@@ -63,7 +63,7 @@ public:
         return 0;
     }
     uint32_t CancelShutdown() override { return 0; }
-    void EndCountDown() override {}
+    uint32_t EndCountDown() override { return 0; }
     PendingShutdown QueryPendingShutdown() override { return PendingShutdown::Own; }
     const char* CancelCommand() override { return "cancel"; }
     const char* ScheduleName() override { return "recorded scheduled shutdown"; }

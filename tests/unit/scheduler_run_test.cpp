@@ -94,29 +94,43 @@ TEST_F(RunScheduler, WithoutATimerNoStepRuns) {
 }
 
 // A second scheduler of the same executable runs nothing: no settings, no log, no timer, no
-// probe, no power; it says why and ends with ERROR_SERVICE_ALREADY_RUNNING.
+// probe, no power; it says why and ends with ERROR_SERVICE_ALREADY_RUNNING. A process that may
+// not take the lock at all (on Windows a direct run that is not elevated) is not told of another
+// instance: it says that it needs an administrator, and ends with ERROR_ACCESS_DENIED.
 TEST_F(RunScheduler, ASecondInstanceTouchesNothingAndSaysWhy) {
-    for (const bool asService : {false, true}) {
-        FakePlatform local;
-        local.profile.Set("Logging", "-1");
-        local.runtime.instanceLockFree = false;
-        ServiceModule m(local.os);
-        m.runningAsService = asService;
-        local.messages.EnqueueTick(3);
-        m.RunScheduler();
-        EXPECT_EQ(m.status.win32ExitCode, kErrorServiceAlreadyRunning) << asService;
-        EXPECT_EQ(local.files.opens, 0) << asService;
-        EXPECT_TRUE(local.files.files.empty()) << asService;
-        EXPECT_TRUE(local.messages.timersSet.empty()) << asService;
-        EXPECT_EQ(local.messages.gets, 0) << asService;
-        EXPECT_TRUE(local.power.calls.empty()) << asService;
-        EXPECT_TRUE(local.dispatcher.reports.empty()) << asService;
-        const std::string said =
-            asService
-                ? (local.eventLog.entries.empty() ? std::string() : local.eventLog.entries[0].text)
-                : local.console.out;
-        EXPECT_NE(said.find("Another instance of this executable is running"), std::string::npos)
-            << asService;
+    struct Case {
+        bool heldElsewhere;
+        uint32_t code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {true, kErrorServiceAlreadyRunning, "Another instance of this executable is running"},
+        {false, kErrorAccessDenied, FakeStrings::Row(802)},
+    };
+    for (const Case& c : cases) {
+        for (const bool asService : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.heldElsewhere << asService);
+            FakePlatform local;
+            local.profile.Set("Logging", "-1");
+            local.runtime.instanceLockFree = false;
+            local.runtime.lockHeldElsewhere = c.heldElsewhere;
+            ServiceModule m(local.os);
+            m.runningAsService = asService;
+            local.messages.EnqueueTick(3);
+            m.RunScheduler();
+            EXPECT_EQ(m.status.win32ExitCode, c.code);
+            EXPECT_EQ(local.files.opens, 0);
+            EXPECT_TRUE(local.files.files.empty());
+            EXPECT_TRUE(local.messages.timersSet.empty());
+            EXPECT_EQ(local.messages.gets, 0);
+            EXPECT_TRUE(local.power.calls.empty());
+            EXPECT_TRUE(local.dispatcher.reports.empty());
+            const std::string said =
+                asService ? (local.eventLog.entries.empty() ? std::string()
+                                                            : local.eventLog.entries[0].text)
+                          : local.console.out;
+            EXPECT_NE(said.find(c.text), std::string::npos) << said;
+        }
     }
 }
 

@@ -15,14 +15,16 @@ TEST(StatusReport, ChangesTheStateAndHandsTheRecordUnderTheStatusHandle) {
         uint32_t state;
         bool taken;
         uint32_t checkPoint, waitHint;
+        uint32_t accepted;  // no control while start is pending, the stop in every other state
     };
     const Case cases[] = {
-        {kServiceStartPending, true, 1, kPendingWaitHintMs},
-        {kServiceRunning, true, 0, 0},
-        {kServiceStopPending, true, 1, kPendingWaitHintMs},
-        {kServiceStopped, true, 0, 0},
-        {kServiceRunning, false, 0, 0},
-        {kServiceStopped, false, 0, 0},
+        {kServiceStartPending, true, 1, kPendingWaitHintMs, 0},
+        {kServiceRunning, true, 0, 0, 1},
+        {kServiceStopPending, true, 1, kPendingWaitHintMs, 1},
+        {kServiceStopped, true, 0, 0, 1},
+        {kServiceRunning, false, 0, 0, 1},
+        {kServiceStopped, false, 0, 0, 1},
+        {kServiceStartPending, false, 1, kPendingWaitHintMs, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " taken " << c.taken);
@@ -39,7 +41,7 @@ TEST(StatusReport, ChangesTheStateAndHandsTheRecordUnderTheStatusHandle) {
         EXPECT_EQ(sent.currentState, c.state);
         EXPECT_EQ(module.status.currentState, c.state);
         EXPECT_EQ(sent.serviceType, 0x10u);
-        EXPECT_EQ(sent.controlsAccepted, 1u);
+        EXPECT_EQ(sent.controlsAccepted, c.accepted);
         EXPECT_EQ(sent.win32ExitCode, 0u);
         EXPECT_EQ(sent.serviceSpecificExitCode, 0u);
         EXPECT_EQ(sent.checkPoint, c.checkPoint);
@@ -80,6 +82,36 @@ TEST(StatusReport, APendingStateRepeatedAdvancesItsCheckPointAndTheNextStateClea
         EXPECT_EQ(fake.dispatcher.reports[i].checkPoint, expected[i].checkPoint);
         EXPECT_EQ(fake.dispatcher.reports[i].waitHint, expected[i].waitHint);
         EXPECT_EQ(fake.dispatcher.reportedHandles[i], 33u);
+    }
+}
+
+// A start-up that ends after a stop was taken must not show the service running again: the
+// manager would then refuse every further stop of a service whose loop has already ended.
+TEST(StatusReport, AfterStopPendingRunningIsNeverReported) {
+    struct Case {
+        std::vector<uint32_t> asked;
+        std::vector<uint32_t> reported;
+    };
+    const Case cases[] = {
+        {{kServiceStartPending, kServiceStopPending, kServiceRunning, kServiceStopped},
+         {kServiceStartPending, kServiceStopPending, kServiceStopped}},
+        {{kServiceStartPending, kServiceRunning, kServiceStopPending, kServiceRunning,
+          kServiceStopPending, kServiceStopped},
+         {kServiceStartPending, kServiceRunning, kServiceStopPending, kServiceStopPending,
+          kServiceStopped}},
+        {{kServiceStopped, kServiceRunning}, {kServiceStopped, kServiceRunning}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        ServiceModule module(fake.os);
+        for (uint32_t state : c.asked) {
+            const bool taken = module.ReportStatus(state);
+            EXPECT_EQ(taken, !(state == kServiceRunning &&
+                               module.status.currentState == kServiceStopPending));
+        }
+        std::vector<uint32_t> reported;
+        for (const auto& r : fake.dispatcher.reports) reported.push_back(r.currentState);
+        EXPECT_EQ(reported, c.reported);
     }
 }
 

@@ -12,8 +12,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=${VESPERA_WINE_DLL_OVERRIDES:+;$VESPERA_
 # LC_ALL (not LANG) gives code page 932, even without the locale installed on this machine. Every
 # Wine command gets it, from the session's first process on, whose locale the services inherit.
 # It is handed over by env: the shell itself would complain of a locale it does not have.
-wine() { env LC_ALL=ja_JP.UTF-8 wine "$@"; }
-wineboot() { env LC_ALL=ja_JP.UTF-8 wineboot "$@"; }
+# A test may boot its session with another locale: VESPERA_WINE_LOCALE, env's NAME=VALUE words.
+read -r -a wine_locale <<< "${VESPERA_WINE_LOCALE:-LC_ALL=ja_JP.UTF-8}"
+wine() { env "${wine_locale[@]}" wine "$@"; }
+wineboot() { env "${wine_locale[@]}" wineboot "$@"; }
 TEST_ROOT=$(mktemp -d /tmp/vespera-wine.XXXXXX)
 export WINEPREFIX=$TEST_ROOT/prefix
 

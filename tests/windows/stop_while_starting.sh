@@ -1,0 +1,92 @@
+# A stop sent while the service is still starting, under Wine's service manager. The service
+# process is held stopped (SIGSTOP) once its start pending shows in `sc query`, a stop is sent
+# meanwhile, and the process is let run: the service must then either end (stop taken) or, the
+# stop refused while no control is accepted, reach running and stop at the next `net stop`. It
+# must never show running after stop pending, and never stay running after a stop.
+# Which of the two a run shows is the manager's choice and the race of the threads; the fake
+# queue of the unit tests (service_early_stop_test) plays each moment of the start-up alone.
+source "$(dirname "$0")/wine_prefix.bash"
+
+# A held service process starts slowly: the manager waits two minutes for it (see pending_states).
+wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ \
+    /d 120000 /f >/dev/null
+wineserver -k
+wineserver -w
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+service_pid() {
+    local p
+    for p in $(pgrep -f 'vespera\.exe' || true); do
+        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
+            && echo "$p"
+    done
+    return 0
+}
+
+# Nothing when the manager cannot be asked at that moment (sc fails while the process changes).
+status_line() {
+    { wine_run sc query Vespera || true; } | tr -d '\r' \
+        | awk '/STATE/ {s = $4} /CHECKPOINT/ {c = $3} END {print s, c}'
+}
+
+status=0; wine_run "$EXE" -Service || status=$?
+[ "$status" = 0 ] || fail "-Service ended with $status"
+weekday=$(( ($(date +%w) + 3) % 7 ))  # a window three weekdays away: no shutdown falls due
+write_ini Logging=2 "ShutdownDay=-$((weekday + 1))" ShutdownTime=2200 ShutdownTrigger=1
+
+held=0
+for ((attempt = 1; attempt <= 6 && held < 3; attempt++)); do
+    wine_run net start Vespera >/dev/null &
+    net_pid=$!
+    pid=
+    for ((i = 0; i < 2000; i++)); do
+        pid=$(service_pid)
+        [ -n "$pid" ] && kill -STOP "$pid" && break
+        sleep 0.005
+    done
+    [ -n "$pid" ] || fail "the service process did not appear"
+    # Slices until the service's own start pending report (a check point above 0) shows; a start
+    # that got past it within one slice is stopped and tried again.
+    state=
+    for ((i = 0; i < 400; i++)); do
+        kill -CONT "$pid" 2>/dev/null || true
+        kill -STOP "$pid" 2>/dev/null || true
+        state=$(status_line)
+        case $state in "START_PENDING 0x0" | "") ;; *) break ;; esac
+    done
+    if [[ $state != START_PENDING* ]]; then
+        kill -CONT "$pid" 2>/dev/null || true
+        wait "$net_pid" || true
+        wine_run net stop Vespera >/dev/null || true
+        wait_state STOPPED 30
+        continue
+    fi
+    ((++held))
+    wine_run sc stop Vespera >"$TEST_ROOT/sc-stop.txt" &
+    stop_pid=$!
+    sleep 0.5  # the control reaches the held process's dispatcher, or is refused
+    seen=""
+    for ((i = 0; i < 200; i++)); do
+        kill -CONT "$pid" 2>/dev/null || true
+        state=$(status_line)
+        seen+="$state"$'\n'
+        case $state in RUNNING* | STOPPED*) break ;; esac
+        sleep 0.1
+    done
+    wait "$net_pid" || true
+    wait "$stop_pid" || true
+    echo "attempt $attempt: $(echo "$seen" | uniq -c | tr -s " \n" " ")"
+    echo "$seen" | awk '$1 == "STOP_PENDING" {p = 1} p && $1 == "RUNNING" {bad = 1} END {exit !bad}' \
+        && fail "running shown after stop pending: $(echo "$seen" | uniq -c)"
+    if [ "$(service_state)" = RUNNING ]; then
+        sleep 1
+        [ "$(service_state)" = RUNNING ] || fail "the running service changed by itself"
+        wine_run net stop Vespera >/dev/null || true
+    fi
+    wait_state STOPPED 30
+    wait_log "Vespera --- Terminate" 10
+    : > "$LOG_FILE"
+done
+[ "$held" -gt 0 ] || fail "no start was held in its start pending"
+echo "stop while starting: ok (held starts: $held)"
