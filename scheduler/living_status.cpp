@@ -99,6 +99,7 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
 void ServiceModule::PublishLivingStatus() {
     char text[kLivingStatusSize];
     ComposeLivingStatus(text, sizeof text);
+    AddSettingsHoldToStatus(text, sizeof text);
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);
     os.dispatcher.PublishStatus(livingStatus);

@@ -47,6 +47,8 @@ int ServiceModule::RunCheckCommand() {
     TextSinkOf problemLine([&](const char* text) { Say(out, "  %s\n", text); });
     const int problems = CheckSettings(true, problemLine);
     if (problems == 0) Say(out, "  none\n");
+    char hold[2 * kSettingsHoldSize];
+    if (ComposeSettingsHold(hold, sizeof hold)) Say(out, "%s\n", hold);
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))
