@@ -379,6 +379,7 @@ void DecodeFile(std::FILE* file, Encoding encoding, ProfileCharset& charset, Sca
                 if (available < 2) {
                     length = available;
                     decoded = false;
+                    code = 0xFFFD;
                 } else {
                     const bool le = encoding == Encoding::Utf16Le;
                     const auto unit = [&](size_t at) {
@@ -394,10 +395,10 @@ void DecodeFile(std::FILE* file, Encoding encoding, ProfileCharset& charset, Sca
                             length = 4;
                         }
                     }
-                    if (code >= 0xD800 && code <= 0xDFFF) decoded = false;
+                    if (code >= 0xD800 && code <= 0xDFFF) decoded = false, code = 0xFFFD;
                 }
             }
-            size_t count = charset.EncodeNarrow(decoded ? code : 0xFFFD, narrow);
+            size_t count = charset.EncodeNarrow(code, narrow);
             if (count == 0) {
                 // A character that the narrow charset lacks is handed over as '?', as the
                 // system's conversion does, and marked.
