@@ -82,3 +82,8 @@ target_link_options(planted_atl PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 # A tool of the Wine tests: a process whose command line the test chooses.
 add_executable(start_as tests/windows/start_as.cpp)
 target_link_options(start_as PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
+
+# A tool of the Wine tests: the settings reader against the system's own profile calls.
+add_executable(profile_differential tests/windows/profile_differential.cpp)
+target_link_libraries(profile_differential PRIVATE vespera_win32)
+target_link_options(profile_differential PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

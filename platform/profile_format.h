@@ -34,8 +34,9 @@ public:
     // a directory, kProfileNotRegularFile for any other kind of file (a FIFO, a device).
     virtual uint32_t CheckFile(const char* path) = 0;
     // One character of the legacy code page at `bytes` (`available` of them, at least one): sets
-    // its length in bytes (1 or 2) and its code point. False when the bytes are no character of
-    // the code page; the length is then 1 and the code point the system's replacement.
+    // its length in bytes (1 or 2) and its code point. A lead byte takes the byte after it
+    // whatever that is, a line end included, as the system's conversion does. False when the
+    // bytes are no character of the code page; the code point is then the system's stand-in.
     virtual bool DecodeLegacy(const unsigned char* bytes, size_t available, size_t& length,
                               char32_t& code) = 0;
     // The character in the platform's narrow charset, into `out` (room for 4 bytes): its length,
@@ -174,11 +175,14 @@ struct Field {
         first = last = 0;
     }
     void Take(char32_t c, const char* bytes, size_t count) {
-        if (stopped) return;
-        if (c == 0) {
+        if (c == 0 && !stopped) {
+            // The blanks before the NUL stay: the line's end, where trimming happens, is
+            // beyond it.
             stopped = true;
+            if (started && !full) trimmedLength = length;
             return;
         }
+        if (stopped) return;
         if (!started && IsBlank(c)) return;  // leading blanks
         if (!started) first = c;
         started = true;
@@ -235,6 +239,8 @@ public:
             if (c == ']') sectionEnd_ = name_.length, sectionCut_ = false;
         }
         if (state_ == State::Bracket && c == ']' && name_.full) sectionCut_ = true;
+        // A ']' after a NUL still closes the section; its name ends at the NUL.
+        if (state_ == State::Bracket && c == ']' && name_.stopped) sectionEnd_ = name_.length;
         name_.Take(c, bytes, count);
     }
 

@@ -46,12 +46,13 @@ bool LinuxCharset::DecodeLegacy(const unsigned char* bytes, size_t available, si
         code = bytes[0];
         return true;
     }
-    if (IsLeadByte(bytes[0]) && available >= 2 && FromCp932(bytes, 2, code)) {
+    code = 0x30FB;  // what the system's conversion gives for bytes that are no character
+    if (IsLeadByte(bytes[0]) && available >= 2) {
         length = 2;
-        return true;
+        return FromCp932(bytes, 2, code);
     }
     if (FromCp932(bytes, 1, code)) return true;  // the half-width katakana
-    code = 0x30FB;  // what the system's conversion gives for a byte that is no character
+    code = 0x30FB;
     return false;
 }
 

@@ -38,11 +38,11 @@ bool Win32Charset::DecodeLegacy(const unsigned char* bytes, size_t available, si
     wchar_t wide[2];
     int units = 0;
     length = 1;
-    if (::IsDBCSLeadByte(bytes[0]) && available >= 2 &&
-        FromAnsi(bytes, 2, MB_ERR_INVALID_CHARS, wide, units)) {
+    if (::IsDBCSLeadByte(bytes[0]) && available >= 2) {
         length = 2;
-        code = wide[0];
-        return true;
+        const bool decoded = FromAnsi(bytes, 2, MB_ERR_INVALID_CHARS, wide, units);
+        code = decoded ? wide[0] : 0x30FB;  // the system's stand-in for a pair it cannot map
+        return decoded;
     }
     if (FromAnsi(bytes, 1, MB_ERR_INVALID_CHARS, wide, units)) {
         code = wide[0];
