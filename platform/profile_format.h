@@ -218,7 +218,7 @@ public:
             name_.Reset();
             value_.Reset();
             equalsAt_ = sectionEnd_ = 0;
-            sectionCut_ = invisible_ = undecodable_ = false;
+            sectionCut_ = sectionAtNul_ = invisible_ = undecodable_ = false;
             state_ = c == ';' ? State::Comment : c == '[' ? State::Bracket : State::Key;
         }
         if (state_ == State::Comment) return;
@@ -236,11 +236,12 @@ public:
         // line is known only at its end: the last ']' ends a section's name.
         if (state_ == State::Bracket && !name_.stopped && !name_.full) {
             if (c == '=' && equalsAt_ == 0) equalsAt_ = name_.length;
-            if (c == ']') sectionEnd_ = name_.length, sectionCut_ = false;
+            if (c == ']') sectionEnd_ = name_.length, sectionCut_ = sectionAtNul_ = false;
         }
         if (state_ == State::Bracket && c == ']' && name_.full) sectionCut_ = true;
         // A ']' after a NUL still closes the section; its name ends at the NUL.
-        if (state_ == State::Bracket && c == ']' && name_.stopped) sectionEnd_ = name_.length;
+        if (state_ == State::Bracket && c == ']' && name_.stopped)
+            sectionEnd_ = name_.length, sectionAtNul_ = true;
         name_.Take(c, bytes, count);
     }
 
@@ -256,6 +257,8 @@ public:
         if (state == State::Bracket && (sectionEnd_ > 0 || sectionCut_)) {
             entry.isSection = true;
             Slice(name_.kept, 1, sectionEnd_, entry.name, entry.nameLength);
+            // A name that ends at a NUL keeps the blanks before it.
+            if (sectionAtNul_) entry.nameLength = name_.kept + sectionEnd_ - entry.name;
             entry.nameCut = sectionCut_;
         } else if (state == State::Bracket) {
             entry.bracketed = true;
@@ -324,6 +327,7 @@ private:
     size_t equalsAt_ = 0;    // of a bracketed line: where its first '=' lies in the kept name
     size_t sectionEnd_ = 0;  // of a bracketed line: where its last ']' lies; 0 for none
     bool sectionCut_ = false;  // the last ']' lies beyond the kept part
+    bool sectionAtNul_ = false;  // the last ']' follows a NUL: the name ends at the NUL
     bool invisible_ = false;
     bool undecodable_ = false;
     bool afterCr_ = false;
