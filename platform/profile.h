@@ -22,13 +22,13 @@ enum class ProfileEncoding { Utf8, Utf8Marked, Utf16Le, Utf16Be, Legacy };
 // not handed over. The texts are NUL-terminated, kept to a bounded length, valid during the call.
 struct ProfileLine {
     enum Kind { Section, Key, NoValue };
-    uint32_t number = 0;      // counted from 1, each line end (LF, CR LF, CR) ending one line
-    Kind kind = Key;          // NoValue: a line that is neither a section nor holds '='
-    bool bracketed = false;   // a key line beginning with '[': a section line without its ']'
-    bool invisible = false;   // a control or invisible character in its name or value
-    bool undecodable = false; // bytes that are no character of the file's encoding, or a
-                              // character that the narrow charset cannot hold
-    bool nameCut = false;     // the name, or the value, was longer than what is kept
+    uint32_t number = 0;       // counted from 1, each line end (LF, CR LF, CR) ending one line
+    Kind kind = Key;           // NoValue: a line that is neither a section nor holds '='
+    bool bracketed = false;    // a key line beginning with '[': a section line without its ']'
+    bool invisible = false;    // a control or invisible character in its name or value
+    bool undecodable = false;  // bytes that are no character of the file's encoding, or a
+                               // character that the narrow charset cannot hold
+    bool nameCut = false;      // the name, or the value, was longer than what is kept
     bool valueCut = false;
     const char* name = "";
     const char* value = "";

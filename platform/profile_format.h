@@ -50,12 +50,12 @@ protected:
 // One section line or key line, as the scanner hands it over. The texts are not NUL-terminated
 // and are valid only during the call.
 struct ProfileEntry {
-    uint32_t line = 0;        // counted from 1
-    bool isSection = false;   // a "[name]" line; otherwise a key line
-    bool hasValue = true;     // false for a key line without '='
-    bool bracketed = false;   // a key line that begins with '[' (a section line without ']')
-    bool invisible = false;   // a control or invisible character in the name or the value
-    bool undecodable = false; // bytes that are no character, or one the narrow charset lacks
+    uint32_t line = 0;         // counted from 1
+    bool isSection = false;    // a "[name]" line; otherwise a key line
+    bool hasValue = true;      // false for a key line without '='
+    bool bracketed = false;    // a key line that begins with '[' (a section line without ']')
+    bool invisible = false;    // a control or invisible character in the name or the value
+    bool undecodable = false;  // bytes that are no character, or one the narrow charset lacks
     const char* name = nullptr;
     size_t nameLength = 0;  // the kept part
     bool nameCut = false;   // the name was longer than what is kept
@@ -163,10 +163,10 @@ struct Field {
     size_t length = 0;         // bytes kept since the first non-blank
     size_t trimmedLength = 0;  // kept bytes up to and including the last non-blank
     bool started = false;
-    bool full = false;      // a character did not fit
-    bool cut = false;       // a non-blank character was not kept
-    bool stopped = false;   // a NUL was met
-    char32_t first = 0;     // the first and last non-blank characters
+    bool full = false;     // a character did not fit
+    bool cut = false;      // a non-blank character was not kept
+    bool stopped = false;  // a NUL was met
+    char32_t first = 0;    // the first and last non-blank characters
     char32_t last = 0;
 
     void Reset() {
@@ -324,9 +324,9 @@ private:
     State state_ = State::Start;
     Field name_;
     Field value_;
-    size_t equalsAt_ = 0;    // of a bracketed line: where its first '=' lies in the kept name
-    size_t sectionEnd_ = 0;  // of a bracketed line: where its last ']' lies; 0 for none
-    bool sectionCut_ = false;  // the last ']' lies beyond the kept part
+    size_t equalsAt_ = 0;        // of a bracketed line: where its first '=' lies in the kept name
+    size_t sectionEnd_ = 0;      // of a bracketed line: where its last ']' lies; 0 for none
+    bool sectionCut_ = false;    // the last ']' lies beyond the kept part
     bool sectionAtNul_ = false;  // the last ']' follows a NUL: the name ends at the NUL
     bool invisible_ = false;
     bool undecodable_ = false;
@@ -551,7 +551,8 @@ public:
         return used;
     }
 
-    uint32_t ReadLines(const char* path, ProfileLineSink& sink, ProfileEncoding& encoding) override {
+    uint32_t ReadLines(const char* path, ProfileLineSink& sink,
+                       ProfileEncoding& encoding) override {
         char name[kProfileKeep];
         char value[kProfileKeep];
         const ProfileScan scan = ScanProfile(path, charset_, [&](const ProfileEntry& entry) {

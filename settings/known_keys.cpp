@@ -117,7 +117,8 @@ bool IsSlotName(const char* name) {
         const size_t length = std::strlen(list.prefix);
         if (std::strlen(name) < length) continue;
         bool same = true;
-        for (size_t i = 0; i < length && same; ++i) same = LowerAscii(name[i]) == LowerAscii(list.prefix[i]);
+        for (size_t i = 0; i < length && same; ++i)
+            same = LowerAscii(name[i]) == LowerAscii(list.prefix[i]);
         if (same) return true;
     }
     return false;

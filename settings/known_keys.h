@@ -14,7 +14,7 @@ struct IntegerKey {
 // The integer keys, in the order in which they are read.
 extern const IntegerKey kIntegerKeys[];
 extern const int kIntegerKeyCount;
-extern const char kDaysKey[];       // ShutdownDays
+extern const char kDaysKey[];        // ShutdownDays
 extern const char kRangeSpelling[];  // ShutdownRange, read when ShudownRange is absent
 
 struct SlotList {

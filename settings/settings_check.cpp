@@ -117,8 +117,8 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
             problems.HoldAt(line, "Unknown key %.64s is not read; the nearest known key is %s",
                             name, nearest);
         else
-            problems.SayAt(line, "Unknown key %.64s is not read; the nearest known key is %s",
-                           name, nearest);
+            problems.SayAt(line, "Unknown key %.64s is not read; the nearest known key is %s", name,
+                           nearest);
     }
 
     // Integers that do not read as written.
@@ -134,23 +134,25 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
         const bool unread = profile.GetInt(kSettingsSection, spelled, 0, path) == 0 &&
                             profile.GetInt(kSettingsSection, spelled, 1, path) == 1;
         if (unread && raw[0] == '\0') {
-            problems.SayAt(line, "%s is empty: it reads as its default %d", spelled, key.defaultValue);
+            problems.SayAt(line, "%s is empty: it reads as its default %d", spelled,
+                           key.defaultValue);
         } else if (unread && StartsWithNumber(raw)) {
-            problems.SayAt(line, "%s=%.64s is beyond the 32-bit range: it reads as its default %d", spelled,
-                         raw, key.defaultValue);
+            problems.SayAt(line, "%s=%.64s is beyond the 32-bit range: it reads as its default %d",
+                           spelled, raw, key.defaultValue);
         } else if (unread) {
-            problems.SayAt(line, "%s=%.64s is not a number: it reads as its default %d", spelled, raw,
-                         key.defaultValue);
+            problems.SayAt(line, "%s=%.64s is not a number: it reads as its default %d", spelled,
+                           raw, key.defaultValue);
         } else if (*AfterNumber(raw) != '\0') {
             const int32_t value = profile.GetInt(kSettingsSection, spelled, 0, path);
             if (std::strchr(raw, ':') != nullptr)
-                problems.SayAt(line, 
-                    "%s=%.64s is not HHMM: it reads as %04d; write the time without its "
-                    "colon",
-                    spelled, raw, value);
+                problems.SayAt(line,
+                               "%s=%.64s is not HHMM: it reads as %04d; write the time without its "
+                               "colon",
+                               spelled, raw, value);
             else
-                problems.SayAt(line, "%s=%.64s: only the number %d is read, the rest is passed over",
-                             spelled, raw, value);
+                problems.SayAt(line,
+                               "%s=%.64s: only the number %d is read, the rest is passed over",
+                               spelled, raw, value);
         }
     }
 
@@ -163,57 +165,66 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
     }
     if (s.ShutdownDay < -7 || s.ShutdownDay > 31)
         problems.SayAt(lines.KeyLine("ShutdownDay"),
-            "ShutdownDay=%d is outside -7 to 31: no day matches, and the machine is "
-            "never shut down",
-            s.ShutdownDay);
+                       "ShutdownDay=%d is outside -7 to 31: no day matches, and the machine is "
+                       "never shut down",
+                       s.ShutdownDay);
     const auto checkTime = [&](const char* name, int32_t time) {
         if (time < 0)
-            problems.SayAt(lines.KeyLine(name), "%s=%d is not HHMM: a time of day is not negative", name, time);
+            problems.SayAt(lines.KeyLine(name), "%s=%d is not HHMM: a time of day is not negative",
+                           name, time);
         else if (time / 100 >= 24)
-            problems.SayAt(lines.KeyLine(name), "%s=%04d is not HHMM: the hour %d is 24 or more", name, time, time / 100);
+            problems.SayAt(lines.KeyLine(name), "%s=%04d is not HHMM: the hour %d is 24 or more",
+                           name, time, time / 100);
         else if (time % 100 >= 60)
-            problems.SayAt(lines.KeyLine(name), "%s=%04d is not HHMM: the minutes %d are 60 or more", name, time,
-                         time % 100);
+            problems.SayAt(lines.KeyLine(name),
+                           "%s=%04d is not HHMM: the minutes %d are 60 or more", name, time,
+                           time % 100);
     };
     checkTime("ShutdownTime", s.ShutdownTime);
     checkTime("StartTime", s.StartTime);
     if (s.WakeTime != kNoWakeTime) checkTime("WakeTime", s.WakeTime);
     if (IsClockTime(s.WakeTime) && !os.power.CanWakeFromPowerOff())
         problems.SayAt(lines.KeyLine("WakeTime"),
-            "WakeTime=%04d has no effect: this system cannot be woken from power off by "
-            "a program",
-            s.WakeTime);
+                       "WakeTime=%04d has no effect: this system cannot be woken from power off by "
+                       "a program",
+                       s.WakeTime);
     if (s.ShutdownDaysUnreadable)
-        problems.SayAt(lines.KeyLine("ShutdownDays"),"ShutdownDays=%.64s is not a list of weekdays: ShutdownDay decides instead",
-                     s.ShutdownDaysText);
+        problems.SayAt(lines.KeyLine("ShutdownDays"),
+                       "ShutdownDays=%.64s is not a list of weekdays: ShutdownDay decides instead",
+                       s.ShutdownDaysText);
     const int32_t notice = profile.GetInt(kSettingsSection, "NoticeMinutes", 0, path);
     if (notice != s.NoticeMinutes)
-        problems.SayAt(lines.KeyLine("NoticeMinutes"),"NoticeMinutes=%d is outside 0 to %d: it is taken as %d", notice,
-                     kMaxNoticeMinutes, s.NoticeMinutes);
+        problems.SayAt(lines.KeyLine("NoticeMinutes"),
+                       "NoticeMinutes=%d is outside 0 to %d: it is taken as %d", notice,
+                       kMaxNoticeMinutes, s.NoticeMinutes);
     if (s.ShudownRange < 0)
-        problems.SayAt(lines.KeyLine("ShudownRange"),
+        problems.SayAt(
+            lines.KeyLine("ShudownRange"),
             "ShudownRange=%d is negative: the window's length is counted in minutes from "
             "0",
             s.ShudownRange);
     if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff)
         problems.SayAt(lines.KeyLine("ShutdownKind"),
-            "ShutdownKind=%d is outside 1 to 4: the machine is powered off, and the "
-            "schedule has no description",
-            s.ShutdownKind);
+                       "ShutdownKind=%d is outside 1 to 4: the machine is powered off, and the "
+                       "schedule has no description",
+                       s.ShutdownKind);
     if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend)
-        problems.SayAt(lines.KeyLine("ShutdownTrigger"),"ShutdownTrigger=%d is outside 1 to 3: the schedule has no description",
-                     s.ShutdownTrigger);
+        problems.SayAt(lines.KeyLine("ShutdownTrigger"),
+                       "ShutdownTrigger=%d is outside 1 to 3: the schedule has no description",
+                       s.ShutdownTrigger);
     if (static_cast<int32_t>(s.CheckCycle) < 0)
-        problems.SayAt(lines.KeyLine("CheckCycle"),"CheckCycle=%d is negative: it is taken as %u minutes",
-                     static_cast<int32_t>(s.CheckCycle), s.CheckCycle);
+        problems.SayAt(lines.KeyLine("CheckCycle"),
+                       "CheckCycle=%d is negative: it is taken as %u minutes",
+                       static_cast<int32_t>(s.CheckCycle), s.CheckCycle);
     if (static_cast<int32_t>(s.WaitTime) < 0)
-        problems.SayAt(lines.KeyLine("WaitTime"),"WaitTime=%d is negative: it is taken as %u minutes",
-                     static_cast<int32_t>(s.WaitTime), s.WaitTime);
+        problems.SayAt(lines.KeyLine("WaitTime"),
+                       "WaitTime=%d is negative: it is taken as %u minutes",
+                       static_cast<int32_t>(s.WaitTime), s.WaitTime);
     if (s.SocketTimeout > 60000)
         problems.SayAt(lines.KeyLine("SocketTimeout"),
-            "SocketTimeout=%d is beyond 60000: each silent host holds the probe that "
-            "many milliseconds",
-            s.SocketTimeout);
+                       "SocketTimeout=%d is beyond 60000: each silent host holds the probe that "
+                       "many milliseconds",
+                       s.SocketTimeout);
 
     // Texts: cut, or not a program's file name.
     for (int l = 0; l < kSlotListCount; ++l) {
@@ -236,11 +247,10 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
             if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
         }
         if (base != name)
-            problems.SayAt(
-                lines.SlotLine("ProcName", index),
-                "ProcName%02d=%s holds a directory: only a program's file name matches, "
-                "as %s",
-                index, name, base);
+            problems.SayAt(lines.SlotLine("ProcName", index),
+                           "ProcName%02d=%s holds a directory: only a program's file name matches, "
+                           "as %s",
+                           index, name, base);
     }
 
     // Names that do not resolve never answer; a name server may take its time, so only on

@@ -104,9 +104,8 @@ void ServiceModule::CheckSettingsLines(SettingsLines& lines, SettingsProblems& p
     };
     bool hasSettings = false;
     for (const SettingsLine& line : lines.lines) {
-        hasSettings = hasSettings ||
-                      (line.kind == ProfileLine::Section &&
-                       EqualIgnoringCase(line.name.c_str(), kSettingsSection));
+        hasSettings = hasSettings || (line.kind == ProfileLine::Section &&
+                                      EqualIgnoringCase(line.name.c_str(), kSettingsSection));
     }
 
     enum class Where { Before, First, Second, Other };
@@ -137,9 +136,7 @@ void ServiceModule::CheckSettingsLines(SettingsLines& lines, SettingsProblems& p
         case Where::Before:
             problems.HoldLine(row(hasSettings ? kBeforeRow : kNoSectionRow), n, name);
             continue;
-        case Where::Second:
-            problems.HoldLine(row(kSecondSectionRow), n, name, firstAt);
-            continue;
+        case Where::Second: problems.HoldLine(row(kSecondSectionRow), n, name, firstAt); continue;
         case Where::Other:
             if (LooksLikeSetting(name))
                 problems.HoldLine(row(kOtherSectionRow), n, name, otherName);

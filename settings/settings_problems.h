@@ -66,8 +66,7 @@ private:
         int used = std::vsnprintf(text, sizeof text, format, args);
         if (used < 0) used = 0;
         if (line != 0 && static_cast<size_t>(used) < sizeof text)
-            std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " (line %u)",
-                          line);
+            std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " (line %u)", line);
         if (hold && hold_[0] == '\0') std::snprintf(hold_, holdSize_, "%s", text);
         if (++count_ <= kProblemsShown) sink_.Put(text);
     }

@@ -8,8 +8,8 @@ namespace {
 
 // One wide character or a surrogate pair from the ANSI bytes; false unless they make one.
 bool FromAnsi(const unsigned char* bytes, int count, DWORD flags, wchar_t* wide, int& units) {
-    units = ::MultiByteToWideChar(CP_ACP, flags, reinterpret_cast<const char*>(bytes), count, wide,
-                                  2);
+    units =
+        ::MultiByteToWideChar(CP_ACP, flags, reinterpret_cast<const char*>(bytes), count, wide, 2);
     return units == 1;
 }
 

@@ -49,8 +49,10 @@ Outcome ReadAndCheck(const ScratchDirectory& dir) {
 std::string Utf16(const std::string& ascii, bool littleEndian) {
     std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
     for (const char c : ascii) {
-        if (littleEndian) out += c, out += '\0';
-        else out += '\0', out += c;
+        if (littleEndian)
+            out += c, out += '\0';
+        else
+            out += '\0', out += c;
     }
     return out;
 }
@@ -60,8 +62,8 @@ const char kHoldPrefix[] = "Line ";
 struct Shape {
     const char* name;
     std::string file;
-    const char* procName00;    // ProcName00 as read
-    int32_t shutdownTime;      // ShutdownTime as read
+    const char* procName00;  // ProcName00 as read
+    int32_t shutdownTime;    // ShutdownTime as read
     std::vector<std::string> problems;
     bool holds;
 };
@@ -71,74 +73,136 @@ struct Shape {
 const std::vector<Shape>& Shapes() {
     static const std::vector<Shape> shapes = {
         // Line ends of CR alone.
-        {"cr line ends", "[Settings]\rShutdownTime=2200\rProcName00=backup.exe\r", "backup.exe",
-         2200, {}, false},
-        {"mixed line ends", "[Settings]\r\nShutdownTime=2200\rProcName00=backup.exe\n", "backup.exe",
-         2200, {}, false},
+        {"cr line ends",
+         "[Settings]\rShutdownTime=2200\rProcName00=backup.exe\r",
+         "backup.exe",
+         2200,
+         {},
+         false},
+        {"mixed line ends",
+         "[Settings]\r\nShutdownTime=2200\rProcName00=backup.exe\n",
+         "backup.exe",
+         2200,
+         {},
+         false},
         // Keys outside the one [Settings] section.
         {"second section",
          "[Settings]\nShutdownTime=2200\n[Other]\nColour=blue\n[Settings]\nProcName00=backup.exe\n",
-         "", 2200,
+         "",
+         2200,
          {"Line 4: Colour is in section [Other], not [Settings]: it is not read",
           "Line 6: ProcName00 is in a second [Settings] section (the first is at line 1): it is "
           "not read"},
          true},
-        {"before the header", "ProcName00=backup.exe\n[Settings]\nShutdownTime=2200\n", "", 2200,
-         {"Line 1: ProcName00 comes before the [Settings] line: it is not read"}, true},
-        {"no equals sign", "[Settings]\nProcName00 backup.exe\nShutdownTime=2200\n", "", 2200,
+        {"before the header",
+         "ProcName00=backup.exe\n[Settings]\nShutdownTime=2200\n",
+         "",
+         2200,
+         {"Line 1: ProcName00 comes before the [Settings] line: it is not read"},
+         true},
+        {"no equals sign",
+         "[Settings]\nProcName00 backup.exe\nShutdownTime=2200\n",
+         "",
+         2200,
          {"Line 2: \"ProcName00 backup.exe\" is not key=value: it is not read, and no later line "
           "of that name is"},
          true},
-        {"a colon", "[Settings]\nProcName01: rsync\nShutdownTime=2200\n", "", 2200,
+        {"a colon",
+         "[Settings]\nProcName01: rsync\nShutdownTime=2200\n",
+         "",
+         2200,
          {"Line 2: \"ProcName01: rsync\" is not key=value: it is not read, and no later line of "
           "that name is"},
          true},
-        {"full-width equals sign", "[Settings]\nProcName00\xEF\xBC\x9D" "backup.exe\n", "", 0,
-         {"Line 2: \"ProcName00\xEF\xBC\x9D" "backup.exe\" is not key=value: it is not read, and no "
+        {"full-width equals sign",
+         "[Settings]\nProcName00\xEF\xBC\x9D"
+         "backup.exe\n",
+         "",
+         0,
+         {"Line 2: \"ProcName00\xEF\xBC\x9D"
+          "backup.exe\" is not key=value: it is not read, and no "
           "later line of that name is"},
          true},
-        {"unclosed header", "[Settings\nProcName00=backup.exe\nShutdownTime=2200\n", "", 0,
+        {"unclosed header",
+         "[Settings\nProcName00=backup.exe\nShutdownTime=2200\n",
+         "",
+         0,
          {"Line 1: \"[Settings\" is a section line without its ']': the lines after it are not in "
           "a new section",
           "Line 2: ProcName00 is in no [Settings] section: it is not read",
           "Line 3: ShutdownTime is in no [Settings] section: it is not read",
           "No [Settings] section in %INI%: every setting takes its default"},
          true},
-        {"given twice", "[Settings]\nShutdownTime=2200\nshutdowntime=0100\n", "", 2200,
-         {"Line 3: shutdowntime is given again: it is not read; only line 2 counts"}, true},
+        {"given twice",
+         "[Settings]\nShutdownTime=2200\nshutdowntime=0100\n",
+         "",
+         2200,
+         {"Line 3: shutdowntime is given again: it is not read; only line 2 counts"},
+         true},
         // Listed names that can never match.
-        {"trailing comment", "[Settings]\nProcName00=backup.exe ; nightly\n",
-         "backup.exe ; nightly", 0,
+        {"trailing comment",
+         "[Settings]\nProcName00=backup.exe ; nightly\n",
+         "backup.exe ; nightly",
+         0,
          {"Line 2: ProcName00=backup.exe ; nightly can never match: a ';' after the name is part "
           "of it; write a comment on a line of its own"},
          true},
-        {"comma list", "[Settings]\nProcName00=a.exe,b.exe\n", "a.exe,b.exe", 0,
+        {"comma list",
+         "[Settings]\nProcName00=a.exe,b.exe\n",
+         "a.exe,b.exe",
+         0,
          {"Line 2: ProcName00=a.exe,b.exe can never match: a list with commas is one name; give "
           "each name a slot of its own"},
          true},
-        {"unbalanced quote", "[Settings]\nProcName00=\"backup.exe\n", "\"backup.exe", 0,
+        {"unbalanced quote",
+         "[Settings]\nProcName00=\"backup.exe\n",
+         "\"backup.exe",
+         0,
          {"Line 2: ProcName00=\"backup.exe can never match: a quote is not closed, and is part of "
           "the name"},
          true},
-        {"mark inside a value", "[Settings]\nProcName00=\xEF\xBB\xBF" "backup.exe\n",
-         "\xEF\xBB\xBF" "backup.exe", 0,
+        {"mark inside a value",
+         "[Settings]\nProcName00=\xEF\xBB\xBF"
+         "backup.exe\n",
+         "\xEF\xBB\xBF"
+         "backup.exe",
+         0,
          {"Line 2: ProcName00 holds an invisible or control character (a byte-order mark, a NUL, "
           "a zero-width space): it does not read as it shows"},
          true},
-        {"NUL inside a number", std::string("[Settings]\nShutdownTime=22\0 00\n", 28), "", 22,
+        {"NUL inside a number",
+         std::string("[Settings]\nShutdownTime=22\0 00\n", 28),
+         "",
+         22,
          {"Line 2: ShutdownTime holds an invisible or control character (a byte-order mark, a "
           "NUL, a zero-width space): it does not read as it shows"},
          true},
         // The encodings an editor saves.
-        {"UTF-16 LE", Utf16("[Settings]\r\nShutdownTime=2200\r\nProcName00=Backup.exe\r\n", true),
-         "backup.exe", 2200, {}, false},
-        {"UTF-16 BE", Utf16("[Settings]\nShutdownTime=2200\nProcName00=backup.exe\n", false),
-         "backup.exe", 2200, {}, false},
-        {"Shift-JIS", "[Settings]\nShutdownTime=2200\nProcName00=\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v.exe\n",
-         "\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAF\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97.exe", 2200, {},
+        {"UTF-16 LE",
+         Utf16("[Settings]\r\nShutdownTime=2200\r\nProcName00=Backup.exe\r\n", true),
+         "backup.exe",
+         2200,
+         {},
          false},
-        {"Shift-JIS byte that is no character", "[Settings]\nProcName00=\x83o\xA0\xFD.exe\n",
-         "\xE3\x83\x90\xE3\x83\xBB\xE3\x83\xBB.exe", 0,
+        {"UTF-16 BE",
+         Utf16("[Settings]\nShutdownTime=2200\nProcName00=backup.exe\n", false),
+         "backup.exe",
+         2200,
+         {},
+         false},
+        {"Shift-JIS",
+         "[Settings]\nShutdownTime=2200\nProcName00=\x83o\x83"
+         "b\x83N\x83"
+         "A\x83"
+         "b\x83v.exe\n",
+         "\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAF\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97.exe",
+         2200,
+         {},
+         false},
+        {"Shift-JIS byte that is no character",
+         "[Settings]\nProcName00=\x83o\xA0\xFD.exe\n",
+         "\xE3\x83\x90\xE3\x83\xBB\xE3\x83\xBB.exe",
+         0,
          {"Line 2: ProcName00 holds bytes that are no character in the legacy code page "
           "(Shift-JIS): it does not read as written"},
          true},
@@ -164,8 +228,7 @@ TEST(SettingsFileShapes, EachIsReadAsMeantOrNamedWithItsLine) {
         EXPECT_EQ(!outcome.hold.empty(), shape.holds) << shape.name;
         if (shape.holds) {
             // The hold names the first problem that may hide use.
-            EXPECT_EQ(outcome.hold.rfind(kHoldPrefix, 0) == 0 ||
-                          outcome.hold.rfind("No ", 0) == 0,
+            EXPECT_EQ(outcome.hold.rfind(kHoldPrefix, 0) == 0 || outcome.hold.rfind("No ", 0) == 0,
                       true)
                 << shape.name << ": " << outcome.hold;
         }

@@ -12,8 +12,7 @@
 namespace {
 
 const std::string kLogPath = "/opt/vespera/vespera.log";
-const char kSlotProblem[] =
-    "HostName60 is not read: the slots run from HostName00 to HostName49";
+const char kSlotProblem[] = "HostName60 is not read: the slots run from HostName00 to HostName49";
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
@@ -39,8 +38,7 @@ TEST(SettingsHold, OnlyProblemsThatMayHideUseHold) {
         {{{"ProcNam00", "backup.exe"}},
          "Unknown key ProcNam00 is not read; the nearest known key is ProcName00"},
         {{{"ProcName00", std::string(40, 'x')}},
-         "ProcName00 is longer than 31 characters: only \"" + std::string(31, 'x') +
-             "\" is read"},
+         "ProcName00 is longer than 31 characters: only \"" + std::string(31, 'x') + "\" is read"},
         // Problems that change the schedule, not what is looked for, are named only.
         {{{"ShutdownTimee", "2200"}}, ""},
         {{{"ShutdownTime", "22:00"}}, ""},
@@ -77,11 +75,12 @@ TEST(SettingsHold, TheLivingStatusSaysSo) {
     held.module.Mode = ModeExtend;
     held.module.idleMinutes = 1;
     held.module.PublishLivingStatus();
-    EXPECT_EQ(held.fake.dispatcher.statuses,
-              std::vector<std::string>{
-                  std::string("延長中：未使用 1 分／待ち時間 20 分／保留中：設定ファイルを直してサービス"
-                              "を再起動するまで電源を切りません（") +
-                  kSlotProblem + "）"});
+    EXPECT_EQ(
+        held.fake.dispatcher.statuses,
+        std::vector<std::string>{
+            std::string("延長中：未使用 1 分／待ち時間 20 分／保留中：設定ファイルを直してサービス"
+                        "を再起動するまで電源を切りません（") +
+            kSlotProblem + "）"});
     char line[512];
     ASSERT_TRUE(held.module.ComposeSettingsHold(line, sizeof line));
     EXPECT_EQ(std::string(line),

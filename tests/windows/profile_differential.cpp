@@ -37,15 +37,40 @@ const wchar_t* const kKeyNames[] = {
     L"Key",        L"名前",         L"表示",        L"Two Words",    L"a.b",
 };
 const wchar_t* const kSections[] = {
-    L"[Settings]", L"[settings]", L"[ Settings ]", L"[Other]", L"[Settings", L"[Settings]x]",
-    L"[表示]",     L"[]",         L"[Settings] ; note",
+    L"[Settings]",   L"[settings]", L"[ Settings ]", L"[Other]",           L"[Settings",
+    L"[Settings]x]", L"[表示]",     L"[]",           L"[Settings] ; note",
 };
 const wchar_t* const kValues[] = {
-    L"2200",     L"-5",        L"+7",         L"0x1F",      L"22:00",      L"12abc",
-    L"4294967297", L"2147483648", L"-2147483648", L"007",     L"",           L"backup.exe",
-    L"バックアップ.exe", L"月-金", L"表示ソ能", L"a=b",     L"x ; note",   L"\"quoted\"",
-    L"'single'", L"\"open",    L"a]b",        L"한국",      L"x\x1Ay",     L"ｶﾀｶﾅ",
-    L"C:\\Tools\\表.exe", L"  spaced  ", L"-",  L"abc",       L"１２",       L"\x3000x",
+    L"2200",
+    L"-5",
+    L"+7",
+    L"0x1F",
+    L"22:00",
+    L"12abc",
+    L"4294967297",
+    L"2147483648",
+    L"-2147483648",
+    L"007",
+    L"",
+    L"backup.exe",
+    L"バックアップ.exe",
+    L"月-金",
+    L"表示ソ能",
+    L"a=b",
+    L"x ; note",
+    L"\"quoted\"",
+    L"'single'",
+    L"\"open",
+    L"a]b",
+    L"한국",
+    L"x\x1Ay",
+    L"ｶﾀｶﾅ",
+    L"C:\\Tools\\表.exe",
+    L"  spaced  ",
+    L"-",
+    L"abc",
+    L"１２",
+    L"\x3000x",
 };
 const wchar_t* const kBlanks[] = {L"", L" ", L"\t", L"  ", L"\x1A", L"\f", L"\v"};
 const char* const kLineEnds[] = {"\n", "\r\n", "\r"};
@@ -116,8 +141,10 @@ std::string Encode(const std::wstring& text, Encoding encoding) {
         for (const wchar_t c : text) {
             const char low = static_cast<char>(c & 0xFF);
             const char high = static_cast<char>(c >> 8);
-            if (encoding == Encoding::Utf16Le) out += low, out += high;
-            else out += high, out += low;
+            if (encoding == Encoding::Utf16Le)
+                out += low, out += high;
+            else
+                out += high, out += low;
         }
         return out;
     }
@@ -142,7 +169,8 @@ std::string Bytes(const GeneratedFile& file, Random& random) {
         static const char kStray[] = {'\0', '\x80', '\xFF', '\xA0', '\xFD', '\x81', '\xE0', '\x1A'};
         const int strays = 1 + Pick(random, 3);
         for (int s = 0; s < strays && bytes.size() > start; ++s) {
-            size_t at = start + static_cast<size_t>(Pick(random, static_cast<int>(bytes.size() - start)));
+            size_t at =
+                start + static_cast<size_t>(Pick(random, static_cast<int>(bytes.size() - start)));
             if (wide) at -= (at - start) % 2;
             std::string stray(1, kStray[Pick(random, 8)]);
             if (wide) stray += Chance(random, 50) ? '\0' : '\xD8';  // a NUL or a lone surrogate
@@ -189,13 +217,13 @@ IntegerText ReadsAs(const std::string& text) {
     return IntegerText::Decimal;
 }
 
-// The line that gives `key` in the first [Settings] section, as our reader took it.
+// The line that gives `key` in the first section of its name, as our reader took it.
 struct KeyLine : ProfileLineSink {
-    explicit KeyLine(const std::string& key_) : key(key_) {}
+    KeyLine(const char* section_, const std::string& key_) : section(section_), key(key_) {}
     void Line(const ProfileLine& line) override {
         if (line.kind == ProfileLine::Section) {
             if (inFirst) done = true;
-            inFirst = !done && !seen && lstrcmpiA(line.name, "Settings") == 0;
+            inFirst = !done && !seen && lstrcmpiA(line.name, section.c_str()) == 0;
             seen = seen || inFirst;
             return;
         }
@@ -204,6 +232,7 @@ struct KeyLine : ProfileLineSink {
             undecodable = line.undecodable;
         }
     }
+    std::string section;
     std::string key;
     bool inFirst = false, seen = false, done = false, found = false, undecodable = false;
 };
@@ -241,10 +270,10 @@ bool CompareKey(Win32Profile& ours, const std::string& path, const std::string& 
         expected = marked;
     }
     if (expected != mine) {
-        KeyLine line(key);
+        KeyLine line(section, key);
         ProfileEncoding encoding;
         ours.ReadLines(path.c_str(), line, encoding);
-        if (std::string(section) == "Settings" && line.found && line.undecodable) {
+        if (line.found && line.undecodable) {
             ++tally.undecoded;
             return true;
         }
@@ -276,8 +305,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261224;
     const long count = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1000;
-    std::printf("seed %llu, %ld files, code page %u\n", static_cast<unsigned long long>(seed), count,
-                ::GetACP());
+    std::printf("seed %llu, %ld files, code page %u\n", static_cast<unsigned long long>(seed),
+                count, ::GetACP());
     Random random(seed);
     Win32Profile ours;
     Tally tally;
@@ -286,10 +315,9 @@ int main(int argc, char** argv) {
         const std::string bytes = Bytes(file, random);
         const std::string path = dir + "\\f" + std::to_string(n) + ".ini";
         const std::string twin = dir + "\\f" + std::to_string(n) + "-marked.ini";
-        const bool readAsUtf8 = file.encoding != Encoding::Utf8Marked &&
-                                file.encoding != Encoding::Utf16Le &&
-                                file.encoding != Encoding::Utf16Be &&
-                                IsValidUtf8WithHighBytes(bytes);
+        const bool readAsUtf8 =
+            file.encoding != Encoding::Utf8Marked && file.encoding != Encoding::Utf16Le &&
+            file.encoding != Encoding::Utf16Be && IsValidUtf8WithHighBytes(bytes);
         if (!WriteBytes(path, bytes) || (readAsUtf8 && !WriteBytes(twin, "\xEF\xBB\xBF" + bytes))) {
             std::printf("FAIL: cannot write %s\n", path.c_str());
             return 1;
@@ -310,8 +338,9 @@ int main(int argc, char** argv) {
         ::DeleteFileA(path.c_str());
         if (readAsUtf8) ::DeleteFileA(twin.c_str());
     }
-    std::printf("PASS: %ld files, %ld keys compared; listed differences: utf8 %ld, integer %ld, "
-                "undecoded %ld\n",
-                count, tally.comparisons, tally.utf8, tally.integer, tally.undecoded);
+    std::printf(
+        "PASS: %ld files, %ld keys compared; listed differences: utf8 %ld, integer %ld, "
+        "undecoded %ld\n",
+        count, tally.comparisons, tally.utf8, tally.integer, tally.undecoded);
     return 0;
 }
