@@ -71,10 +71,7 @@ public:
     virtual uint32_t GetKeyNames(const char* section, char* buffer, uint32_t size,
                                  const char* path) = 0;
     // Every section line and key line of the file in order, with its number, and how the file
-    // was decoded. Returns as FileStatus. A profile that keeps no lines hands over none.
-    virtual uint32_t ReadLines(const char* path, ProfileLineSink& sink, ProfileEncoding& encoding) {
-        (void)sink;
-        encoding = ProfileEncoding::Utf8;
-        return FileStatus(path);
-    }
+    // was decoded. Returns as FileStatus.
+    virtual uint32_t ReadLines(const char* path, ProfileLineSink& sink,
+                               ProfileEncoding& encoding) = 0;
 };
