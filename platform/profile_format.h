@@ -281,7 +281,11 @@ public:
                 entry.value = value_.kept;
                 entry.valueLength = value_.trimmedLength;
                 entry.valueCut = value_.cut;
-                Unquote(entry, value_.last);
+                // A value that ends at a NUL ends in whatever came before it, blank or not.
+                const bool atNul = value_.stopped && entry.valueLength > 0;
+                Unquote(entry, atNul
+                                   ? static_cast<unsigned char>(value_.kept[entry.valueLength - 1])
+                                   : value_.last);
             }
         }
         if (!onEntry_(static_cast<const ProfileEntry&>(entry))) stopped_ = true;

@@ -48,7 +48,8 @@ bool LooksLikeSetting(const char* name) {
     return KeyDistance(name, nearest) <= 2;
 }
 
-// Why a listed name can never match a program's or a client's name, or nullptr.
+// The row that says why a listed name can never match a program's or a client's name; 0 when
+// nothing in it keeps it from matching.
 uint32_t NeverMatchesReason(const std::string& value) {
     if (value.find(';') != std::string::npos) return kCommentReasonRow;
     if (value.find(',') != std::string::npos) return kListReasonRow;
@@ -141,7 +142,7 @@ void ServiceModule::CheckSettingsLines(SettingsLines& lines, SettingsProblems& p
             if (LooksLikeSetting(name))
                 problems.HoldLine(row(kOtherSectionRow), n, name, otherName);
             else
-                problems.SayAt(0, row(kOtherSectionRow), n, name, otherName);
+                problems.Say(row(kOtherSectionRow), n, name, otherName);
             continue;
         case Where::First: break;
         }
