@@ -40,7 +40,18 @@ void ServiceModule::AddSettingsHoldToStatus(char* text, size_t size) {
     os.strings.LoadString(os.instance, kStatusSettingsHoldRow, format, sizeof format);
     char status[kLivingStatusSize];
     std::snprintf(status, sizeof status, "%s", text);
-    std::snprintf(text, size, format, status, settingsHold);
+    char whole[kLivingStatusSize + kSettingsHoldSize + kFormatSize];
+    std::snprintf(whole, sizeof whole, format, status, settingsHold);
+    // A status longer than its buffer is cut after a whole character, never inside one.
+    size_t kept = 0;
+    for (const char* at = whole; *at != '\0';) {
+        const char* next = os.text.CharNext(at);
+        if (next == at || static_cast<size_t>(next - whole) >= size) break;
+        kept = static_cast<size_t>(next - whole);
+        at = next;
+    }
+    std::memcpy(text, whole, kept);
+    text[kept] = '\0';
 }
 
 void ServiceModule::ReportSettingsHold() {

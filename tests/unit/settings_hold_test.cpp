@@ -90,3 +90,25 @@ TEST(SettingsHold, TheLivingStatusSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long reason: the living status stays within its buffer, cut after a whole character.
+TEST(SettingsHold, ALongStatusIsCutOnACharacterBoundary) {
+    const std::string key = "ProcName0" + std::string(55, 'x');
+    Held held(Keys{{key, "backup.exe"}});
+    ASSERT_NE(held.module.settingsHold[0], '\0');
+    held.module.Mode = ModeExtend;
+    held.module.idleMinutes = 1;
+    held.module.PublishLivingStatus();
+    ASSERT_EQ(held.fake.dispatcher.statuses.size(), 1u);
+    const std::string status = held.fake.dispatcher.statuses[0];
+    EXPECT_LT(status.size(), static_cast<size_t>(kLivingStatusSize));
+    EXPECT_GT(status.size(), static_cast<size_t>(kLivingStatusSize) - 8);  // it was cut
+    const char* at = status.c_str();
+    while (*at != '\0') at = held.fake.text.CharNext(at);
+    EXPECT_EQ(at, status.c_str() + status.size());  // the last character is whole
+    EXPECT_EQ(status.rfind("延長中：未使用 1 分／待ち時間 20 分／保留中：", 0), 0u);
+}
+
+}  // namespace
