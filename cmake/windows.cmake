@@ -92,3 +92,7 @@ target_link_options(wide_path PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 add_executable(named_objects tests/windows/named_objects.cpp)
 target_link_options(named_objects PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})
 target_link_libraries(named_objects PRIVATE advapi32)
+# A tool of the Wine tests: the settings reader against the system's own profile calls.
+add_executable(profile_differential tests/windows/profile_differential.cpp)
+target_link_libraries(profile_differential PRIVATE vespera_win32)
+target_link_options(profile_differential PRIVATE ${VESPERA_WIN32_LINK_OPTIONS})

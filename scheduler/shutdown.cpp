@@ -20,6 +20,7 @@ uint32_t ShutdownFlags(int32_t kind) {
 }  // namespace
 
 void ServiceModule::ShutdownProc(int32_t kind) {
+    if (SettingsHoldRefusesShutdown(kind)) return;  // the settings file may hide use
     // The line comes first, so the log holds it also when the shutdown fails.
     VLOG_STEP(LOG, "ShutdownProc(%d)!!!\n", kind);
     // The request goes out also when the privilege could not be enabled: the system then

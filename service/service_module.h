@@ -101,6 +101,11 @@ extern const char kVersionText[];  // "1.4.3.0"
 
 // The switches of the command line.
 enum class CommandSwitch { None, Unknown, UnregServer, RegServer, Service, Check, Help, Version };
+class SettingsLines;
+class SettingsProblems;
+
+// The size of the hold's reason: the text of the first settings problem that may hide use.
+constexpr int kSettingsHoldSize = 256;
 
 class ServiceModule {
 public:
@@ -242,6 +247,25 @@ public:
     // A WRN line and an event-log warning for the settings file and the executable's directory
     // when others than the system's administrators may write them.
     void WarnWritableOwnFiles();
+
+    // ---- Settings: the lines not read as written, and the hold they make (settings/) ----
+    // A problem that may hide use (a line of [Settings] that is not read, a listed name that can
+    // never match, a file that cannot be read) holds the service: it runs and probes, but makes
+    // no shutdown until the file is mended and the service restarted.
+    // CheckSettings' work: every problem, each with its line where the file tells it.
+    void CheckSettingsFile(bool resolveHosts, SettingsProblems& problems);
+    // Names each line of the settings file that the reader does not take as written.
+    void CheckSettingsLines(SettingsLines& lines, SettingsProblems& problems);
+    // At the top of ShutdownProc: true, and the refusal logged, while the service holds.
+    bool SettingsHoldRefusesShutdown(int32_t kind);
+    // The hold's one line ("Hold: ...") into `text`; false when the service does not hold.
+    bool ComposeSettingsHold(char* text, size_t size) const;
+    // The living status with the hold added to it, when the service holds.
+    void AddSettingsHoldToStatus(char* text, size_t size);
+    // The log's WRN line and the event log's warning of the hold, at start-up.
+    void ReportSettingsHold();
+    // The first problem that may hide use, as CheckSettings named it; empty when none.
+    char settingsHold[kSettingsHoldSize] = {};
 
     // ---- Probes (probes/) ----
     // Every scan reads every process afresh. A scan that cannot look counts as use.

@@ -138,6 +138,8 @@ int ServiceModule::RunCheckCommand() {
     if (HostsCannotBePinged() && os.strings.LoadString(os.instance, kStringCheckCannotPing,
                                                        cannotPing, sizeof cannotPing) > 0)
         Say(out, "%s\n", cannotPing);
+    char hold[2 * kSettingsHoldSize];
+    if (ComposeSettingsHold(hold, sizeof hold)) Say(out, "%s\n", hold);
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))

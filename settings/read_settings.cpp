@@ -141,4 +141,5 @@ void ServiceModule::ReadSettings() {
     if (problems > 0)
         WriteEventWarning("Settings: %d problem%s, the first: %s (file %s)", problems,
                           problems == 1 ? "" : "s", first, settings.IniPath);
+    ReportSettingsHold();
 }

@@ -1,12 +1,23 @@
 // LinuxProfile: our own reader of the settings file, with the rules of the private-profile format
-// (platform/profile_format.h): a section is a line "[name]", a key a line "key=value" below it;
-// section and key names match ignoring ASCII case; lines whose first non-blank character is ';'
-// are comments; names and values are trimmed of blanks, and a value enclosed in a pair of the same
-// quote (" or ') loses them; the first occurrence wins: of the section (a later section of the
-// same name is not read) and of the key within it; a line without '=' is no key; a leading UTF-8
-// byte-order mark is skipped. The file is read anew at every call, in chunks of fixed size.
+// (platform/profile_format.h). The narrow charset is UTF-8; the legacy code page of a file that
+// is not valid UTF-8 is Shift-JIS (code page 932), decoded through iconv. Only a regular file is
+// read: a FIFO or a device is refused before it is opened.
 #pragma once
 
 #include "platform/profile_format.h"
 
-class LinuxProfile : public ScannedProfile {};
+class LinuxCharset final : public ProfileCharset {
+public:
+    uint32_t CheckFile(const char* path) override;
+    bool DecodeLegacy(const unsigned char* bytes, size_t available, size_t& length,
+                      char32_t& code) override;
+    size_t EncodeNarrow(char32_t code, char* out) override;
+};
+
+class LinuxProfile : public ScannedProfile {
+public:
+    LinuxProfile() : ScannedProfile(charset_) {}
+
+private:
+    LinuxCharset charset_;
+};

@@ -44,6 +44,9 @@ public:
     uint32_t GetKeyNames(const char* section, char* buffer, uint32_t size, const char*) override {
         return native_.GetKeyNames(section, buffer, size, iniPath_.c_str());
     }
+    uint32_t ReadLines(const char*, ProfileLineSink& sink, ProfileEncoding& encoding) override {
+        return native_.ReadLines(iniPath_.c_str(), sink, encoding);
+    }
 
 private:
     Profile& native_;

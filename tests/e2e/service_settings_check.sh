@@ -39,10 +39,11 @@ printf '%s\n' '[Settings]' ShutdownTime=22:00 ShutdownTimee=2200 HostName60=pc \
 check -Check
 [ "$status" = 1 ] || fail "bad file: exit $status"
 for line in '  ShutdownTime=0022～0032' '  SocketTimeout=1000' \
-    '  Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime' \
-    '  HostName60 is not read: the slots run from HostName00 to HostName49' \
-    '  ShutdownTime=22:00 is not HHMM: it reads as 0022; write the time without its colon' \
-    '  SocketTimeout=99999999999 is beyond the 32-bit range: it reads as its default 1000'; do
+    '  Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime (line 3)' \
+    '  HostName60 is not read: the slots run from HostName00 to HostName49 (line 4)' \
+    '  ShutdownTime=22:00 is not HHMM: it reads as 0022; write the time without its colon (line 2)' \
+    '  SocketTimeout=99999999999 is beyond the 32-bit range: it reads as its default 1000 (line 5)' \
+    'Hold: no power off until the settings file is mended and the service restarted; the first problem: HostName60 is not read: the slots run from HostName00 to HostName49 (line 4)'; do
     grep -qxF -- "$line" "$WORK/check" || fail "bad file: no line '$line': $(cat "$WORK/check")"
 done
 
@@ -106,11 +107,12 @@ if [ "$(id -u)" -eq 0 ]; then
         || fail "no direct run: $(cat "$WORK/out" "$WORK/err")"
     kill "${BACKGROUND_PIDS[-1]}"
     sed 's/^[0-9. :]*-\(...\)- [^:]*: */\1 /' "$APP_DIR/vespera.log" > "$WORK/log"
-    expected='WRN Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime
-WRN HostName60 is not read: the slots run from HostName00 to HostName49'
+    expected='WRN Unknown key ShutdownTimee is not read; the nearest known key is ShutdownTime (line 5)
+WRN HostName60 is not read: the slots run from HostName00 to HostName49 (line 6)
+WRN Hold: no power off until the settings file is mended and the service restarted; the first problem: HostName60 is not read: the slots run from HostName00 to HostName49 (line 6)'
     [ "$(cat "$WORK/log")" = "$expected" ] || fail "start-up log: $(cat "$APP_DIR/vespera.log")"
     warning="Settings: 2 problems, the first: Unknown key ShutdownTimee is not read;"
-    warning+=" the nearest known key is ShutdownTime (file $INI)"
+    warning+=" the nearest known key is ShutdownTime (line 5) (file $INI)"
     [ "$(head -n 1 "$WORK/out")" = "$warning" ] \
         || fail "start-up warning: $(cat "$WORK/out")"
     # No file at all: the warning still shows, though no log is kept.

@@ -64,6 +64,12 @@ public:
         return used;
     }
 
+    // The fake keeps a table, not lines: it hands over none, so no line is named.
+    uint32_t ReadLines(const char*, ProfileLineSink&, ProfileEncoding& encoding) override {
+        encoding = ProfileEncoding::Utf8;
+        return fileStatus;
+    }
+
     uint32_t fileStatus = 0;  // 0 readable, 2 missing, 5 refused
     bool sectionPresent = true;
     std::map<std::string, std::string> values;  // lower-cased key -> value

@@ -136,7 +136,8 @@ TEST(SettingsCheck, LimitsThemselvesAreNoProblem) {
                                               {{"HostName03", std::string(31, 'x')}},
                                               {{"ShudownRange", "0"}},
                                               {{"ShutdownRange", "10"}},
-                                              {{"Logging", "-2147483648"}}}) {
+                                              {{"Logging", "0"}},
+                                              {{"Logging", "4"}}}) {
         EXPECT_EQ(CheckKeys(keys), std::vector<std::string>{}) << keys[0].first;
     }
 }
@@ -211,26 +212,45 @@ TEST(SettingsCheck, StartUpWarnsInTheLogAndTheEventLog) {
         for (const std::string& line : SplitLines(fake.files.Content(kLogPath)))
             lines.push_back(ParseLogLine(line));
         if (c.logFile) {
-            ASSERT_GE(lines.size(), 2u) << c.logging;
-            EXPECT_EQ(lines[lines.size() - 2].tag, "WRN");
-            EXPECT_EQ(lines[lines.size() - 2].body,
-                      "     Unknown key ShutdownTimee is not read; the nearest known key is "
-                      "ShutdownTime\n");
-            EXPECT_EQ(lines.back().tag, "WRN");
-            EXPECT_EQ(lines.back().body,
-                      "     HostName60 is not read: the slots run from HostName00 to HostName49\n");
+            std::vector<std::string> expected = {
+                "     Unknown key ShutdownTimee is not read; the nearest known key is "
+                "ShutdownTime\n",
+                "     HostName60 is not read: the slots run from HostName00 to HostName49\n"};
+            // A threshold outside 0 to 4 is itself named.
+            if (std::string(c.logging) == "9")
+                expected.push_back(
+                    "     Logging=9 is outside 0 to 4: the log keeps only the settings warnings\n");
+            // The slot beyond its list may be a client that is not asked: the service holds.
+            expected.push_back(
+                "     Hold: no power off until the settings file is mended and the service "
+                "restarted; the first problem: HostName60 is not read: the slots run from "
+                "HostName00 to HostName49\n");
+            ASSERT_GE(lines.size(), expected.size()) << c.logging;
+            const size_t first = lines.size() - expected.size();
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(lines[first + i].tag, "WRN");
+                EXPECT_EQ(lines[first + i].body, expected[i]);
+            }
             if (std::string(c.logging) == "2") {
-                ASSERT_GE(lines.size(), 3u);
-                EXPECT_EQ(lines[lines.size() - 3].body, "     SocketTimeout=1000\n");
+                ASSERT_GE(lines.size(), 4u);
+                EXPECT_EQ(lines[lines.size() - 4].body, "     SocketTimeout=1000\n");
             }
         } else {
             EXPECT_TRUE(lines.empty());
         }
-        ASSERT_EQ(fake.eventLog.entries.size(), 1u) << c.logging;
+        const bool loud = std::string(c.logging) == "9";
+        ASSERT_EQ(fake.eventLog.entries.size(), 2u) << c.logging;
         EXPECT_EQ(fake.eventLog.entries[0].type, kEventLogWarningType);
-        EXPECT_EQ(fake.eventLog.entries[0].text,
-                  "Settings: 2 problems, the first: Unknown key ShutdownTimee is not read; the "
-                  "nearest known key is ShutdownTime (file /opt/vespera/vespera.ini)");
+        if (!loud) {
+            EXPECT_EQ(fake.eventLog.entries[0].text,
+                      "Settings: 2 problems, the first: Unknown key ShutdownTimee is not read; the "
+                      "nearest known key is ShutdownTime (file /opt/vespera/vespera.ini)");
+        }
+        EXPECT_EQ(fake.eventLog.entries[1].type, kEventLogWarningType);
+        EXPECT_EQ(fake.eventLog.entries[1].text,
+                  "Hold: no power off until the settings file is mended and the service "
+                  "restarted; the first problem: HostName60 is not read: the slots run from "
+                  "HostName00 to HostName49 (file /opt/vespera/vespera.ini)");
         EXPECT_TRUE(fake.icmp.lookups.empty());  // no name server at start-up
     }
 

@@ -310,7 +310,9 @@ TEST_F(ReadSettingsTest, LoggingThresholdDecidesFileAndLines) {
         ServiceModule m(local.os);
         m.ReadSettings();
         EXPECT_EQ(local.files.Exists(kLogPath), c.fileExists) << c.logging;
-        const bool written = local.files.Exists(kLogPath) && !local.files.Content(kLogPath).empty();
+        // A threshold outside 0 to 4 is itself named, in a WRN line: only LOG lines count here.
+        const bool written = local.files.Exists(kLogPath) &&
+                             local.files.Content(kLogPath).find("-LOG-") != std::string::npos;
         EXPECT_EQ(written, c.linesWritten) << c.logging;
     }
 }

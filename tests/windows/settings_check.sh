@@ -44,9 +44,9 @@ write_ini StartTime=abc SocketTimeout=99999999999 ShutdownTime=22:00
 run_exe "$EXE" /check
 [ "$status" = 1 ] || fail "-Check with problems ended with $status: $(cat "$TEST_ROOT/out")"
 for line in '  StartTime=0800' '  SocketTimeout=1000' "  ShutdownTime=0022${tilde}0025" \
-    '  StartTime=abc is not a number: it reads as its default 800' \
-    '  SocketTimeout=99999999999 is beyond the 32-bit range: it reads as its default 1000' \
-    '  ShutdownTime=22:00 is not HHMM: it reads as 0022; write the time without its colon'; do
+    '  StartTime=abc is not a number: it reads as its default 800 (line 2)' \
+    '  SocketTimeout=99999999999 is beyond the 32-bit range: it reads as its default 1000 (line 3)' \
+    '  ShutdownTime=22:00 is not HHMM: it reads as 0022; write the time without its colon (line 4)'; do
     has_line "$line" || fail "-Check with problems: no line '$line': $(cat -A "$TEST_ROOT/out")"
 done
 rm "$INI_FILE"

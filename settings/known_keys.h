@@ -1,0 +1,42 @@
+// The keys of the settings file that the reader knows, and the nearest of them to a name that it
+// does not.
+#pragma once
+
+#include <cstddef>
+
+#include <cstdint>
+
+struct IntegerKey {
+    const char* name;
+    int32_t defaultValue;
+};
+
+// The integer keys, in the order in which they are read.
+extern const IntegerKey kIntegerKeys[];
+extern const int kIntegerKeyCount;
+extern const char kDaysKey[];        // ShutdownDays
+extern const char kRangeSpelling[];  // ShutdownRange, read when ShudownRange is absent
+
+struct SlotList {
+    const char* prefix;
+    int slots;
+};
+
+// The HostName and ProcName lists.
+extern const SlotList kSlotLists[];
+extern const int kSlotListCount;
+
+// True when the two texts are equal ignoring ASCII case.
+bool EqualIgnoringCase(const char* a, const char* b);
+// True for a key that the reader reads (ignoring case).
+bool IsKnownKey(const char* name);
+// The known key nearest to `name`; the first in the table's order of those equally near.
+void NearestKnownKey(const char* name, char* out, size_t size);
+// The edit distance of two names ignoring case; names are compared on their first 63 bytes.
+int KeyDistance(const char* a, const char* b);
+// A slot key beyond its list ("HostName60", "ProcName10"): its list, or nullptr.
+const SlotList* SlotBeyond(const char* name);
+// A slot key within its list ("HostName07"): its list, or nullptr.
+const SlotList* SlotWithin(const char* name);
+// True when `name` is a HostName or ProcName key, or one beginning so.
+bool IsSlotName(const char* name);
