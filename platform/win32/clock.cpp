@@ -3,17 +3,29 @@
 
 #include "platform/win32/windows_api.h"
 
+namespace {
+
+// FILETIME counts 100-nanosecond intervals from 1601-01-01; the instant counts seconds from 1970.
+constexpr int64_t kFileTimeOf1970 = 116444736000000000LL;
+constexpr int64_t kFileTicksPerSecond = 10000000LL;
+
+void CopyTime(const SYSTEMTIME& t, LocalTime& at) {
+    at.year = t.wYear;
+    at.month = t.wMonth;
+    at.dayOfWeek = t.wDayOfWeek;
+    at.day = t.wDay;
+    at.hour = t.wHour;
+    at.minute = t.wMinute;
+    at.second = t.wSecond;
+    at.milliseconds = t.wMilliseconds;
+}
+
+}  // namespace
+
 void Win32Clock::GetLocalTime(LocalTime& now) {
     SYSTEMTIME t;
     ::GetLocalTime(&t);
-    now.year = t.wYear;
-    now.month = t.wMonth;
-    now.dayOfWeek = t.wDayOfWeek;
-    now.day = t.wDay;
-    now.hour = t.wHour;
-    now.minute = t.wMinute;
-    now.second = t.wSecond;
-    now.milliseconds = t.wMilliseconds;
+    CopyTime(t, now);
 }
 
 uint32_t Win32Clock::GetTickCount() { return ::GetTickCount(); }
@@ -28,14 +40,6 @@ std::chrono::steady_clock::time_point Win32Clock::RealInstant(uint64_t monotonic
 }
 
 void Win32Clock::Sleep(uint32_t ms) { ::Sleep(ms); }
-
-namespace {
-
-// FILETIME counts 100-nanosecond intervals from 1601-01-01; the instant counts seconds from 1970.
-constexpr int64_t kFileTimeOf1970 = 116444736000000000LL;
-constexpr int64_t kFileTicksPerSecond = 10000000LL;
-
-}  // namespace
 
 int64_t Win32Clock::InstantNow() {
     FILETIME now;
@@ -56,12 +60,6 @@ void Win32Clock::LocalTimeOf(int64_t instant, LocalTime& at) {
         Clock::LocalTimeOf(instant, at);  // the calendar alone, should the system refuse
         return;
     }
-    at.year = local.wYear;
-    at.month = local.wMonth;
-    at.dayOfWeek = local.wDayOfWeek;
-    at.day = local.wDay;
-    at.hour = local.wHour;
-    at.minute = local.wMinute;
-    at.second = local.wSecond;
+    CopyTime(local, at);
     at.milliseconds = 0;
 }
