@@ -31,7 +31,7 @@ done
 write_ini "ProcName00=$(sjis ソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソ)"
 run_check
 [ "$status" = 1 ] || fail "-Check of a long name ended with $status"
-expected="  ProcName00 is longer than 31 characters: only \"$(sjis ソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソ)\" is read"
+expected="  ProcName00 is longer than 31 characters: only \"$(sjis ソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソソ)\" is read (line 2)"
 LC_ALL=C grep -qaxF -- "$expected" "$TEST_ROOT/out" \
     || fail "-Check of a long name: $(cat -A "$TEST_ROOT/out")"
 
