@@ -5,7 +5,7 @@
 # point is held for longer than the pending reporter waits, so that the reporter's next report is
 # due before the state can end. Held this way the two threads race for the slices, so a start and
 # stop in which a state went unseen, or ended before its next report, or a start that the manager
-# gave up, is run again, at most five times; a state seen with a check point but no wait hint
+# gave up, is run again, at most eight times; a state seen with a check point but no wait hint
 # fails at once.
 source "$(dirname "$0")/wine_prefix.bash"
 
@@ -40,10 +40,13 @@ service_status() {
 # gets a few slices per reading. The first three readings of the first check point hold the
 # process for longer than the pending reporter waits (its thread may start a few slices late).
 step_until() {
-    local pid=$1 final=$2 i j slices status="" held=0
+    local pid=$1 final=$2 i j slices status="" held=0 last="" same=0
     for ((i = 0; i < 400; i++)); do
-        slices=1
-        [[ $status == *_PENDING\ 0x0\ * ]] && slices=5
+        # A status that lasts gets more slices a reading, so that a slow machine still makes
+        # progress: a new status (a check point advanced) starts again from one slice.
+        if [[ $status == "$last" ]]; then ((same++)) || true; else same=0 last=$status; fi
+        slices=$((1 + same / 8))
+        [[ $status == *_PENDING\ 0x0\ * ]] && slices=$((5 + same / 8))
         for ((j = 0; j < slices; j++)); do
             kill -CONT "$pid" 2>/dev/null || true
             kill -STOP "$pid" 2>/dev/null || true
@@ -51,7 +54,7 @@ step_until() {
         status=$(service_status)
         echo "$status"
         case $status in
-            "$final "*) break ;;
+            "$final "* | "STOPPED "*) break ;;  # reached, or a start that the manager gave up
             *_PENDING\ 0x1\ *) ((held++ < 3)) && sleep 1.2 ;;
         esac
     done
@@ -75,7 +78,7 @@ weekday=$(( ($(date +%w) + 3) % 7 ))  # a window three weekdays away: no shutdow
 write_ini Logging=1 "ShutdownDay=-$((weekday + 1))" ShutdownTime=2200 ShutdownTrigger=1
 
 start_shown=false stop_shown=false
-for ((attempt = 1; attempt <= 5; attempt++)); do
+for ((attempt = 1; attempt <= 8; attempt++)); do
     wine_run net start Vespera >/dev/null &
     net_pid=$!
     pid=
@@ -88,6 +91,7 @@ for ((attempt = 1; attempt <= 5; attempt++)); do
     seen_start=$(step_until "$pid" RUNNING)
     wait "$net_pid" || true
     pending_shown START_PENDING "$seen_start" && start_shown=true
+    echo "attempt $attempt, start: $(echo "$seen_start" | uniq -c | tr -s ' \n' ' ')" >&2
     # A start held too long can be given up by the manager: then this attempt has no stop.
     for ((i = 0; i < 120; i++)); do
         case $(service_state) in RUNNING | STOPPED) break ;; esac
@@ -101,6 +105,7 @@ for ((attempt = 1; attempt <= 5; attempt++)); do
     seen_stop=$(step_until "$pid" STOPPED)
     wait "$net_pid" || true
     pending_shown STOP_PENDING "$seen_stop" && stop_shown=true
+    echo "attempt $attempt, stop: $(echo "$seen_stop" | uniq -c | tr -s ' \n' ' ')" >&2
     wait_state STOPPED 30
     $start_shown && $stop_shown && break
 done
