@@ -9,25 +9,8 @@
 # fails at once.
 source "$(dirname "$0")/wine_prefix.bash"
 
-# A service process held in slices starts slowly: Wine's service manager, which reads how long it
-# waits for a new service process (a text, in milliseconds) when it starts, is given two minutes
-# and started again.
-wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ \
-    /d 120000 /f >/dev/null
-wineserver -k
-wineserver -w
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-
-# The Linux process of the service, found by this test's own prefix.
-service_pid() {
-    local p
-    for p in $(pgrep -f 'vespera\.exe' || true); do
-        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
-            && echo "$p"
-    done
-    return 0
-}
+# A service process held in slices starts slowly.
+give_services_time
 
 # State, check point and wait hint as `sc query` shows them: "STOP_PENDING 0x1 0xbb8".
 service_status() {

@@ -7,22 +7,8 @@
 # queue of the unit tests (service_early_stop_test) plays each moment of the start-up alone.
 source "$(dirname "$0")/wine_prefix.bash"
 
-# A held service process starts slowly: the manager waits two minutes for it (see pending_states).
-wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ \
-    /d 120000 /f >/dev/null
-wineserver -k
-wineserver -w
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-
-service_pid() {
-    local p
-    for p in $(pgrep -f 'vespera\.exe' || true); do
-        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
-            && echo "$p"
-    done
-    return 0
-}
+# A service process held in slices starts slowly.
+give_services_time
 
 # Nothing when the manager cannot be asked at that moment (sc fails while the process changes).
 status_line() {

@@ -101,3 +101,25 @@ sz_bytes() {
 
 # True when the registry key exists (reg query finds it).
 reg_key_exists() { wine_run reg query "$1" >/dev/null 2>&1; }
+
+# For the tests that hold the service process in slices, whose start is slow: Wine's service
+# manager, which reads how long it waits for a new service process (a text, in milliseconds)
+# when it starts, is given two minutes and started again.
+give_services_time() {
+    wine_run reg add 'HKLM\SYSTEM\CurrentControlSet\Control' /v ServicesPipeTimeout \
+        /t REG_SZ /d 120000 /f >/dev/null
+    wineserver -k
+    wineserver -w
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# The Linux process of the service, found by this test's own prefix.
+service_pid() {
+    local p
+    for p in $(pgrep -f 'vespera\.exe' || true); do
+        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
+            && echo "$p"
+    done
+    return 0
+}
