@@ -303,7 +303,7 @@ bool ServiceModule::CheckHosts() {
         hostLook = HostLook::NoSocket;
         WarnHostLookOnce();
         VLOG_STEP(LOG, "Hosts not pinged (no ICMP socket): in use!\n");
-        return true;
+        return NoteUse(UseCause::Client);
     }
     const int answered = HostPass(names, count);
     if (answered == kHostPassAbandoned) {
@@ -314,11 +314,11 @@ bool ServiceModule::CheckHosts() {
     if (answered == kHostPassUnread) {
         WarnHostLookOnce();
         VLOG_STEP(LOG, "Host replies not all read in time: in use!\n");
-        return true;
+        return NoteUse(UseCause::Client);
     }
     if (answered >= 0) {
         VLOG_STEP(LOG, "[%s] Power ON!\n", names[answered]);
-        return true;
+        return NoteUse(UseCause::Client);
     }
     VLOG_STEP(LOG, "All hosts power OFF!\n");
     return false;

@@ -145,10 +145,17 @@ bool ServiceModule::CheckShutdownLocks() {
     return false;
 }
 
+bool ServiceModule::NoteUse(UseCause cause) {
+    lastUseCause = cause;
+    return true;
+}
+
 // A shutdown lock that a program holds counts as a listed program that runs.
 bool ServiceModule::CheckProcesses() {
-    if (CheckListedProcesses()) return true;
-    return CheckShutdownLocks();
+    if (CheckListedProcesses()) return NoteUse(UseCause::Program);
+    if (CheckShutdownLocks()) return NoteUse(UseCause::Lock);
+    // This machine's own use beyond its programs; each probe is off unless its setting is given.
+    return false;
 }
 
 bool ServiceModule::CheckListedProcesses() {

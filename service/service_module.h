@@ -15,6 +15,7 @@
 #include "log/log_file.h"
 #include "platform/platform.h"
 #include "probes/process_scan.h"
+#include "probes/use_cause.h"
 #include "scheduler/window_calendar.h"
 #include "settings/settings.h"
 
@@ -268,8 +269,12 @@ public:
     char settingsHold[kSettingsHoldSize] = {};
 
     // ---- Probes (probes/) ----
-    // Every scan reads every process afresh. A scan that cannot look counts as use.
+    // Every scan reads every process afresh. A scan that cannot look counts as use. Beside the
+    // listed programs and the shutdown locks, the probes of this machine's own use that the
+    // settings turn on are asked here, so they count at every step the programs count at.
     bool CheckProcesses();
+    // Records what found the machine in use (lastUseCause); true, for the probe's return.
+    bool NoteUse(UseCause cause);
     bool CheckListedProcesses();
     // The lowest slot that names process `id`, kProcSlots for none, -1 when it runs and cannot
     // be read for any name (with processReadError set); `names` is the room to read them into.
@@ -380,6 +385,8 @@ public:
     uint32_t processBlindError = 0;
     uint32_t processReadError = 0;
     bool processBlindWarned = false;
+    // What the last probe that found the machine in use saw (probes/), UseCause::None before.
+    UseCause lastUseCause = UseCause::None;
     // Service control (service/): set by a stop (the control or a direct run's stop request) on
     // its own thread; the run reads it once the loop thread's queue exists, so a stop whose quit
     // message could not be posted yet still ends the run before its loop starts.
