@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Platform os{
         fake.clock,      fake.runtime,  fake.profile, fake.files,   fake.registry,  fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, icmp,
-        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com, fake.loadCounters,       1};
     static ServiceModule module(os);
     fake.runtime.processId = kProcessId;
     module.pingSocket = 3;

@@ -34,7 +34,7 @@ void StartOnce(const std::vector<std::string>& arguments, bool registered) {
     Platform os{
         fake.clock,      fake.runtime,  fake.profile, fake.files,   fake.registry,  fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
-        fake.messages,   fake.strings,  text,         fake.dialogs, fake.com,       1};
+        fake.messages,   fake.strings,  text,         fake.dialogs, fake.com, fake.loadCounters,       1};
     fake.runtime.arguments = arguments;
     fake.runtime.argumentsSet = true;
     fake.dispatcher.startedByServiceManager = false;

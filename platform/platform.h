@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/icmp.h"
+#include "platform/load_counters.h"
 #include "platform/messages.h"
 #include "platform/power.h"
 #include "platform/processes.h"
@@ -37,5 +38,6 @@ struct Platform {
     Text& text;
     Dialogs& dialogs;
     Com& com;
+    LoadCounters& loadCounters;
     Handle instance;  // the module instance whose resources are read
 };

@@ -102,3 +102,10 @@ VESPERA_STRING(618, "Logging=%d is outside 0 to 4: the log keeps every line")
 VESPERA_STRING(619, "Hold: no power off until the settings file is mended and the service restarted; the first problem: %s")
 VESPERA_STRING(620, "Shutdown refused: the settings file may hide use: %s")
 VESPERA_STRING(621, "Line %u: the section line [%s] holds an invisible or control character: it names another section")
+// This machine's load as use (1060 to 1079): the living status's notes while traffic or the
+// processors hold the machine up, or while the counters cannot be read; the check's lines.
+VESPERA_STRING(1060, "（通信量 %llu kB/秒：使用中）")
+VESPERA_STRING(1061, "（CPU 使用率 %u%%：使用中）")
+VESPERA_STRING(1062, "（負荷を測れず：使用中とみなします）")
+VESPERA_STRING(1063, "%s=%s is not a whole number from 1 to %d: it is not looked at, and no power off follows until it is mended")
+VESPERA_STRING(1064, "%s: the counters cannot be read (error %u): every look counts as in use, never a shutdown")

@@ -47,6 +47,7 @@ void ServiceModule::RunScheduler() {
     WarnWritableOwnFiles();
     WriteDescription();
     OpenPingSocket();
+    SampleLoad();  // the first reading, for the first look to measure from
     StartTick();
     prevMode = -1;
     holdMinutes = 0;

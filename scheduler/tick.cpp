@@ -69,6 +69,7 @@ void HoldStep(ServiceModule& m) {
 void ServiceModule::SchedulerTick() {
     ++lapMinutes;
     NoteStepTime();
+    SampleLoad();
     switch (Mode) {
     case ModeStandby: StandbyStep(*this); break;
     case ModeExtend: ExtendStep(*this); break;

@@ -14,6 +14,7 @@
 
 #include "log/log_file.h"
 #include "platform/platform.h"
+#include "probes/load_history.h"
 #include "probes/process_scan.h"
 #include "probes/use_cause.h"
 #include "scheduler/window_calendar.h"
@@ -231,6 +232,11 @@ public:
     void ReadNoticeAndWake();
     // Reads the settings file into `settings`; no log is opened and nothing is written.
     void ReadSettingsValues();
+    // TrafficKBps and CpuPercent (settings/read_load_keys.cpp), and their problems
+    // (settings/check_load_keys.cpp).
+    void ReadLoadKeys();
+    void CheckLoadKeys(SettingsLines& lines, SettingsProblems& problems);
+    void ListLoadKeys(TextSink& sink) const;
     // The settings lines as the log shows them ("Logging=2", ...), in their order.
     void ListSettings(TextSink& sink) const;
     // Names each problem of the settings file as read; returns how many. Host names are looked
@@ -275,6 +281,15 @@ public:
     bool CheckProcesses();
     // Records what found the machine in use (lastUseCause); true, for the probe's return.
     bool NoteUse(UseCause cause);
+    // The load probe (probes/load_probe.cpp): TrafficKBps and CpuPercent. SampleLoad takes a
+    // reading of the counters (at start-up and every step); CheckLoad takes one more and measures
+    // since the look before: UseCause::Traffic or Cpu when the load counts as use, None when not.
+    bool LoadProbeOn() const;
+    void SampleLoad();
+    UseCause CheckLoad();
+    void NoteLoadBlind(uint32_t error);
+    bool ComposeLoadNote(char* text, size_t size);
+    void AppendLoadNote(char* text, size_t size);
     bool CheckListedProcesses();
     // The lowest slot that names process `id`, kProcSlots for none, -1 when it runs and cannot
     // be read for any name (with processReadError set); `names` is the room to read them into.
@@ -387,6 +402,15 @@ public:
     bool processBlindWarned = false;
     // What the last probe that found the machine in use saw (probes/), UseCause::None before.
     UseCause lastUseCause = UseCause::None;
+    // Load probe (probes/): the readings, what the last look saw, its figures, and the error of
+    // the last reading that failed (said once a run).
+    enum class LoadSeen { None, Traffic, Cpu, Blind };
+    LoadHistory loadHistory;
+    LoadSeen loadSeen = LoadSeen::None;
+    uint64_t lastTrafficKBps = 0;
+    uint32_t lastCpuPercent = 0;
+    uint32_t loadBlindError = 0;
+    bool loadBlindWarned = false;
     // Service control (service/): set by a stop (the control or a direct run's stop request) on
     // its own thread; the run reads it once the loop thread's queue exists, so a stop whose quit
     // message could not be posted yet still ends the run before its loop starts.

@@ -17,6 +17,7 @@ const char kDaysKey[] = "ShutdownDays";
 const char kRangeSpelling[] = "ShutdownRange";
 const SlotList kSlotLists[] = {{"HostName", kHostSlots}, {"ProcName", kProcSlots}};
 const int kSlotListCount = 2;
+const char* const kLoadKeys[] = {"TrafficKBps", "CpuPercent"};
 
 namespace {
 
@@ -30,6 +31,7 @@ void ForEachKnownKey(Visit visit) {
     for (int i = 0; i < kIntegerKeyCount; ++i) visit(kIntegerKeys[i].name);
     visit(kRangeSpelling);
     visit(kDaysKey);
+    for (const char* key : kLoadKeys) visit(key);
     for (const SlotList& list : kSlotLists) {
         for (int index = 0; index < list.slots; ++index) {
             char name[16];

@@ -16,6 +16,7 @@ extern const IntegerKey kIntegerKeys[];
 extern const int kIntegerKeyCount;
 extern const char kDaysKey[];        // ShutdownDays
 extern const char kRangeSpelling[];  // ShutdownRange, read when ShudownRange is absent
+extern const char* const kLoadKeys[2];  // TrafficKBps, CpuPercent
 
 struct SlotList {
     const char* prefix;

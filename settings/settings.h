@@ -16,6 +16,9 @@ constexpr int kPathSize = static_cast<int>(kMaxPathSize);  // the system's own l
 constexpr int kDayListSize = 96;
 constexpr int32_t kMaxNoticeMinutes = 60;
 constexpr int32_t kNoWakeTime = -1;
+constexpr int32_t kLoadKeyOff = -1;
+constexpr int32_t kMaxTrafficKBps = 10000000;  // 10 GB a second
+constexpr int32_t kMaxCpuPercent = 99;         // busy more than 100 percent never comes
 
 struct Settings {
     int32_t Logging = 0;
@@ -43,6 +46,13 @@ struct Settings {
     // The time of day (HHMM) at which the machine is woken after a power off, as written;
     // kNoWakeTime: none. A value that is no time of day sets no alarm.
     int32_t WakeTime = -1;
+
+    // This machine's load as use (probes/load_probe.cpp): more than TrafficKBps kilobytes a
+    // second over every interface but loopback, or processors busier than CpuPercent percent.
+    // kLoadKeyOff when the file does not give the key, or gives a value that is not read (the
+    // check then holds the service).
+    int32_t TrafficKBps = -1;
+    int32_t CpuPercent = -1;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -19,6 +19,7 @@
 #include "platform/linux/strings.h"
 #include "platform/linux/text.h"
 #include "platform/platform.h"
+#include "platform/linux/load_counters.h"
 
 struct LinuxPlatform {
     LinuxClock clock;
@@ -38,7 +39,8 @@ struct LinuxPlatform {
     LinuxText text;
     LinuxDialogs dialogs;
     LinuxCom com{registry};
+    LinuxLoadCounters loadCounters;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1};
 };

@@ -20,6 +20,7 @@
 #include "tests/fakes/fake_service_manager.h"
 #include "tests/fakes/fake_strings.h"
 #include "tests/fakes/fake_text.h"
+#include "tests/fakes/fake_load_counters.h"
 
 struct FakePlatform {
     FakeClock clock;
@@ -39,7 +40,8 @@ struct FakePlatform {
     FakeText text;
     FakeDialogs dialogs;
     FakeCom com;
+    FakeLoadCounters loadCounters;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1};
 };

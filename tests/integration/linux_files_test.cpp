@@ -240,7 +240,7 @@ TEST(LinuxFiles, LogRotatesOnRealFiles) {
                     fake.dispatcher, fake.eventLog,  fake.console,
                     fake.power,      fake.processes, fake.icmp,
                     fake.messages,   fake.strings,   fake.text,
-                    fake.dialogs,    fake.com,       1};
+                    fake.dialogs,    fake.com, fake.loadCounters,       1};
         {
             LogFile log(os, 2, 0, nullptr, 100);
             log.Write(LOG, "first\n");
@@ -300,7 +300,7 @@ struct RealLog {
              fake.dispatcher, fake.eventLog,  fake.console,
              fake.power,      fake.processes, fake.icmp,
              fake.messages,   fake.strings,   fake.text,
-             fake.dialogs,    fake.com,       1} {
+             fake.dialogs,    fake.com,       fake.loadCounters, 1} {
         fake.runtime.modulePath = directory + "/vespera";
     }
     FakePlatform fake;

@@ -127,7 +127,7 @@ TEST(LinuxPower, ShutdownProcLogsTheRefusedCommand) {
     Platform os{fake.clock,     fake.runtime,    fake.profile,  fake.files,   fake.registry,
                 fake.services,  fake.dispatcher, fake.eventLog, fake.console, power,
                 fake.processes, fake.icmp,       fake.messages, fake.strings, fake.text,
-                fake.dialogs,   fake.com,        /*instance=*/1};
+                fake.dialogs,   fake.com, fake.loadCounters,        /*instance=*/1};
     ServiceModule module(os);
     module.OpenLog(DBG);
     {

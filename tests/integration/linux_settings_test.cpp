@@ -20,7 +20,7 @@ struct RealFilesPlatform {
     Platform os{
         fake.clock,      fake.runtime,  profile,      files,        fake.registry,  fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
-        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com, fake.loadCounters,       1};
 };
 
 TEST(LinuxSettings, IniBesideTheExecutableIsReadAndEchoedIntoItsLog) {

@@ -99,5 +99,5 @@ struct ProbeTestPlatform {
     Platform os{
         clock,           rest.runtime,  rest.profile, rest.files,   rest.registry,  rest.services,
         rest.dispatcher, rest.eventLog, rest.console, rest.power,   rest.processes, icmp,
-        rest.messages,   rest.strings,  rest.text,    rest.dialogs, rest.com,       /*instance=*/1};
+        rest.messages,   rest.strings,  rest.text,    rest.dialogs, rest.com, rest.loadCounters,       /*instance=*/1};
 };

@@ -150,6 +150,6 @@ struct RealProcesses {
     Platform os{fake.clock,    fake.runtime,    fake.profile,  fake.files,   fake.registry,
                 fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
                 processes,     fake.icmp,       fake.messages, fake.strings, fake.text,
-                fake.dialogs,  fake.com,        /*instance=*/1};
+                fake.dialogs,  fake.com, fake.loadCounters,        /*instance=*/1};
     ServiceModule module{os};
 };

@@ -70,7 +70,7 @@ struct RehearsalRig {
     FakePlatform f;
     Platform os{clock,        f.runtime,  f.profile, f.files,   f.registry,  f.services,
                 f.dispatcher, f.eventLog, f.console, f.power,   f.processes, f.icmp,
-                f.messages,   f.strings,  f.text,    f.dialogs, f.com,       f.os.instance};
+                f.messages,   f.strings,  f.text,    f.dialogs, f.com, f.loadCounters,       f.os.instance};
 };
 
 struct Night {

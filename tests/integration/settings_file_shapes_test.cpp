@@ -23,7 +23,7 @@ struct RealProfilePlatform {
     Platform os{
         fake.clock,      fake.runtime,  profile,      fake.files,   fake.registry,  fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
-        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com, fake.loadCounters,       1};
 };
 
 struct Outcome {

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     Platform os{clock,          real.runtime,    real.profile,    real.files,   real.registry,
                 real.services,  real.dispatcher, real.eventLog,   real.console, power,
                 real.processes, real.icmp,       messages,        real.strings, real.text,
-                real.dialogs,   real.com,        real.os.instance};
+                real.dialogs,   real.com, real.loadCounters,        real.os.instance};
     static ServiceModule module(os);
     theModule = &module;
     module.ServiceModuleInit(kObjectMap, os.instance, kStringServiceName, LibraryIdGuid);

@@ -45,7 +45,7 @@ struct Fixture {
     Platform os{fake.clock,     fake.runtime,    fake.profile,    fake.files,   registry,
                 fake.services,  fake.dispatcher, fake.eventLog,   fake.console, fake.power,
                 fake.processes, fake.icmp,       fake.messages,   fake.strings, fake.text,
-                fake.dialogs,   fake.com,        fake.os.instance};
+                fake.dialogs,   fake.com, fake.loadCounters,        fake.os.instance};
     ServiceModule module{os};
 
     Fixture() { module.LoadScheduleTexts(os.instance); }

@@ -49,7 +49,7 @@ struct RegistrationFixture : ::testing::Test {
     Platform os{
         fake.clock,      fake.runtime,  fake.profile, fake.files,   registry,       fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
-        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
+        fake.messages,   fake.strings,  fake.text,    fake.dialogs, fake.com, fake.loadCounters,       1};
     ServiceModule module{os};
 
     void SetUp() override {
@@ -370,6 +370,7 @@ TEST_F(RegistrationFixture, ServiceSwitchFacingAnEntryMarkedForDeletionSaysSoAnd
                           other.text,
                           other.dialogs,
                           other.com,
+                          other.loadCounters,
                           1};
         ServiceModule fresh{platform};
         std::strcpy(fresh.serviceName, "Vespera");

@@ -43,7 +43,7 @@ TEST(SchedulerTickTimerConcurrent, StartAndStopFromTwoThreadsKeepOneRecordedTime
     Platform withTimers{os.clock,     os.runtime,    os.profile,  os.files,   os.registry,
                         os.services,  os.dispatcher, os.eventLog, os.console, os.power,
                         os.processes, os.icmp,       timers,      os.strings, os.text,
-                        os.dialogs,   os.com,        os.instance};
+                        os.dialogs,   os.com,        os.loadCounters, os.instance};
     ServiceModule module(withTimers);
 
     auto churn = [&] {

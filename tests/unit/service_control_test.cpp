@@ -54,7 +54,7 @@ struct ControlFixture : ::testing::Test {
     Platform os{
         fake.clock,      fake.runtime,  fake.profile, fake.files,   fake.registry,  fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
-        messages,        fake.strings,  fake.text,    fake.dialogs, fake.com,       1};
+        messages,        fake.strings,  fake.text,    fake.dialogs, fake.com, fake.loadCounters,       1};
     ServiceModule module{os};
 
     void SetUp() override {

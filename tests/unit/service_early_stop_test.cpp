@@ -111,7 +111,7 @@ struct EarlyStop : ::testing::Test {
                 fake.strings,
                 fake.text,
                 fake.dialogs,
-                com,
+                com, fake.loadCounters,
                 1};
     ServiceModule module{os};
     int steps = 0;
