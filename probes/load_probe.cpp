@@ -67,7 +67,8 @@ UseCause ServiceModule::CheckLoad() {
             // kB a second, a kB being 1000 bytes, rounded down.
             lastTrafficKBps = span.bytes / span.spanMs;
             const uint64_t seconds = span.spanMs / 1000;
-            if (lastTrafficKBps > static_cast<uint64_t>(settings.TrafficKBps)) {
+            // More than TrafficKBps, exactly: bytes over the span against the limit's bytes.
+            if (span.bytes > static_cast<uint64_t>(settings.TrafficKBps) * span.spanMs) {
                 VLOG_STEP(LOG, "[Traffic] %" PRIu64 " kB/s over %" PRIu64 " s (TrafficKBps=%d): in use!\n",
                           lastTrafficKBps, seconds, settings.TrafficKBps);
                 loadSeen = LoadSeen::Traffic;
