@@ -27,7 +27,7 @@ void StepOutsideTheWindow(benchmark::State& state, bool logged) {
     Platform withDroppingFiles{os.clock,     os.runtime,    os.profile,  files,      os.registry,
                                os.services,  os.dispatcher, os.eventLog, os.console, os.power,
                                os.processes, os.icmp,       os.messages, os.strings, os.text,
-                               os.dialogs,   os.com,        os.instance};
+                               os.dialogs,   os.com,        os.loadCounters, os.instance};
     ServiceModule module(withDroppingFiles);
     module.settings.ShutdownTrigger = TriggerTime;
     module.settings.ShutdownTime = 2300;

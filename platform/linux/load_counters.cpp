@@ -17,103 +17,100 @@
 
 namespace {
 
-constexpr size_t kReceiveSize = 32 * 1024;
 constexpr int kReplyTimeoutMs = 1000;  // the kernel answers at once; a bound all the same
 
-struct LinkRequest {
+// The request for every link's 64-bit statistics, and nothing else of the links.
+struct StatsRequest {
     nlmsghdr header;
-    ifinfomsg link;
+    if_stats_msg stats;
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
+// Loopback is interface 1 in every network namespace: the kernel gives it that index.
+constexpr int kLoopbackIndex = 1;
 
-private:
-    int fd_;
-};
-
-// The byte totals of one link message; false for loopback and for a link without statistics.
+// The byte totals of one statistics message; false for loopback and for a link without them.
 bool LinkBytes(const nlmsghdr* message, InterfaceBytes& bytes) {
-    const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(message));
-    if ((link->ifi_flags & IFF_LOOPBACK) != 0) return false;
-    int length = static_cast<int>(message->nlmsg_len) - static_cast<int>(NLMSG_LENGTH(sizeof *link));
-    bool found = false;
-    for (const rtattr* attribute = IFLA_RTA(link); RTA_OK(attribute, length);
-         attribute = RTA_NEXT(attribute, length)) {
-        if (attribute->rta_type == IFLA_STATS64 &&
-            RTA_PAYLOAD(attribute) >= sizeof(rtnl_link_stats64)) {
-            rtnl_link_stats64 stats;
-            std::memcpy(&stats, RTA_DATA(attribute), sizeof stats);
-            bytes.bytes = stats.rx_bytes + stats.tx_bytes;
-            found = true;
-            break;  // the 64-bit totals win over the 32-bit ones
-        }
-        if (attribute->rta_type == IFLA_STATS && RTA_PAYLOAD(attribute) >= sizeof(rtnl_link_stats)) {
-            rtnl_link_stats stats;
-            std::memcpy(&stats, RTA_DATA(attribute), sizeof stats);
-            bytes.bytes = uint64_t{stats.rx_bytes} + stats.tx_bytes;
-            found = true;
-        }
+    const auto* stats = static_cast<const if_stats_msg*>(NLMSG_DATA(message));
+    if (stats->ifindex == kLoopbackIndex) return false;
+    int length =
+        static_cast<int>(message->nlmsg_len) - static_cast<int>(NLMSG_LENGTH(sizeof *stats));
+    const auto* attribute = reinterpret_cast<const rtattr*>(
+        reinterpret_cast<const char*>(stats) + NLMSG_ALIGN(sizeof *stats));
+    for (; RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
+        if (attribute->rta_type != IFLA_STATS_LINK_64 ||
+            RTA_PAYLOAD(attribute) < sizeof(rtnl_link_stats64))
+            continue;
+        rtnl_link_stats64 link;
+        std::memcpy(&link, RTA_DATA(attribute), sizeof link);
+        bytes.index = stats->ifindex;
+        bytes.bytes = link.rx_bytes + link.tx_bytes;
+        return true;
     }
-    bytes.index = static_cast<uint32_t>(link->ifi_index);
-    return found;
+    return false;
 }
 
 }  // namespace
 
-bool LinuxLoadCounters::ReadInterfaces(InterfaceBytes* out, uint32_t capacity, uint32_t& count) {
-    count = 0;
-    Descriptor route(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (route.get() < 0) {
+LinuxLoadCounters::~LinuxLoadCounters() {
+    if (route_ >= 0) ::close(route_);
+    if (stat_ >= 0) ::close(stat_);
+}
+
+bool LinuxLoadCounters::OpenRoute() {
+    if (route_ >= 0) return true;
+    route_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (route_ < 0) {
         lastError_ = static_cast<uint32_t>(errno);
         return false;
     }
     timeval timeout{kReplyTimeoutMs / 1000, (kReplyTimeoutMs % 1000) * 1000};
-    ::setsockopt(route.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    LinkRequest request{};
+    ::setsockopt(route_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return true;
+}
+
+void LinuxLoadCounters::Fail(uint32_t error) {
+    lastError_ = error;
+    // What is left of a dump that failed half-way must not be taken for the next one's answer.
+    ::close(route_);
+    route_ = -1;
+}
+
+bool LinuxLoadCounters::ReadInterfaces(InterfaceBytes* out, uint32_t capacity, uint32_t& count) {
+    count = 0;
+    if (!OpenRoute()) return false;
+    StatsRequest request{};
     request.header.nlmsg_len = sizeof request;
-    request.header.nlmsg_type = RTM_GETLINK;
+    request.header.nlmsg_type = RTM_GETSTATS;
     request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.header.nlmsg_seq = 1;
-    request.link.ifi_family = AF_UNSPEC;
+    request.header.nlmsg_seq = ++sequence_;
+    request.stats.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(route.get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
+    if (::sendto(route_, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
                  sizeof kernel) < 0) {
-        lastError_ = static_cast<uint32_t>(errno);
+        Fail(static_cast<uint32_t>(errno));
         return false;
     }
-    alignas(nlmsghdr) static thread_local char buffer[kReceiveSize];
     for (;;) {
-        const ssize_t received = ::recv(route.get(), buffer, sizeof buffer, 0);
-        if (received < 0) {
-            if (errno == EINTR) continue;
-            lastError_ = static_cast<uint32_t>(errno);
+        const ssize_t received = ::recv(route_, buffer_, sizeof buffer_, 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) {
+            Fail(received < 0 ? static_cast<uint32_t>(errno) : EIO);
             return false;
         }
         int length = static_cast<int>(received);
-        for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer);
+        for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer_);
              NLMSG_OK(message, length); message = NLMSG_NEXT(message, length)) {
+            if (message->nlmsg_seq != sequence_) continue;  // not this dump's
             if (message->nlmsg_type == NLMSG_DONE) return true;
             if (message->nlmsg_type == NLMSG_ERROR) {
                 const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(message));
-                lastError_ = static_cast<uint32_t>(error->error < 0 ? -error->error : EIO);
+                Fail(static_cast<uint32_t>(error->error < 0 ? -error->error : EIO));
                 return false;
             }
-            if (message->nlmsg_type != RTM_NEWLINK) continue;
+            if (message->nlmsg_type != RTM_NEWSTATS) continue;
             InterfaceBytes bytes;
             if (LinkBytes(message, bytes) && count < capacity) out[count++] = bytes;
-        }
-        if (received == 0) {
-            lastError_ = EIO;  // the dump ended without its end
-            return false;
         }
     }
 }
@@ -143,15 +140,18 @@ bool ParseProcStatCpu(const char* text, ProcessorTimes& times) {
 }
 
 bool LinuxLoadCounters::ReadProcessorTimes(ProcessorTimes& times) {
-    Descriptor stat(::open("/proc/stat", O_RDONLY | O_CLOEXEC));
-    if (stat.get() < 0) {
+    if (stat_ < 0) stat_ = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (stat_ < 0) {
         lastError_ = static_cast<uint32_t>(errno);
         return false;
     }
+    // Each read from the start makes the kernel write the text afresh.
     char text[512];
-    const ssize_t got = ::read(stat.get(), text, sizeof text - 1);
+    const ssize_t got = ::pread(stat_, text, sizeof text - 1, 0);
     if (got <= 0) {
         lastError_ = got < 0 ? static_cast<uint32_t>(errno) : EIO;
+        ::close(stat_);
+        stat_ = -1;
         return false;
     }
     text[got] = '\0';
