@@ -149,8 +149,8 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            // the process probe. Nothing else.
            "CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE\n"
            // IPv4 and IPv6 for the probe, AF_UNIX for the service manager, the journal and the
-           // system bus.
-           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
+           // system bus, AF_NETLINK for the interfaces' traffic counters (rtnetlink).
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
            // /sys stays read-only but for the wake alarm, named above.
            "ProtectKernelTunables=yes\n"
            "ProtectKernelModules=yes\n"
