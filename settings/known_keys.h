@@ -15,6 +15,7 @@ struct IntegerKey {
 extern const IntegerKey kIntegerKeys[];
 extern const int kIntegerKeyCount;
 extern const char kDaysKey[];        // ShutdownDays
+extern const char kMetricsFileKey[];  // MetricsFile
 extern const char kRangeSpelling[];  // ShutdownRange, read when ShudownRange is absent
 
 struct SlotList {

@@ -94,6 +94,7 @@ void ServiceModule::ReadSettingsValues() {
     const int32_t socketTimeout = readInt("SocketTimeout", 1000);
     s.SocketTimeout = socketTimeout <= 0 ? 1000 : socketTimeout;
     ReadNoticeAndWake();
+    ReadMetricsKeys();
 }
 
 void ServiceModule::ListSettings(TextSink& sink) const {
@@ -119,6 +120,7 @@ void ServiceModule::ListSettings(TextSink& sink) const {
     PutLine(sink, "SocketTimeout=%d", s.SocketTimeout);
     if (s.NoticeMinutes != 0) PutLine(sink, "NoticeMinutes=%d", s.NoticeMinutes);
     if (s.WakeTime != kNoWakeTime) PutLine(sink, "WakeTime=%04d", s.WakeTime);
+    if (s.MetricsFile[0] != '\0') PutLine(sink, "MetricsFile=[%s]", s.MetricsFile);
 }
 
 void ServiceModule::ReadSettings() {
@@ -138,6 +140,7 @@ void ServiceModule::ReadSettings() {
         VLOG_ALWAYS(WRN, "     %s\n", problem);
     });
     const int problems = CheckSettings(false, warning);
+    settingsProblemCount = problems;
     if (problems > 0)
         WriteEventWarning("Settings: %d problem%s, the first: %s (file %s)", problems,
                           problems == 1 ? "" : "s", first, settings.IniPath);

@@ -43,6 +43,12 @@ struct Settings {
     // The time of day (HHMM) at which the machine is woken after a power off, as written;
     // kNoWakeTime: none. A value that is no time of day sets no alarm.
     int32_t WakeTime = -1;
+
+    // The metrics file (MetricsFile): where the service writes its figures for an exporter's
+    // textfile collector after every step that changed them; empty: none is written. A path
+    // that does not fit, or is not a full path, is not taken.
+    char MetricsFile[kPathSize] = {};
+    bool MetricsFileRefused = false;  // given, but not taken
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.
@@ -70,6 +76,10 @@ extern const char kSettingsSection[];
 
 // True for a time of day written HHMM: hours 0 to 23, minutes 0 to 59.
 bool IsClockTime(int32_t hhmm);
+
+// True for a path that names its place whatever the current directory ("/...", "C:\...",
+// "\\server\..."): the only kind MetricsFile takes.
+bool MetricsFileIsFullPath(const char* path);
 
 // The end of the shutdown window: ShutdownTime plus ShudownRange minutes, on a 24-hour clock.
 int32_t DeriveShutdownEndTime(int32_t shutdownTime, int32_t shudownRange);

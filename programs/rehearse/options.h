@@ -15,6 +15,7 @@ struct RehearsalOptions {
     uint32_t speed = 60;
     uint32_t steps = 1440;
     std::string iniPath;  // empty: the settings file beside the service's executable
+    std::string metricsPath;  // empty: no metrics file is written
 };
 
 // Reads argv into `options`; false with a message in `error` on a bad or unknown argument.
