@@ -35,7 +35,7 @@ void ServiceModule::GatherMetrics(MetricsFigures& figures) {
 }
 
 void ServiceModule::WriteMetrics(uint64_t stepStartMs) {
-    if (settings.MetricsFile[0] == '\0') return;
+    if (settings.MetricsFile[0] == '\0' || settings.MetricsFileRefused) return;
     metricsCounted.lastStepMs = MillisecondsSince(stepStartMs, os.clock.MonotonicMs());
     MetricsFigures figures;
     GatherMetrics(figures);

@@ -161,11 +161,12 @@ bool WriteAll(int fd, const char* data, size_t length) {
     return true;
 }
 
-// A failed step's Win32 code; the new file goes again.
+// A failed step's Win32 code; the new file goes again. A file beyond the size limit is a full
+// disk to the caller, as Windows would say.
 uint32_t Abandon(int fd, const std::string& temp, int failure) {
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
-    return Win32CodeOf(failure);
+    return Win32CodeOf(failure == EFBIG ? ENOSPC : failure);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ public:
     }
     uint32_t CanCreateIn(const char* directory) override {
         auto it = directoryErrors.find(directory);
-        return it == directoryErrors.end() ? 0 : it->second;
+        return it == directoryErrors.end() ? otherDirectoryError : it->second;
     }
 
     bool Exists(const std::string& path) const { return files.count(path) != 0; }
@@ -97,7 +97,8 @@ public:
     bool failRemove = false;
     bool failRename = false;
     uint32_t replaceError = 0;                        // what every ReplaceWhole answers
-    std::map<std::string, uint32_t> directoryErrors;  // CanCreateIn's answer, else 0
+    std::map<std::string, uint32_t> directoryErrors;  // CanCreateIn's answer for a directory
+    uint32_t otherDirectoryError = 0;                 // and for any other
     int replaces = 0;
     int opens = 0;
     int renames = 0;
