@@ -46,8 +46,10 @@ void ServiceModule::WriteMetrics(uint64_t stepStartMs) {
     const uint32_t error = os.files.ReplaceWhole(settings.MetricsFile, text, length);
     if (error != 0) {
         if (error != metricsWriteError) {
-            VLOG_ALWAYS(WRN, "     Metrics --- %s cannot be written (error %u): it keeps its last "
-                        "figures\n", settings.MetricsFile, error);
+            VLOG_ALWAYS(WRN,
+                        "     Metrics --- %s cannot be written (error %u): it keeps its last "
+                        "figures\n",
+                        settings.MetricsFile, error);
             WriteEventWarning("Metrics: %s cannot be written (error %u)", settings.MetricsFile,
                               error);
         }

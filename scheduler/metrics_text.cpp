@@ -106,8 +106,8 @@ void PutRequests(TextOut& text, const MetricsFigures& f) {
     text.Family(kPostponements, "counter",
                 "Looks at the shutdown's time that found the machine in use, by what found it.");
     for (int i = 1; i < kUseCauseCount; ++i)
-        text.Put("%s{cause=\"%s\"} %llu\n", kPostponements,
-                 UseCauseLabel(static_cast<UseCause>(i)), Unsigned(f.postponements[i]));
+        text.Put("%s{cause=\"%s\"} %llu\n", kPostponements, UseCauseLabel(static_cast<UseCause>(i)),
+                 Unsigned(f.postponements[i]));
     text.Family(kRequests, "counter", "Shutdown requests the service made.");
     text.Put("%s %llu\n", kRequests, Unsigned(f.requests));
     text.Family(kFailed, "counter", "Shutdown requests that the system refused or that failed.");

@@ -10,18 +10,18 @@
 #include "probes/use_cause.h"
 
 struct MetricsFigures {
-    int32_t mode = 0;                  // the scheduler's Mode (ModeStandby, ...)
-    int64_t nextWindowAt = 0;          // Unix time of the next step that acts; 0: none comes
-    uint32_t idleMinutes = 0;          // the extension's minutes without use
-    uint32_t waitTime = 0;             // WaitTime, the minutes without use before a shutdown
-    int64_t lastRequestAt = 0;         // Unix time of the last shutdown request; 0: none yet
-    uint32_t lastRequestFlags = 0;     // its request flags (kEwx...)
+    int32_t mode = 0;               // the scheduler's Mode (ModeStandby, ...)
+    int64_t nextWindowAt = 0;       // Unix time of the next step that acts; 0: none comes
+    uint32_t idleMinutes = 0;       // the extension's minutes without use
+    uint32_t waitTime = 0;          // WaitTime, the minutes without use before a shutdown
+    int64_t lastRequestAt = 0;      // Unix time of the last shutdown request; 0: none yet
+    uint32_t lastRequestFlags = 0;  // its request flags (kEwx...)
     uint64_t postponements[kUseCauseCount] = {};  // looks that found use, by what found it
-    uint64_t requests = 0;             // shutdown requests made
-    uint64_t requestsFailed = 0;       // of them, refused or failed
-    int32_t settingsProblems = 0;      // the problems the settings check named at start-up
-    bool settingsHold = false;         // the settings hold the machine on
-    uint32_t lastStepMs = 0;           // how long the last step took
+    uint64_t requests = 0;                        // shutdown requests made
+    uint64_t requestsFailed = 0;                  // of them, refused or failed
+    int32_t settingsProblems = 0;  // the problems the settings check named at start-up
+    bool settingsHold = false;     // the settings hold the machine on
+    uint32_t lastStepMs = 0;       // how long the last step took
 
     bool operator==(const MetricsFigures&) const = default;
 };

@@ -302,7 +302,7 @@ public:
     bool HostsCannotBePinged();
     void AppendHostLookNote(char* text, size_t size);
 
-    // ---- Metrics file (scheduler/, settings/): the figures for an exporter's textfile collector ----
+    // ---- Metrics file (scheduler/, settings/): figures for an exporter's textfile collector ----
     // After a step begun at `stepStartMs` (the clock's MonotonicMs): the figures gathered, and
     // the MetricsFile replaced whole when they differ from those last written. Nothing without
     // a MetricsFile.

@@ -15,8 +15,10 @@ struct IntegerKey {
 extern const IntegerKey kIntegerKeys[];
 extern const int kIntegerKeyCount;
 extern const char kDaysKey[];        // ShutdownDays
-extern const char kMetricsFileKey[];  // MetricsFile
 extern const char kRangeSpelling[];  // ShutdownRange, read when ShudownRange is absent
+
+// MetricsFile, the path of the metrics file.
+extern const char kMetricsFileKey[];
 
 struct SlotList {
     const char* prefix;

@@ -194,8 +194,8 @@ std::string DirectoryPart(const char* path) {
 bool WriteAll(HANDLE file, const char* data, size_t length) {
     size_t done = 0;
     while (done < length) {
-        const DWORD piece = static_cast<DWORD>(length - done > 0x10000000 ? 0x10000000
-                                                                         : length - done);
+        const DWORD piece =
+            static_cast<DWORD>(length - done > 0x10000000 ? 0x10000000 : length - done);
         DWORD written = 0;
         if (!::WriteFile(file, data + done, piece, &written, nullptr)) return false;
         if (written == 0) {
@@ -244,9 +244,8 @@ uint32_t Win32Files::CanCreateIn(const char* directory) {
     char temp[MAX_PATH];
     std::string dir = directory;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    const int written =
-        std::snprintf(temp, sizeof temp, "%s.vespera-check-%lu.tmp", dir.c_str(),
-                      static_cast<unsigned long>(::GetCurrentProcessId()));
+    const int written = std::snprintf(temp, sizeof temp, "%s.vespera-check-%lu.tmp", dir.c_str(),
+                                      static_cast<unsigned long>(::GetCurrentProcessId()));
     if (written < 0 || written >= static_cast<int>(sizeof temp)) return ERROR_FILENAME_EXCED_RANGE;
     HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

@@ -67,8 +67,7 @@ TEST_F(MetricsFileTest, WrittenAfterAStepWhoseFiguresChangedOnly) {
     ASSERT_EQ(module.Mode, ModeExtend);
     EXPECT_EQ(fake.files.replaces, 2);
     EXPECT_NE(File().find("vespera_mode{mode=\"extend\"} 1\n"), std::string::npos) << File();
-    EXPECT_NE(File().find("vespera_postponements_total{cause=\"program\"} 1\n"),
-              std::string::npos);
+    EXPECT_NE(File().find("vespera_postponements_total{cause=\"program\"} 1\n"), std::string::npos);
 }
 
 TEST_F(MetricsFileTest, AFailedWriteIsSaidOnceAndTriedAgainUntilItSucceeds) {
@@ -100,15 +99,42 @@ TEST_F(MetricsFileTest, PostponementsAreCountedWhereTheStepFindsUseByItsCause) {
         uint64_t counted;
     };
     const Case cases[] = {
-        {"the window's first step, a program", ModeStandby, TriggerTime, {true}, {}, UseCause::Program, 1},
-        {"the window's first step, a client", ModeStandby, TriggerClientExtend, {false}, {true},
-         UseCause::Client, 1},
-        {"the window's first step, unused", ModeStandby, TriggerClientExtend, {false}, {false},
-         UseCause::Lock, 0},
+        {"the window's first step, a program",
+         ModeStandby,
+         TriggerTime,
+         {true},
+         {},
+         UseCause::Program,
+         1},
+        {"the window's first step, a client",
+         ModeStandby,
+         TriggerClientExtend,
+         {false},
+         {true},
+         UseCause::Client,
+         1},
+        {"the window's first step, unused",
+         ModeStandby,
+         TriggerClientExtend,
+         {false},
+         {false},
+         UseCause::Lock,
+         0},
         {"an extension's step, a lock", ModeExtend, TriggerTime, {true}, {}, UseCause::Lock, 1},
-        {"an extension's step, a client", ModeExtend, TriggerClientExtend, {false}, {true},
-         UseCause::Client, 1},
-        {"an extension's step, a later cause", ModeExtend, TriggerTime, {true}, {}, UseCause::Cpu, 1},
+        {"an extension's step, a client",
+         ModeExtend,
+         TriggerClientExtend,
+         {false},
+         {true},
+         UseCause::Client,
+         1},
+        {"an extension's step, a later cause",
+         ModeExtend,
+         TriggerTime,
+         {true},
+         {},
+         UseCause::Cpu,
+         1},
         {"an extension's step, unused", ModeExtend, TriggerTime, {false}, {}, UseCause::Program, 0},
     };
     for (const Case& c : cases) {
@@ -217,8 +243,8 @@ TEST_F(MetricsFileTest, StandbyShowsTheStepAtWhichTheSchedulerWillAct) {
     module.settings.ShudownRange = 3;
     module.SchedulerTick();
     const int64_t tonight = fake.clock.InstantNow() + 10 * 3600;
-    EXPECT_NE(File().find("vespera_next_window_start_timestamp_seconds " +
-                          std::to_string(tonight) + "\n"),
+    EXPECT_NE(File().find("vespera_next_window_start_timestamp_seconds " + std::to_string(tonight) +
+                          "\n"),
               std::string::npos)
         << File();
     // No day matches: none comes.
@@ -254,7 +280,8 @@ std::vector<std::string> SettingsLines(const Keys& keys) {
 
 TEST(MetricsSettings, TheLineShowsOnlyWhenTheFileGivesIt) {
     const std::vector<std::string> without = SettingsLines({{"WaitTime", "20"}});
-    std::vector<std::string> with = SettingsLines({{"WaitTime", "20"}, {"MetricsFile", kMetricsPath}});
+    std::vector<std::string> with =
+        SettingsLines({{"WaitTime", "20"}, {"MetricsFile", kMetricsPath}});
     ASSERT_EQ(with.size(), without.size() + 1);
     EXPECT_EQ(with.back(), std::string("MetricsFile=[") + kMetricsPath + "]");
     with.pop_back();
@@ -273,25 +300,39 @@ TEST(MetricsSettings, TheCheckNamesAPathThatIsNotTakenAndADirectoryThatCannotBeW
         {"/v.prom", "/", 0, {}},
         {"C:\\exporter\\textfile_inputs\\vespera.prom", "C:\\exporter\\textfile_inputs", 0, {}},
         {"C:\\vespera.prom", "C:\\", 0, {}},
-        {kMetricsPath, "/var/lib/prometheus/node-exporter", 3,
+        {kMetricsPath,
+         "/var/lib/prometheus/node-exporter",
+         3,
          {"MetricsFile's directory /var/lib/prometheus/node-exporter does not exist: no metrics "
           "file is written until it does"}},
-        {kMetricsPath, "/var/lib/prometheus/node-exporter", 2,
+        {kMetricsPath,
+         "/var/lib/prometheus/node-exporter",
+         2,
          {"MetricsFile's directory /var/lib/prometheus/node-exporter does not exist: no metrics "
           "file is written until it does"}},
-        {"/srv/m/vespera.prom", "/srv/m", 5,
+        {"/srv/m/vespera.prom",
+         "/srv/m",
+         5,
          {"MetricsFile's directory /srv/m cannot be written by this process (access denied): no "
           "metrics file is written; under systemd, add it to ReadWritePaths= (systemctl edit "
           "vespera)"}},
-        {"/srv/m/vespera.prom", "/srv/m", 31,
+        {"/srv/m/vespera.prom",
+         "/srv/m",
+         31,
          {"MetricsFile's directory /srv/m cannot be written (error 31): no metrics file is "
           "written"}},
-        {"/srv/m/vespera.txt", "/srv/m", 0,
+        {"/srv/m/vespera.txt",
+         "/srv/m",
+         0,
          {"MetricsFile=/srv/m/vespera.txt does not end in .prom: the exporters' textfile "
           "collectors read only *.prom files"}},
-        {"vespera.prom", "", 0,
+        {"vespera.prom",
+         "",
+         0,
          {"MetricsFile=vespera.prom is not a full path: no metrics file is written"}},
-        {"metrics\\vespera.prom", "", 0,
+        {"metrics\\vespera.prom",
+         "",
+         0,
          {"MetricsFile=metrics\\vespera.prom is not a full path: no metrics file is written"}},
     };
     for (const Case& c : cases) {

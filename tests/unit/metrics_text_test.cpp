@@ -98,7 +98,8 @@ const std::vector<Row> kRows = {
     {"step duration in seconds",
      [](MetricsFigures& f) { f.lastStepMs = 1205; },
      {"vespera_last_step_duration_seconds 1.205"}},
-    {"a short step", [](MetricsFigures& f) { f.lastStepMs = 7; },
+    {"a short step",
+     [](MetricsFigures& f) { f.lastStepMs = 7; },
      {"vespera_last_step_duration_seconds 0.007"}},
     {"build", [](MetricsFigures&) {}, {"vespera_build_info{version=\"1.4.3.0\"} 1"}},
 };
@@ -150,8 +151,8 @@ TEST(MetricsText, EveryCauseOfTheEnumHasItsOwnLabel) {
         const char* label = UseCauseLabel(static_cast<UseCause>(i));
         ASSERT_NE(label, nullptr) << i;
         labels.insert(label);
-        EXPECT_TRUE(HasLine(text, std::string("vespera_postponements_total{cause=\"") + label +
-                                      "\"} 0"))
+        EXPECT_TRUE(
+            HasLine(text, std::string("vespera_postponements_total{cause=\"") + label + "\"} 0"))
             << label;
     }
     EXPECT_EQ(labels.size(), static_cast<size_t>(kUseCauseCount - 1));
