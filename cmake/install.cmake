@@ -40,5 +40,10 @@ install(FILES packaging/vespera.ini DESTINATION ${VESPERA_INSTALL_DIR}
 install(FILES ${VESPERA_UNIT_FILE} DESTINATION ${VESPERA_SYSTEMD_UNIT_DIR}
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES packaging/copyright DESTINATION ${VESPERA_DOC_DIR})
+# The metrics file's examples: alerting rules for Prometheus and a Grafana dashboard.
+install(FILES packaging/prometheus/vespera.rules.yml DESTINATION ${VESPERA_DOC_DIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES packaging/grafana/vespera.json DESTINATION ${VESPERA_DOC_DIR}
+    RENAME vespera-dashboard.json PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES packaging/lintian-overrides DESTINATION /usr/share/lintian/overrides RENAME vespera
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -1,5 +1,6 @@
 // Files: the append streams the log needs (fopen "at" with sharing, _ftelli64, fwrite, fflush,
 // fclose, remove, rename). On Windows the stream is in text mode, so "\n" is written as CR LF.
+// Beside them, a whole file replaced in one step (the metrics file that an exporter reads).
 #pragma once
 
 #include "platform/types.h"
@@ -40,4 +41,19 @@ public:
     // Move a file to another name, replacing any file of that name in one step (MoveFileEx with
     // MOVEFILE_REPLACE_EXISTING); true on success. On failure both files stay as they were.
     virtual bool Rename(const char* from, const char* to) = 0;
+
+    // Replace the file at `path` with one that holds the `length` bytes as they are (no line end
+    // is translated): they are written to a new file in the same directory, forced to the disk
+    // (FlushFileBuffers), and that file is moved over `path` in one step (MoveFileEx with
+    // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so that a reader finds the old file
+    // or the new one, whole, and never a part. The new file may be read by everyone and written
+    // by its owner only (Linux: 0644; Windows: the directory's inherited access). The new file's
+    // name until the move is hidden and does not end as `path` does. Returns 0, or the Win32
+    // code of the step that failed (3: no such directory, 5: access denied, 112: disk full),
+    // with the file at `path` as it was and no new file left behind.
+    virtual uint32_t ReplaceWhole(const char* path, const char* data, size_t length) = 0;
+    // Whether this process may make a file in `directory`, found by making one that nobody sees
+    // and nothing keeps: 0; 3 when the directory does not exist or is no directory; 5 when it may
+    // not be written (a read-only file system included); another Win32 code for other failures.
+    virtual uint32_t CanCreateIn(const char* directory) = 0;
 };

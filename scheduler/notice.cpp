@@ -103,6 +103,7 @@ void ServiceModule::EndOfNotice() {
 // Use seen during the notice, or at its last look: the announcement is withdrawn and the
 // extension goes on; a count-down that a user has already aborted holds for the night instead.
 void ServiceModule::CancelForUse() {
+    CountPostponement();
     if (CancelOwnShutdown("in use") == kErrorNoShutdownInProgress) {
         EndNoticeCancelledByUser();
         return;

@@ -69,6 +69,7 @@ void ServiceModule::RunScheduler() {
         ReportAlive();
         PublishLivingStatus();
     }
+    if (!stoppedEarly) WriteMetrics(os.clock.MonotonicMs());  // the figures before the first step
     VLOG(LOG, "   Message Loop --- Start\n");
 
     // The loop. A tick counts only while its id is the running timer's, so ticks queued before

@@ -36,6 +36,7 @@ void ServiceModule::ShutdownProc(int32_t kind) {
         return;
     }
     if (LastLookFindsUse()) {
+        CountPostponement();
         lastLookFoundUse = true;
         idleMinutes = 0;
         return;
@@ -58,6 +59,7 @@ bool ServiceModule::LastLookFindsUse() {
 uint32_t ServiceModule::RequestShutdown(uint32_t flags) {
     SetWakeAlarmFor(flags, 0);
     const uint32_t error = os.power.ExitWindows(flags, 0);
+    CountShutdownRequest(flags, error);
     if (error == kErrorRequestCancelled)
         VLOG(LOG, "     Shutdown --- %s ended by the service's stop\n",
              os.power.RequestName(flags));

@@ -19,6 +19,7 @@ void StandbyStep(ServiceModule& m) {
             if (m.hostPassAbandoned) return;  // a stop ended the pass: no decision
         }
         m.Mode = active ? ModeExtend : ModeShutdown;
+        if (active) m.CountPostponement();
         return;
     }
     // Outside the window only the client-dependent trigger looks, and only for clients.
@@ -42,8 +43,10 @@ void ExtendStep(ServiceModule& m) {
     const bool pastWait = m.idleMinutes > m.settings.WaitTime;
     if (stepCalls.checkProcesses(m)) {
         m.idleMinutes = 0;
+        m.CountPostponement();
     } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
         m.idleMinutes = 0;
+        m.CountPostponement();
     } else if (trigger != TriggerTime && m.hostPassAbandoned) {
         return;  // a stop ended the pass: no decision
     } else if (pastWait) {
@@ -67,6 +70,7 @@ void HoldStep(ServiceModule& m) {
 }  // namespace
 
 void ServiceModule::SchedulerTick() {
+    const uint64_t stepStartMs = os.clock.MonotonicMs();
     ++lapMinutes;
     NoteStepTime();
     SampleLoad();
@@ -103,4 +107,5 @@ void ServiceModule::SchedulerTick() {
     } else {
         VLOG_STEP(DBG, "Mode=[%d]\n", Mode);
     }
+    WriteMetrics(stepStartMs);
 }

@@ -194,7 +194,7 @@ int NextWindows(const Settings& s, WindowSteps steps, Clock& clock, WindowSpan* 
 }
 
 bool NextActingStep(const Settings& s, WindowSteps steps, Clock& clock, uint32_t lapMinutes,
-                    int days, LocalTime& at) {
+                    int days, LocalTime& at, int64_t* minutesAhead) {
     if (WindowBarOf(s) != WindowBar::None || !HoldsATime(s)) return false;
     StepWalk walk(s, steps, clock);
     const int64_t last = static_cast<int64_t>(days) * kMinutesPerDay;
@@ -203,8 +203,10 @@ bool NextActingStep(const Settings& s, WindowSteps steps, Clock& clock, uint32_t
         const bool open = walk.Next(at);
         const int64_t step = walk.Offset();
         if (step > 0 && open &&
-            static_cast<uint64_t>(lapMinutes) + static_cast<uint64_t>(step) >= guard)
+            static_cast<uint64_t>(lapMinutes) + static_cast<uint64_t>(step) >= guard) {
+            if (minutesAhead != nullptr) *minutesAhead = step;
             return true;
+        }
     }
     return false;
 }

@@ -66,5 +66,6 @@ int NextWindows(const Settings& s, WindowSteps steps, Clock& clock, WindowSpan* 
 
 // The first step after now at which the scheduler in standby, `lapMinutes` steps after its start,
 // finds the window open and passes its start-up guard; false when none comes within `days`.
+// `minutesAhead`, when given, receives how many steps from now it falls.
 bool NextActingStep(const Settings& s, WindowSteps steps, Clock& clock, uint32_t lapMinutes,
-                    int days, LocalTime& at);
+                    int days, LocalTime& at, int64_t* minutesAhead = nullptr);

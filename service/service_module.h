@@ -17,6 +17,7 @@
 #include "probes/load_history.h"
 #include "probes/process_scan.h"
 #include "probes/use_cause.h"
+#include "scheduler/metrics_text.h"
 #include "scheduler/window_calendar.h"
 #include "settings/settings.h"
 
@@ -316,6 +317,21 @@ public:
     bool HostsCannotBePinged();
     void AppendHostLookNote(char* text, size_t size);
 
+    // ---- Metrics file (scheduler/, settings/): figures for an exporter's textfile collector ----
+    // After a step begun at `stepStartMs` (the clock's MonotonicMs): the figures gathered, and
+    // the MetricsFile replaced whole when they differ from those last written. Nothing without
+    // a MetricsFile.
+    void WriteMetrics(uint64_t stepStartMs);
+    // The figures as they stand, the counters included.
+    void GatherMetrics(MetricsFigures& figures);
+    // A look at the shutdown's time found the machine in use: counted by lastUseCause.
+    void CountPostponement();
+    // A shutdown request with these flags was made, with this result (0, or its error).
+    void CountShutdownRequest(uint32_t flags, uint32_t error);
+    // MetricsFile, read from the settings file; its problems, for CheckSettingsFile.
+    void ReadMetricsKeys();
+    void CheckMetricsFile(SettingsLines& lines, SettingsProblems& problems);
+
     // ---- Diagnostic log (log/) ----
     void OpenLog(int32_t threshold);
     void LogPrintf(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -416,6 +432,15 @@ public:
     // message could not be posted yet still ends the run before its loop starts.
     std::atomic<bool> stopRequested{false};
 
+
+    // Metrics file (scheduler/): the counters and the last request, kept by the decision
+    // points; the figures last written; the problems the start-up's settings check named; and
+    // the error of the last write that failed, said once until a write succeeds again.
+    MetricsFigures metricsCounted;
+    MetricsFigures metricsWritten;
+    bool metricsWrittenOnce = false;
+    int32_t settingsProblemCount = 0;
+    uint32_t metricsWriteError = 0;
 
     // Host probe (probes/). echoSequence is process-wide: every probe of the process shares it.
     uintptr_t pingSocket = kInvalidSocket;

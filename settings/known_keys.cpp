@@ -14,6 +14,7 @@ const IntegerKey kIntegerKeys[] = {
 };
 const int kIntegerKeyCount = static_cast<int>(sizeof kIntegerKeys / sizeof kIntegerKeys[0]);
 const char kDaysKey[] = "ShutdownDays";
+const char kMetricsFileKey[] = "MetricsFile";
 const char kRangeSpelling[] = "ShutdownRange";
 const SlotList kSlotLists[] = {{"HostName", kHostSlots}, {"ProcName", kProcSlots}};
 const int kSlotListCount = 2;
@@ -32,6 +33,7 @@ void ForEachKnownKey(Visit visit) {
     visit(kRangeSpelling);
     visit(kDaysKey);
     for (const char* key : kLoadKeys) visit(key);
+    visit(kMetricsFileKey);
     for (const SlotList& list : kSlotLists) {
         for (int index = 0; index < list.slots; ++index) {
             char name[16];

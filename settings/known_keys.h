@@ -18,6 +18,9 @@ extern const char kDaysKey[];        // ShutdownDays
 extern const char kRangeSpelling[];  // ShutdownRange, read when ShudownRange is absent
 extern const char* const kLoadKeys[2];  // TrafficKBps, CpuPercent
 
+// MetricsFile, the path of the metrics file.
+extern const char kMetricsFileKey[];
+
 struct SlotList {
     const char* prefix;
     int slots;

@@ -95,6 +95,7 @@ void ServiceModule::ReadSettingsValues() {
     s.SocketTimeout = socketTimeout <= 0 ? 1000 : socketTimeout;
     ReadNoticeAndWake();
     ReadLoadKeys();
+    ReadMetricsKeys();
 }
 
 void ServiceModule::ListSettings(TextSink& sink) const {
@@ -121,6 +122,7 @@ void ServiceModule::ListSettings(TextSink& sink) const {
     if (s.NoticeMinutes != 0) PutLine(sink, "NoticeMinutes=%d", s.NoticeMinutes);
     if (s.WakeTime != kNoWakeTime) PutLine(sink, "WakeTime=%04d", s.WakeTime);
     ListLoadKeys(sink);
+    if (s.MetricsFile[0] != '\0') PutLine(sink, "MetricsFile=[%s]", s.MetricsFile);
 }
 
 void ServiceModule::ReadSettings() {
@@ -140,6 +142,7 @@ void ServiceModule::ReadSettings() {
         VLOG_ALWAYS(WRN, "     %s\n", problem);
     });
     const int problems = CheckSettings(false, warning);
+    settingsProblemCount = problems;
     if (problems > 0)
         WriteEventWarning("Settings: %d problem%s, the first: %s (file %s)", problems,
                           problems == 1 ? "" : "s", first, settings.IniPath);

@@ -53,6 +53,11 @@ struct Settings {
     // check then holds the service).
     int32_t TrafficKBps = -1;
     int32_t CpuPercent = -1;
+    // The metrics file (MetricsFile): where the service writes its figures for an exporter's
+    // textfile collector after every step that changed them; empty: none is written. A path
+    // that does not fit, or is not a full path, is not taken.
+    char MetricsFile[kPathSize] = {};
+    bool MetricsFileRefused = false;  // given, but not taken
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.
@@ -80,6 +85,10 @@ extern const char kSettingsSection[];
 
 // True for a time of day written HHMM: hours 0 to 23, minutes 0 to 59.
 bool IsClockTime(int32_t hhmm);
+
+// True for a path that names its place whatever the current directory ("/...", "C:\...",
+// "\\server\..."): the only kind MetricsFile takes.
+bool MetricsFileIsFullPath(const char* path);
 
 // The end of the shutdown window: ShutdownTime plus ShudownRange minutes, on a 24-hour clock.
 int32_t DeriveShutdownEndTime(int32_t shutdownTime, int32_t shudownRange);

@@ -232,6 +232,7 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
                        s.SocketTimeout);
 
     CheckLoadKeys(lines, problems);
+    CheckMetricsFile(lines, problems);
 
     // Texts: cut, or not a program's file name.
     for (int l = 0; l < kSlotListCount; ++l) {

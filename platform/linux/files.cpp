@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -129,4 +130,78 @@ bool LinuxFiles::WritableByOthers(const char* path) {
     if (stat(path, &info) != 0) return false;
     return (info.st_uid != 0 && (info.st_mode & S_IWUSR) != 0) ||
            (info.st_gid != 0 && (info.st_mode & S_IWGRP) != 0) || (info.st_mode & S_IWOTH) != 0;
+}
+
+namespace {
+
+// The directory of `path` ("." for a bare name) and its file name.
+std::string DirectoryPart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NamePart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Every byte to the descriptor; false on the first failure, with errno set.
+bool WriteAll(int fd, const char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A failed step's Win32 code; the new file goes again. A file beyond the size limit is a full
+// disk to the caller, as Windows would say.
+uint32_t Abandon(int fd, const std::string& temp, int failure) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    return Win32CodeOf(failure == EFBIG ? ENOSPC : failure);
+}
+
+}  // namespace
+
+uint32_t LinuxFiles::ReplaceWhole(const char* path, const char* data, size_t length) {
+    const std::string target = path;
+    const std::string directory = DirectoryPart(target);
+    std::string temp = directory + "/." + NamePart(target) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return Win32CodeOf(errno);
+    if (fchmod(fd, 0644) != 0 || !WriteAll(fd, data, length) || fsync(fd) != 0)
+        return Abandon(fd, temp, errno);
+    if (close(fd) != 0) return Abandon(-1, temp, errno);
+    if (rename(temp.c_str(), path) != 0) return Abandon(-1, temp, errno);
+    // The rename itself lasts through a power cut only once the directory is on the disk; the
+    // file is whole either way, so a failure here is not the caller's to hear of.
+    const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return 0;
+}
+
+uint32_t LinuxFiles::CanCreateIn(const char* directory) {
+    struct stat info = {};
+    if (stat(directory, &info) != 0) return Win32CodeOf(errno);
+    if (!S_ISDIR(info.st_mode)) return 3;  // ERROR_PATH_NOT_FOUND, as Windows says of a file
+    const int fd = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    // A file system without unnamed files: the permission alone tells.
+    if (errno == EOPNOTSUPP || errno == EISDIR)
+        return access(directory, W_OK | X_OK) == 0 ? 0 : Win32CodeOf(errno);
+    return Win32CodeOf(errno);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -178,4 +179,77 @@ bool Win32Files::WritableByOthers(const char* path) {
     }
     ::LocalFree(descriptor);
     return others;
+}
+
+namespace {
+
+// The directory part of `path` (".\" for a bare name), with its separator.
+std::string DirectoryPart(const char* path) {
+    const std::string text = path;
+    const size_t cut = text.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string(".\\") : text.substr(0, cut + 1);
+}
+
+// Every byte to the file; false on the first failure, with the last error set.
+bool WriteAll(HANDLE file, const char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const DWORD piece =
+            static_cast<DWORD>(length - done > 0x10000000 ? 0x10000000 : length - done);
+        DWORD written = 0;
+        if (!::WriteFile(file, data + done, piece, &written, nullptr)) return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// A failed step's code; the new file goes again.
+uint32_t Abandon(HANDLE file, const char* temp, DWORD error) {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    ::DeleteFileA(temp);
+    return error;
+}
+
+}  // namespace
+
+uint32_t Win32Files::ReplaceWhole(const char* path, const char* data, size_t length) {
+    char temp[MAX_PATH];
+    if (::GetTempFileNameA(DirectoryPart(path).c_str(), "vsp", 0, temp) == 0)
+        return ::GetLastError();
+    ::SetFileAttributesA(temp, FILE_ATTRIBUTE_HIDDEN);
+    HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Abandon(file, temp, ::GetLastError());
+    if (!WriteAll(file, data, length) || !::FlushFileBuffers(file))
+        return Abandon(file, temp, ::GetLastError());
+    ::CloseHandle(file);
+    // The file is shown like any other once it stands under its own name.
+    ::SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL);
+    if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Abandon(INVALID_HANDLE_VALUE, temp, ::GetLastError());
+    return 0;
+}
+
+uint32_t Win32Files::CanCreateIn(const char* directory) {
+    const DWORD attributes = ::GetFileAttributesA(directory);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ERROR_PATH_NOT_FOUND;
+    char temp[MAX_PATH];
+    std::string dir = directory;
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+    const int written = std::snprintf(temp, sizeof temp, "%s.vespera-check-%lu.tmp", dir.c_str(),
+                                      static_cast<unsigned long>(::GetCurrentProcessId()));
+    if (written < 0 || written >= static_cast<int>(sizeof temp)) return ERROR_FILENAME_EXCED_RANGE;
+    HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::CloseHandle(file);
+    return 0;
 }

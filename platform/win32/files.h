@@ -17,4 +17,9 @@ public:
     // anyone but the system, the administrators, the installer service, or this process's own
     // user when that user is an administrator.
     bool WritableByOthers(const char* path) override;
+    // The new file is made by GetTempFileNameA beside `path` (a hidden ".tmp" file), written in
+    // binary, flushed with FlushFileBuffers and moved over `path` by MoveFileExA.
+    uint32_t ReplaceWhole(const char* path, const char* data, size_t length) override;
+    // A file made in the directory with FILE_FLAG_DELETE_ON_CLOSE, closed at once.
+    uint32_t CanCreateIn(const char* directory) override;
 };

@@ -1,5 +1,5 @@
-// The rehearsal's command line: --start, --speed, --steps, --ini, --help and --version, each
-// option either as "--name value" or "--name=value".
+// The rehearsal's command line: --start, --speed, --steps, --ini, --metrics, --help and
+// --version, each option either as "--name value" or "--name=value".
 #include "programs/rehearse/options.h"
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 const char kRehearsalUsage[] =
     "Usage: vespera-rehearse [--start \"YYYY-MM-DD HH:MM\"] [--speed N] [--steps N] [--ini FILE]\n"
+    "                        [--metrics FILE]\n"
     "\n"
     "Rehearses Vespera's schedule: runs the service's own scheduler, with the real process and\n"
     "host probes, on rehearsal time: step k falls at the start plus k minutes, and the steps\n"
@@ -28,6 +29,9 @@ const char kRehearsalUsage[] =
     "  --steps N                  scheduler steps to run before ending (default 1440, one day)\n"
     "  --ini FILE                 the settings file (default: vespera.ini beside the vespera\n"
     "                             executable in this program's directory)\n"
+    "  --metrics FILE             write the rehearsal's figures to FILE after each step, as the\n"
+    "                             service writes its MetricsFile (default: none; the settings'\n"
+    "                             MetricsFile is the service's and is never written)\n"
     "  --help, -h, -?, /?         this text\n"
     "  --version, -Version        the version\n"
     "\n"
@@ -115,6 +119,12 @@ bool ParseRehearsalOptions(int argc, char** argv, RehearsalOptions& options, std
                 return false;
             }
             options.iniPath = value;
+        } else if ((value = ValueOf(argument, "--metrics", i, argc, argv)) != nullptr) {
+            if (*value == '\0') {
+                error = "--metrics wants a file";
+                return false;
+            }
+            options.metricsPath = value;
         } else {
             error = std::string("unknown argument \"") + argument + "\"";
             return false;

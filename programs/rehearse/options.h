@@ -14,7 +14,8 @@ struct RehearsalOptions {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     uint32_t speed = 60;
     uint32_t steps = 1440;
-    std::string iniPath;  // empty: the settings file beside the service's executable
+    std::string iniPath;      // empty: the settings file beside the service's executable
+    std::string metricsPath;  // empty: no metrics file is written
 };
 
 // Reads argv into `options`; false with a message in `error` on a bad or unknown argument.

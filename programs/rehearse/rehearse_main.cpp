@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
 
     static RehearsalClock clock(native.clock, StartOf(options, native.clock));
     static ServiceRuntime runtime(native.runtime, servicePath);
-    static RehearsalProfile profile(native.profile, iniPath);
-    static StdoutFiles files;
+    static RehearsalProfile profile(native.profile, iniPath, options.metricsPath);
+    static StdoutFiles files(native.files);
     static EmptyRegistry registry;
     static NoDispatcher dispatcher;
     static SilentEventLog eventLog;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "service/service_module.h"
+#include "settings/known_keys.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int32_t RehearsalProfile::GetInt(const char* section, const char* key, int32_t d
 
 uint32_t RehearsalProfile::GetString(const char* section, const char* key, const char* defaultValue,
                                      char* buffer, uint32_t size, const char*) {
+    if (EqualIgnoringCase(key, kMetricsFileKey)) return CopyCut(metricsPath_, buffer, size);
     return native_.GetString(section, key, defaultValue, buffer, size, iniPath_.c_str());
 }
 

@@ -11,9 +11,11 @@
 
 class ServiceModule;
 
-// The log's stream is standard output; there is no file to rotate.
+// The log's stream is standard output; there is no file to rotate. A whole file (the metrics
+// file that --metrics names) is the native platform's own.
 class StdoutFiles : public Files {
 public:
+    explicit StdoutFiles(Files& native) : native_(native) {}
     Handle OpenAppend(const char* path, OpenRefusal& refusal, uint32_t& error) override;
     int64_t Tell(Handle stream) override;
     int64_t FileSize(const char* path) override;
@@ -23,13 +25,22 @@ public:
     bool Remove(const char* path) override;
     bool Rename(const char* from, const char* to) override;
     bool WritableByOthers(const char*) override { return false; }  // a rehearsal asks nothing
+    uint32_t ReplaceWhole(const char* path, const char* data, size_t length) override {
+        return native_.ReplaceWhole(path, data, length);
+    }
+    uint32_t CanCreateIn(const char* directory) override { return native_.CanCreateIn(directory); }
+
+private:
+    Files& native_;
 };
 
-// Reads the chosen settings file whatever path is asked for.
+// Reads the chosen settings file whatever path is asked for. The metrics file is the one the
+// rehearsal's option names, or none: the settings' own belongs to the service, whose figures a
+// rehearsal must not overwrite.
 class RehearsalProfile : public Profile {
 public:
-    RehearsalProfile(Profile& native, std::string iniPath)
-        : native_(native), iniPath_(std::move(iniPath)) {}
+    RehearsalProfile(Profile& native, std::string iniPath, std::string metricsPath = "")
+        : native_(native), iniPath_(std::move(iniPath)), metricsPath_(std::move(metricsPath)) {}
     int32_t GetInt(const char* section, const char* key, int32_t defaultValue,
                    const char* path) override;
     uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
@@ -51,6 +62,7 @@ public:
 private:
     Profile& native_;
     std::string iniPath_;
+    std::string metricsPath_;
 };
 
 // A registry with no keys: nothing is read from it and nothing is written.

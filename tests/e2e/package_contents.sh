@@ -26,6 +26,8 @@ sort > "$WORK/expected" <<'FILES'
 -rw-r--r-- root/root ./usr/share/man/man1/vespera-rehearse.1.gz
 -rw-r--r-- root/root ./usr/share/man/man5/vespera.ini.5.gz
 -rw-r--r-- root/root ./usr/share/doc/vespera/copyright
+-rw-r--r-- root/root ./usr/share/doc/vespera/vespera.rules.yml
+-rw-r--r-- root/root ./usr/share/doc/vespera/vespera-dashboard.json
 -rw-r--r-- root/root ./usr/share/doc/vespera/changelog.gz
 -rw-r--r-- root/root ./usr/share/lintian/overrides/vespera
 FILES

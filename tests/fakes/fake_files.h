@@ -66,6 +66,17 @@ public:
     }
 
     bool WritableByOthers(const char* path) override { return writableByOthers.count(path) != 0; }
+    // The whole file at once, or nothing: a scripted failure leaves the file as it was.
+    uint32_t ReplaceWhole(const char* path, const char* data, size_t length) override {
+        ++replaces;
+        if (replaceError != 0) return replaceError;
+        files[path].assign(data, length);
+        return 0;
+    }
+    uint32_t CanCreateIn(const char* directory) override {
+        auto it = directoryErrors.find(directory);
+        return it == directoryErrors.end() ? otherDirectoryError : it->second;
+    }
 
     bool Exists(const std::string& path) const { return files.count(path) != 0; }
     const std::string& Content(const std::string& path) { return files[path]; }
@@ -85,6 +96,10 @@ public:
     bool failTell = false;
     bool failRemove = false;
     bool failRename = false;
+    uint32_t replaceError = 0;                        // what every ReplaceWhole answers
+    std::map<std::string, uint32_t> directoryErrors;  // CanCreateIn's answer for a directory
+    uint32_t otherDirectoryError = 0;                 // and for any other
+    int replaces = 0;
     int opens = 0;
     int renames = 0;
     int flushes = 0;
