@@ -30,8 +30,9 @@ void ServiceModule::GatherMetrics(MetricsFigures& figures) {
     LocalTime at;
     int64_t minutes = 0;
     figures.nextWindowAt = 0;
+    // The step's minute, as the window counts it: the figure stays the same from step to step.
     if (NextActingStep(settings, windowSteps, os.clock, lapMinutes, kNextWindowDays, at, &minutes))
-        figures.nextWindowAt = os.clock.InstantNow() + minutes * 60;
+        figures.nextWindowAt = os.clock.InstantNow() / 60 * 60 + minutes * 60;
 }
 
 void ServiceModule::WriteMetrics(uint64_t stepStartMs) {

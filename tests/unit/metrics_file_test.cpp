@@ -235,6 +235,24 @@ TEST_F(MetricsFileTest, EachRequestIsCountedWithItsTimeAndKindAndAFailureAsFaile
     }
 }
 
+TEST_F(MetricsFileTest, TheSettingsAndTheExtensionsTimesAreShown) {
+    SetWindow(false);
+    module.settingsProblemCount = 3;
+    std::snprintf(module.settingsHold, sizeof module.settingsHold, "%s", "Unknown key ProcNme00");
+    module.settings.WaitTime = 30;
+    module.Mode = ModeExtend;
+    module.settings.CheckCycle = 5;
+    module.idleMinutes = 6;
+    module.SchedulerTick();
+    for (const char* line : {"vespera_settings_problems 3\n", "vespera_settings_hold 1\n",
+                             "vespera_wait_time_seconds 1800\n", "vespera_idle_seconds 420\n",
+                             "vespera_mode{mode=\"extend\"} 1\n"})
+        EXPECT_NE(File().find(line), std::string::npos) << line << File();
+    module.settingsHold[0] = '\0';
+    module.SchedulerTick();
+    EXPECT_NE(File().find("vespera_settings_hold 0\n"), std::string::npos);
+}
+
 TEST_F(MetricsFileTest, StandbyShowsTheStepAtWhichTheSchedulerWillAct) {
     SetWindow(false);
     module.settings.ShutdownDay = 0;
