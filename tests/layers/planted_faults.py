@@ -30,7 +30,8 @@ PLANTED = [
     ("probes/planted_header.h", '#pragma once\n#include <sys/socket.h>\n#include "./use_cause.h"\n',
      "probes/planted_header.h: OS header"),
     ("probes/planted_through_header.cpp", '#include "probes/use_cause.h"\n'
-     '#include "probes/planted_header.h"\n', 'probes/planted_header.h: relative include "./use_cause.h"'),
+     '#include "probes/planted_header.h"\n',
+     'probes/planted_header.h: relative include "./use_cause.h"'),
     ("log/planted_windows.cpp", "#include <windows.h>\n",
      "log/planted_windows.cpp: does not preprocess in its layer (core)"),
     ("settings/planted_backend.cpp", '#include "platform/linux/icmp.h"\n',
@@ -42,7 +43,8 @@ PLANTED = [
     ("platform/linux/planted_relative_own.cpp", '#include "./icmp.h"\n',
      'platform/linux/planted_relative_own.cpp: relative include \"./icmp.h\"'),
     ("scheduler/planted_beside.cpp", '#include "local_time_after.h"\n',
-     "scheduler/planted_beside.cpp: scheduler/local_time_after.h is not reached through the core layer's include view"),
+     "scheduler/planted_beside.cpp: scheduler/local_time_after.h is not reached through the "
+     "core layer's include view"),
     ("platform/linux/planted_os.cpp", "#include <unistd.h>\n#include <sys/socket.h>\n"
      '#include "platform/linux/icmp.h"\n#include "platform/icmp.h"\n', None),
     ("scheduler/planted_clean.cpp", '#include <vector>\n#include <cstdio>\n'
