@@ -9,7 +9,11 @@ set(VESPERA_DOC_DIR /usr/share/doc/vespera CACHE PATH "Folder of the package's d
 # The unit comes from the code that -Service writes it with, for the installed executable.
 add_executable(vespera-unit-file programs/unit_file_writer_main.cpp)
 target_link_libraries(vespera-unit-file PRIVATE vespera_linux)
-set(VESPERA_UNIT_FILE ${CMAKE_BINARY_DIR}/install/vespera.service)
+# The generated files go to install/ in the build tree, made here: not every generator makes the
+# folders of a custom command's outputs.
+set(VESPERA_INSTALL_FILES_DIR ${CMAKE_BINARY_DIR}/install)
+file(MAKE_DIRECTORY ${VESPERA_INSTALL_FILES_DIR})
+set(VESPERA_UNIT_FILE ${VESPERA_INSTALL_FILES_DIR}/vespera.service)
 add_custom_command(OUTPUT ${VESPERA_UNIT_FILE}
     COMMAND vespera-unit-file ${VESPERA_INSTALL_DIR}/vespera ${VESPERA_UNIT_FILE}
     DEPENDS vespera-unit-file VERBATIM
@@ -21,7 +25,7 @@ set(VESPERA_MAN_PAGES vespera.8 vespera-rehearse.1 vespera.ini.5)
 set(VESPERA_MAN_OUTPUTS)
 foreach(page ${VESPERA_MAN_PAGES})
     set(source ${CMAKE_SOURCE_DIR}/doc/man/${page})
-    set(output ${CMAKE_BINARY_DIR}/install/${page}.gz)
+    set(output ${VESPERA_INSTALL_FILES_DIR}/${page}.gz)
     add_custom_command(OUTPUT ${output}
         COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${source} ${output}
         DEPENDS ${source} VERBATIM)

@@ -21,7 +21,8 @@ const size_t kRegistrarScriptResourceSize = @VESPERA_RGS_SIZE@;
 " @ONLY)
 target_sources(vespera_linux PRIVATE ${CMAKE_BINARY_DIR}/generated/registrar_resource.cpp)
 find_package(Threads REQUIRED)
-target_link_libraries(vespera_linux PUBLIC vespera_text Threads::Threads)
+# The text library linked only, so that the backend compiles in its own view alone.
+target_link_libraries(vespera_linux PUBLIC $<LINK_ONLY:vespera_text> Threads::Threads)
 
 add_executable(vespera programs/vespera_linux_main.cpp)
 target_link_libraries(vespera PRIVATE vespera_core vespera_linux)

@@ -1,5 +1,6 @@
 # Tests: unit tests over fakes, integration tests of the Linux layer, end-to-end tests of the
-# built programs. Tests that need root (raw sockets, network namespaces) skip themselves without it.
+# built programs. Tests that need root (raw sockets, network namespaces) skip themselves without it,
+# and ctest shows them skipped.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -34,25 +35,41 @@ file(GLOB VESPERA_E2E_TESTS CONFIGURE_DEPENDS tests/e2e/*.sh)
 foreach(script ${VESPERA_E2E_TESTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e.${name} COMMAND bash ${script})
-    set_tests_properties(e2e.${name} PROPERTIES LABELS e2e
+    # A script that cannot run here ends with 77 (tests/e2e/lib/e2e.bash): ctest shows a skip.
+    set_tests_properties(e2e.${name} PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
         ENVIRONMENT "VESPERA_BUILD_DIR=${CMAKE_BINARY_DIR};VESPERA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endforeach()
 # It keeps every processor busy while it runs, so it runs alone.
 set_tests_properties(e2e.rehearse_same_every_time PROPERTIES RUN_SERIAL TRUE)
 
 # The layers hold by construction: each probe file is compiled with one layer's include view only,
-# and what lies outside the view must fail to compile.
-foreach(probe core_includes_interface:core:0 core_includes_backend:core:1
-              backend_includes_interface:linux:0 backend_includes_core:linux:1)
+# and what lies outside the view must fail to compile, for the header outside it and no other
+# reason.
+# Each probe: its name, its view, and the header outside the view that it names (- for none).
+foreach(probe core_includes_interface:core:- core_includes_backend:core:platform/linux/icmp.h
+              backend_includes_interface:linux:- backend_includes_core:linux:service/service_module.h)
     string(REPLACE ":" ";" parts ${probe})
     list(GET parts 0 name)
     list(GET parts 1 view)
-    list(GET parts 2 fails)
+    list(GET parts 2 outside)
     add_test(NAME layers.${name}
         COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${VESPERA_VIEWS}/${view}
                 ${CMAKE_SOURCE_DIR}/tests/layers/${name}.cpp)
-    set_tests_properties(layers.${name} PROPERTIES LABELS unit WILL_FAIL ${fails})
+    set_tests_properties(layers.${name} PROPERTIES LABELS unit)
+    if(NOT outside STREQUAL "-")
+        string(REPLACE "." "\\." outside_pattern ${outside})
+        set_tests_properties(layers.${name} PROPERTIES
+            PASS_REGULAR_EXPRESSION "${outside_pattern}: No such file or directory")
+    endif()
 endforeach()
+# The real sources keep their layers (the compiler's include trace of each against the layer's
+# allow-list), and the check finds every fault planted in a copy of the tree.
+add_test(NAME layers.sources_keep_their_layers
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers ${CMAKE_BINARY_DIR})
+add_test(NAME layers.check_finds_planted_faults
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/planted_faults.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(layers.sources_keep_their_layers layers.check_finds_planted_faults
+    PROPERTIES LABELS unit)
 
 # The committed case folding table is what its script makes of Unicode's CaseFolding.txt.
 add_test(NAME text.case_folding_table_is_generated

@@ -54,7 +54,8 @@ target_include_directories(vespera_win32 PRIVATE ${VESPERA_VIEWS}/win32
                            INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(vespera_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX PSAPI_VERSION=1)
 add_dependencies(vespera_win32 vespera_ws2_ordinals)
-target_link_libraries(vespera_win32 PUBLIC vespera_text ${VESPERA_WS2_LIB} psapi ole32 user32 advapi32 kernel32)
+# The text library linked only, so that the backend compiles in its own view alone.
+target_link_libraries(vespera_win32 PUBLIC $<LINK_ONLY:vespera_text> ${VESPERA_WS2_LIB} psapi ole32 user32 advapi32 kernel32)
 
 set(VESPERA_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
 

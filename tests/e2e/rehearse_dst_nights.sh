@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib/e2e.bash"
 
 for zone in Europe/Berlin America/New_York; do
-    [ -r "/usr/share/zoneinfo/$zone" ] || { echo "SKIP: no tzdata for $zone"; exit 0; }
+    [ -r "/usr/share/zoneinfo/$zone" ] || skip "no tzdata for $zone"
 done
 
 while IFS='|' read -r zone start time range steps expected; do

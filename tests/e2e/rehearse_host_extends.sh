@@ -11,8 +11,7 @@ else
     read -r low high < /proc/sys/net/ipv4/ping_group_range
     gid=$(id -g)
     if [ "$gid" -lt "$low" ] || [ "$gid" -gt "$high" ]; then
-        echo "skipped: pinging needs root or a group in net.ipv4.ping_group_range"
-        exit 0
+        skip "pinging needs root or a group in net.ipv4.ping_group_range"
     fi
 fi
 

@@ -7,8 +7,7 @@
 source "$(dirname "$0")/lib/e2e.bash"
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: this test needs root (network namespaces and raw sockets)"
-    exit 0
+    skip "this test needs root (network namespaces and raw sockets)"
 fi
 
 # The rehearsals run in a network of their own, joined by a veth pair to a second one that holds

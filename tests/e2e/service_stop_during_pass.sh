@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib/e2e.bash"
 require_root
 command -v python3 > /dev/null || fail "python3 is missing"
-command -v ip > /dev/null || { echo "SKIP: ip is missing"; exit 0; }
+command -v ip > /dev/null || skip "ip is missing"
 
 NS="vsp-stoppass-$$"
 ip netns add "$NS" || fail "no namespace"

@@ -1,4 +1,6 @@
-// The host probe on the real ICMP socket against 127.0.0.1, in the machine's own namespace.
+// The host probe on the real ICMP socket against 127.0.0.1: in the machine's own namespace, and
+// where a test counts the traffic beside its own, in a network namespace of that test's own, so
+// that other work pinging the shared loopback cannot change what it sees.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -122,78 +124,88 @@ TEST(HostProbeLoopback, ClosedSocketSendsNothingAndCountsAsUse) {
 
 TEST(HostProbeLoopback, UnrelatedTrafficDoesNotMakeAnAnsweringHostLookSilent) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for raw ICMP sockets";
-    ProbeTestPlatform p;
-    ServiceModule m(p.os);
-    m.OpenLog(DBG);
-    m.settings.SocketTimeout = 1000;
-    SetHost(m, 0, "127.0.0.1");
-    ASSERT_TRUE(m.OpenPingSocket());
-    ForeignPinger other(static_cast<uint16_t>(p.Identifier() ^ 0x5A5A));
-    ASSERT_TRUE(other.Ok());
-    other.Start();
+    NetNamespace ns("foreign");
+    ASSERT_TRUE(ns.created);
+    ASSERT_TRUE(ns.Run([&] {
+        ProbeTestPlatform p;
+        ServiceModule m(p.os);
+        m.OpenLog(DBG);
+        m.settings.SocketTimeout = 1000;
+        SetHost(m, 0, "127.0.0.1");
+        ASSERT_TRUE(m.OpenPingSocket());
+        ForeignPinger other(static_cast<uint16_t>(p.Identifier() ^ 0x5A5A));
+        ASSERT_TRUE(other.Ok());
+        other.Start();
 
-    constexpr int kRounds = 20;
-    int answered = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        // Foreign requests and their replies queue up right before our own request goes out.
-        other.SendOne();
-        other.SendOne();
-        if (m.CheckHosts()) ++answered;
-    }
-    other.Stop();
-    EXPECT_EQ(answered, kRounds);
-    size_t foreign = 0;
-    for (const std::vector<uint8_t>& d : p.icmp.received) foreign += IsForeign(d, p.Identifier());
-    EXPECT_GT(foreign, 0u) << "the foreign traffic never reached the probe's socket";
-    EXPECT_TRUE(p.clock.sleeps.empty());
-    m.ClosePingSocket();
+        constexpr int kRounds = 20;
+        int answered = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            // Foreign requests and their replies queue up right before our own request goes out.
+            other.SendOne();
+            other.SendOne();
+            if (m.CheckHosts()) ++answered;
+        }
+        other.Stop();
+        EXPECT_EQ(answered, kRounds);
+        size_t foreign = 0;
+        for (const std::vector<uint8_t>& d : p.icmp.received)
+            foreign += IsForeign(d, p.Identifier());
+        EXPECT_GT(foreign, 0u) << "the foreign traffic never reached the probe's socket";
+        EXPECT_TRUE(p.clock.sleeps.empty());
+        m.ClosePingSocket();
+    }));
 }
 
 // 300 UDP datagrams to a closed port of 127.0.0.1 just before the pass: each brings a
 // port-unreachable, more than an unfiltered raw socket's queue holds.
 TEST(HostProbeLoopback, AQueueFullOfPortUnreachablesDoesNotHideTheAnswer) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for raw ICMP sockets";
-    ProbeTestPlatform p;
-    ServiceModule m(p.os);
-    m.OpenLog(DBG);
-    m.settings.SocketTimeout = 1000;
-    SetHost(m, 0, "127.0.0.1");
-    ASSERT_TRUE(m.OpenPingSocket());
-    // A raw socket without a filter beside it shows that the notices did arrive.
-    const int witness = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    ASSERT_GE(witness, 0);
+    NetNamespace ns("unreach");
+    ASSERT_TRUE(ns.created);
+    ASSERT_TRUE(ns.Run([&] {
+        ProbeTestPlatform p;
+        ServiceModule m(p.os);
+        m.OpenLog(DBG);
+        m.settings.SocketTimeout = 1000;
+        SetHost(m, 0, "127.0.0.1");
+        ASSERT_TRUE(m.OpenPingSocket());
+        // A raw socket without a filter beside it shows that the notices did arrive.
+        const int witness = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        ASSERT_GE(witness, 0);
 
-    // A port that nothing listens on: taken from the system, then given back.
-    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(udp, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof to;
-    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&to), &length), 0);
-    close(udp);
-    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(sender, 0);
-    for (int i = 0; i < 300; ++i) {
-        const char byte = 'x';
-        sendto(sender, &byte, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    close(sender);
+        // A port that nothing listens on: taken from the system, then given back.
+        const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(udp, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof to;
+        ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&to), &length), 0);
+        close(udp);
+        const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(sender, 0);
+        for (int i = 0; i < 300; ++i) {
+            const char byte = 'x';
+            sendto(sender, &byte, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        close(sender);
 
-    int unreachables = 0;
-    uint8_t buffer[1024];
-    for (;;) {
-        const ssize_t n = recv(witness, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0) break;
-        if (n >= 21 && buffer[(buffer[0] & 0x0F) * 4] == 3) ++unreachables;
-    }
-    close(witness);
-    EXPECT_GE(unreachables, 200) << "the flood did not happen as the test needs";
+        int unreachables = 0;
+        uint8_t buffer[1024];
+        for (;;) {
+            const ssize_t n = recv(witness, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0) break;
+            if (n >= 21 && buffer[(buffer[0] & 0x0F) * 4] == 3) ++unreachables;
+        }
+        close(witness);
+        EXPECT_GE(unreachables, 200) << "the flood did not happen as the test needs";
 
-    EXPECT_TRUE(m.CheckHosts());
-    EXPECT_NE(LogOf(p, m).find("--- [127.0.0.1] Power ON!\n"), std::string::npos) << LogOf(p, m);
-    m.ClosePingSocket();
+        EXPECT_TRUE(m.CheckHosts());
+        EXPECT_NE(LogOf(p, m).find("--- [127.0.0.1] Power ON!\n"), std::string::npos)
+            << LogOf(p, m);
+        m.ClosePingSocket();
+    }));
 }
 
 }  // namespace

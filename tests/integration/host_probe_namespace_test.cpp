@@ -225,29 +225,82 @@ TEST(HostProbeNamespace, OnlyTheAnswerToThisPassCounts) {
     }));
 }
 
-// A real late reply: the first host answers 450 ms late (netem on its side), after the pass of
-// 300 ms that asked it and during the next pass, which asks a silent host. Static neighbour
-// entries keep address resolution, which netem would delay too, out of the way.
+// A host that answers every echo request to `address` late, from the namespace `ns` whose kernel
+// answers none: a raw socket there sees each request and sends its reply `delay` after it came.
+class LateResponder {
+public:
+    LateResponder(const NetNamespace& ns, const std::string& address,
+                  std::chrono::milliseconds delay)
+        : delay_(delay) {
+        inet_pton(AF_INET, address.c_str(), &address_);
+        worker_ = std::thread([&, this] {
+            ns.Run([&] {
+                fd_ = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+                const timeval tick{0, 50000};
+                setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+                ok_ = fd_ >= 0;
+                opened_ = true;
+                if (ok_) Answer();
+            });
+            opened_ = true;
+        });
+        while (!opened_) std::this_thread::yield();
+    }
+    ~LateResponder() {
+        stop_ = true;
+        worker_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Ok() const { return ok_; }
+    int answered() const { return answered_; }
+
+private:
+    void Answer() {
+        uint8_t packet[1500];
+        while (!stop_) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = recvfrom(fd_, packet, sizeof packet, 0,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+            if (n < 20) continue;
+            const size_t ihl = static_cast<size_t>(packet[0] & 0x0F) * 4;
+            if (static_cast<size_t>(n) < ihl + 8 || packet[ihl] != 8 ||
+                std::memcmp(packet + 16, &address_, 4) != 0)
+                continue;
+            uint8_t* reply = packet + ihl;
+            const size_t size = static_cast<size_t>(n) - ihl;
+            reply[0] = 0;  // echo reply, with the request's identifier, sequence and data
+            reply[2] = reply[3] = 0;
+            const uint32_t sum = IcmpChecksum(reply, static_cast<int>(size));
+            reply[2] = static_cast<uint8_t>(sum & 0xFF);
+            reply[3] = static_cast<uint8_t>(sum >> 8);
+            std::this_thread::sleep_for(delay_);
+            if (sendto(fd_, reply, size, 0, reinterpret_cast<sockaddr*>(&from), sizeof from) ==
+                static_cast<ssize_t>(size))
+                ++answered_;
+        }
+    }
+
+    std::chrono::milliseconds delay_;
+    in_addr address_{};
+    int fd_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+    std::thread worker_;
+};
+
+// A real late reply: the first host answers 450 ms late, after the pass of 300 ms that asked it
+// and during the next pass, which asks a silent host.
 TEST(HostProbeNamespace, ALateReplyOfOneHostDoesNotCountForTheNext) {
     if (!IsRoot()) GTEST_SKIP() << "needs root for network namespaces";
     VethPair net(1);
     ASSERT_TRUE(net.ready);
+    ASSERT_TRUE(net.Silence());
     const std::string silent = "198.18.0.9";  // on the link, held by no one
-    ASSERT_TRUE(net.hosts.Ip({"link", "set", "vh0", "down"}) &&
-                net.hosts.Ip({"link", "set", "vh0", "address", "02:00:00:00:00:02"}) &&
-                net.hosts.Ip({"link", "set", "vh0", "up"}) &&
-                net.probe.Ip({"link", "set", "vp0", "down"}) &&
-                net.probe.Ip({"link", "set", "vp0", "address", "02:00:00:00:00:01"}) &&
-                net.probe.Ip({"link", "set", "vp0", "up"}));
-    ASSERT_TRUE(net.probe.Ip({"neigh", "replace", VethPair::HostAddress(0), "lladdr",
-                              "02:00:00:00:00:02", "dev", "vp0", "nud", "permanent"}) &&
-                net.probe.Ip({"neigh", "replace", silent, "lladdr", "02:00:00:00:00:02", "dev",
-                              "vp0", "nud", "permanent"}) &&
-                net.hosts.Ip({"neigh", "replace", "198.18.0.1", "lladdr", "02:00:00:00:00:01",
-                              "dev", "vh0", "nud", "permanent"}));
-    if (!RunQuietly({"ip", "netns", "exec", net.hosts.name, "tc", "qdisc", "add", "dev", "vh0",
-                     "root", "netem", "delay", "450ms"}))
-        GTEST_SKIP() << "tc netem is not available";
+    LateResponder late(net.hosts, VethPair::HostAddress(0), std::chrono::milliseconds(450));
+    ASSERT_TRUE(late.Ok());
 
     ASSERT_TRUE(net.probe.Run([&] {
         ProbeTestPlatform p;
@@ -259,6 +312,7 @@ TEST(HostProbeNamespace, ALateReplyOfOneHostDoesNotCountForTheNext) {
         EXPECT_FALSE(m.CheckHosts()) << "the answer comes after the time-out";
         SetHost(m, 0, silent);
         EXPECT_FALSE(m.CheckHosts()) << "the late answer of the first host came meanwhile";
+        EXPECT_EQ(late.answered(), 1) << "the late answer was sent during the second pass";
         const std::string log = p.rest.files.Content(m.logFile->logPath);
         EXPECT_EQ(log.find("Power ON!"), std::string::npos) << log;
         // With a time-out that waits for it the first host is seen: the set-up is sound.

@@ -92,10 +92,13 @@ TEST(LinuxProcessProbe, AScriptIsFoundByTheNameItWasStartedWith) {
     ASSERT_TRUE(dir.ok());
     const std::string shell = dir / ("vsp-" + tag + ".sh");
     const std::string longShell = dir / ("vsp-nightly-backup-" + tag + ".sh");
+    const std::string forking = dir / ("vsp-fork-" + tag + ".sh");
     const std::string python = dir / ("vsp-job-" + tag + ".py");
     const std::string pythonLong = dir / ("vsp-python-job-with-a-long-name-" + tag);
     ASSERT_TRUE(WriteScript(shell, "#!/bin/sh\nsleep 60\nexit 0\n"));
     ASSERT_TRUE(WriteScript(longShell, "#!/bin/sh\nsleep 60\nexit 0\n"));
+    // A subshell: a fork of the script's shell that bears the script's name and never execs.
+    ASSERT_TRUE(WriteScript(forking, "#!/bin/sh\n(sleep 60; exit 0) &\nsleep 60\nexit 0\n"));
     ASSERT_TRUE(WriteScript(python, "import time\ntime.sleep(60)\n"));
     ASSERT_TRUE(WriteScript(pythonLong, "#!/usr/bin/python3\nimport time\ntime.sleep(60)\n"));
     const bool hasPython = std::filesystem::exists(kPython);
@@ -115,6 +118,10 @@ TEST(LinuxProcessProbe, AScriptIsFoundByTheNameItWasStartedWith) {
          longShell,
          {longShell},
          std::filesystem::path(longShell).filename().string()},
+        {"a shell script whose shell forks a subshell",
+         forking,
+         {forking},
+         std::filesystem::path(forking).filename().string()},
         {"a shell script after an option of its interpreter",
          "/bin/sh",
          {"sh", "-e", shell},

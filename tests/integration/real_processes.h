@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,12 +42,15 @@ public:
     Child(const std::string& path, std::vector<std::string> argv) { Spawn(path, argv); }
     ~Child() { End(); }
 
-    // Kills the child's process group and reaps the child, so it leaves the process list.
+    // Kills the child's process group and reaps every process of it, so that none is left in the
+    // process list: a script's shell forks its commands, and a fork killed before its exec would
+    // stay a zombie that bears the script's name. The test is their subreaper (see Spawn), so the
+    // group's orphans come to it.
     void End() {
         if (pid_ == 0) return;
         kill(-pid_, SIGKILL);
         int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(-pid_, &status, 0) > 0 || errno == EINTR) {}
         pid_ = 0;
     }
     // Waits until the child has exited but leaves it unreaped: it stays in /proc as a zombie.
@@ -62,6 +66,9 @@ private:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // What the child's processes leave behind when it ends comes to this process, not to
+        // the machine's first process, which may never reap it.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
         // A process group of its own, so that ending it ends what a script started too.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);

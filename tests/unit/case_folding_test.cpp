@@ -67,7 +67,11 @@ TEST(CaseFolding, EveryFoldingCodePointFoldsInsideAText) {
     ASSERT_FALSE(folds.empty());
     for (uint32_t c = 0x80; c < folds.size(); ++c) {
         if (folds[c] == c || (c >= 0xD800 && c <= 0xDFFF)) continue;
-        ASSERT_EQ(Fold("x" + Utf8(c) + "Y"), "x" + Utf8(folds[c]) + "y") << std::hex << c;
+        // Built by appending: GCC 12 takes the insert of `"x" + text` for an overlapping copy in
+        // an optimised build (-Wrestrict).
+        ASSERT_EQ(Fold(std::string("x").append(Utf8(c)).append("Y")),
+                  std::string("x").append(Utf8(folds[c])).append("y"))
+            << std::hex << c;
     }
 }
 

@@ -164,7 +164,8 @@ TEST_F(HostProbe, TheLowestAnsweringSlotDecidesWithinOneTimeOut) {
         fresh.runtime.processId = 700;
         ServiceModule::echoSequence = 40;
         for (size_t slot = 0; slot < c.answerAfterMs.size(); ++slot) {
-            const std::string name = "h" + std::to_string(slot);
+            // Appended: GCC 12 takes `"h" + text` for an overlapping copy (-Wrestrict).
+            const std::string name = std::string("h").append(std::to_string(slot));
             std::snprintf(m.settings.HostName[slot * 2], kNameSize, "%s", name.c_str());
             if (c.answerAfterMs[slot] == -2) continue;
             fresh.icmp.hosts[name] = static_cast<uint32_t>(slot + 1);

@@ -46,7 +46,9 @@ TEST(NameKey, ShiftJisNamesFoldTheirLettersAndKeepTheirTrailBytes) {
         {"\x95\x5C\x8E\xA6.EXE", "\x95\x5C\x8E\xA6.exe"},                  // 表示
         {Times("\x83\x41", 16), Times("\x83\x41", 16)},                    // 16 characters
         {Times("\x83\x41", 40), Times("\x83\x41", 31)},                    // cut to 31
-        {"A" + Times("\x83\x41", 40), "a" + Times("\x83\x41", 30)},
+        // Appended: GCC 12 takes `"A" + text` for an overlapping copy (-Wrestrict).
+        {std::string("A").append(Times("\x83\x41", 40)),
+         std::string("a").append(Times("\x83\x41", 30))},
     };
     for (const auto& c : cases) EXPECT_EQ(Key(text, c.name), c.key) << c.name;
 }

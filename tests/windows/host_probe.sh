@@ -7,8 +7,8 @@
 # need a second machine or a forger on the Windows side.
 if [ -z "${VESPERA_HOST_NS:-}" ]; then
     if [ "$(id -u)" != 0 ] || ! command -v ip > /dev/null; then
-        echo "host probe: skipped (needs root and ip for a network namespace)"
-        exit 0
+        echo "SKIP: host probe: needs root and ip for a network namespace"
+        exit 77  # a skip to scripts/test.d/50-windows, not a pass
     fi
     ns="vsp-winhost-$$"
     ip netns add "$ns" || { echo "FAIL: no namespace" >&2; exit 1; }

@@ -7,6 +7,7 @@
 # stop in which a state went unseen, or ended before its next report, or a start that the manager
 # gave up, is run again, at most eight times; a state seen with a check point but no wait hint
 # fails at once.
+# windows tests: alone (its slices race for the processors: it runs after the others, by itself)
 source "$(dirname "$0")/wine_prefix.bash"
 
 # A service process held in slices starts slowly.

@@ -5,6 +5,7 @@
 # must never show running after stop pending, and never stay running after a stop.
 # Which of the two a run shows is the manager's choice and the race of the threads; the fake
 # queue of the unit tests (service_early_stop_test) plays each moment of the start-up alone.
+# windows tests: alone (its slices race for the processors: it runs after the others, by itself)
 source "$(dirname "$0")/wine_prefix.bash"
 
 # A service process held in slices starts slowly.

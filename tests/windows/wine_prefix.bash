@@ -1,6 +1,8 @@
 # Sourced by the Wine tests: a fresh 64-bit Wine prefix for this test alone, booted with the
 # Japanese ANSI code page (932) and no display, torn down when the test ends. The programs under
-# test are copied to C:\vespera, as an administrator would install them.
+# test are copied to C:\vespera, as an administrator would install them. A prefix is booted once
+# for each Wine version, locale and set of overrides, and each test gets a copy of it (as the
+# container tests get a copy of their cached root): tests side by side do not boot one each.
 # Needs VESPERA_WINDOWS_BUILD_DIR (the cross-build directory holding vespera.exe).
 set -euo pipefail
 
@@ -33,11 +35,28 @@ fail() {
 # Wine's notes about its missing 32-bit loader go to stderr; they are kept out of the output.
 wine_run() { wine "$@" 2>>"$TEST_ROOT/wine-stderr.txt"; }
 
-# `wineboot -i` returns while services.exe is still starting: wait for the server to go idle and
-# end, then keep one server for the rest of the test. The session's first command starts Wine's
-# own services, which keep its standard streams open: it must not be one whose output is read.
-wineboot -i >/dev/null 2>&1
-wineserver -w
+# The booted prefix that this test copies: made by the first test that needs it, under a lock, in
+# VESPERA_WINE_PREFIX_CACHE (by default beside the Windows build). `wineboot -i` returns while
+# services.exe is still starting: wait for the server to go idle and end before it is copied.
+prefix_cache=${VESPERA_WINE_PREFIX_CACHE:-$VESPERA_WINDOWS_BUILD_DIR/wine-prefixes}
+prefix_key=$(printf '%s|%s|%s' "$(command wine --version)" "${wine_locale[*]}" \
+    "$WINEDLLOVERRIDES" | sha1sum | cut -c1-16)
+booted=$prefix_cache/$prefix_key
+mkdir -p "$prefix_cache"
+(
+    flock 9
+    if [ ! -f "$booted/booted" ]; then
+        rm -rf "$booted"
+        mkdir -p "$booted"
+        WINEPREFIX=$booted/prefix wineboot -i >/dev/null 2>&1
+        WINEPREFIX=$booted/prefix wineserver -w
+        touch "$booted/booted"
+    fi
+) 9> "$booted.lock"
+cp -a "$booted/prefix" "$WINEPREFIX"
+
+# One server for the rest of the test. The session's first command starts Wine's own services,
+# which keep its standard streams open: it must not be one whose output is read.
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
 

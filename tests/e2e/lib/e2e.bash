@@ -43,6 +43,14 @@ fail() {
     exit 1
 }
 
+# The test cannot run here: says why and ends with the code that ctest counts as a skip (the
+# tests' SKIP_RETURN_CODE), not as a pass.
+SKIP_CODE=77
+skip() {
+    echo "SKIP: $*"
+    exit "$SKIP_CODE"
+}
+
 # ---- The service ----
 APP_DIR="$WORK/app dir"
 APP="$APP_DIR/vespera"
@@ -60,8 +68,7 @@ UNIT="$VESPERA_UNIT_DIR/vespera.service"
 
 require_root() {
     if [ "$(id -u)" -ne 0 ]; then
-        echo "SKIP: this test needs root (the service manager and the registry directories)"
-        exit 0
+        skip "this test needs root (the service manager and the registry directories)"
     fi
 }
 
