@@ -1,6 +1,8 @@
 // The one module: its construction, the registration identifiers and the platform callbacks.
 #include "service/service_module.h"
 
+#include "scheduler/step_calls.h"
+
 const Guid AppIdGuid = {
     0x34FD6A3F, 0x5954, 0x4317, {0xA8, 0xBE, 0x3D, 0x45, 0x7B, 0x01, 0xD0, 0x11}};
 const char kAppIdText[] = "{34FD6A3F-5954-4317-A8BE-3D457B01D011}";
@@ -12,7 +14,10 @@ const char kVersionText[] = "1.4.3.0";
 
 ServiceModule* theModule = nullptr;
 
-ServiceModule::ServiceModule(Platform& platform) : os(platform) {}
+ServiceModule::ServiceModule(Platform& platform)
+    : ServiceModule(platform, ModuleStepCalls::Shared()) {}
+
+ServiceModule::ServiceModule(Platform& platform, StepCalls& calls) : os(platform), steps(calls) {}
 
 void ServiceMainCallback(uint32_t argc, char** argv) { theModule->ServiceMainEntry(argc, argv); }
 
