@@ -98,7 +98,7 @@ extern const Guid LibraryIdGuid;
 extern const char kLibraryIdText[];        // "{41FD5321-16A7-41EE-841E-5E7B91F05173}"
 extern const ObjectMapEntry kObjectMap[];  // lists no classes: only its end marker
 
-extern const char kVersionText[];  // "1.4.3.0"
+extern const char kVersionText[];  // the project version, "1.4.3.0"
 
 // The switches of the command line.
 enum class CommandSwitch { None, Unknown, UnregServer, RegServer, Service, Check, Help, Version };
