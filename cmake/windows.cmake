@@ -32,11 +32,11 @@ add_custom_command(OUTPUT ${VESPERA_MESSAGES_RC} ${VESPERA_MESSAGES_DIR}/MSG0041
 
 set(VESPERA_RC ${CMAKE_SOURCE_DIR}/resources/vespera.rc)
 set(VESPERA_RC_DEPENDS ${VESPERA_TLB} ${CMAKE_SOURCE_DIR}/resources/vespera.rgs
-    ${CMAKE_SOURCE_DIR}/resources/string_table.h)
+    ${CMAKE_SOURCE_DIR}/resources/string_table.h ${VESPERA_GENERATED}/vespera_version.h)
 set_source_files_properties(${VESPERA_RC} PROPERTIES OBJECT_DEPENDS "${VESPERA_RC_DEPENDS}")
 add_library(vespera_resources OBJECT ${VESPERA_RC} ${VESPERA_MESSAGES_RC})
 target_include_directories(vespera_resources PRIVATE ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/resources ${VESPERA_MESSAGES_DIR})
+    ${CMAKE_SOURCE_DIR}/resources ${VESPERA_MESSAGES_DIR} ${VESPERA_GENERATED})
 
 # Winsock is imported by ordinal, as its import library on Windows does; the ordinals are listed
 # in our own module definition.

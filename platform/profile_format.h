@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "platform/profile.h"
+#include "text/ascii_case.h"
 
 // What a backend gives the reader: its file check and the platform's charsets.
 class ProfileCharset {
@@ -78,21 +79,9 @@ inline bool IsInvisible(char32_t c) {
            (c >= 0x2060 && c <= 0x2064);
 }
 
-inline char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline bool EqualIgnoringCase(const char* a, size_t length, const char* b) {
-    if (std::strlen(b) != length) return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 // True when the kept name equals `text` ignoring ASCII case; a cut name equals nothing.
 inline bool NameIs(const ProfileEntry& entry, const char* text) {
-    return !entry.nameCut && EqualIgnoringCase(entry.name, entry.nameLength, text);
+    return !entry.nameCut && EqualIgnoringAsciiCase(entry.name, entry.nameLength, text);
 }
 
 // The Win32-style error of a failed fopen.
@@ -612,7 +601,7 @@ private:
 
     static bool Listed(const char* list, uint32_t used, const ProfileEntry& entry) {
         for (uint32_t at = 0; at < used; at += static_cast<uint32_t>(std::strlen(list + at)) + 1) {
-            if (profile_format::EqualIgnoringCase(entry.name, entry.nameLength, list + at))
+            if (EqualIgnoringAsciiCase(entry.name, entry.nameLength, list + at))
                 return true;
         }
         return false;

@@ -58,13 +58,6 @@ struct ThreadMessage {
 constexpr uint32_t kWmQuit = 0x12;
 constexpr uint32_t kWmTimer = 0x113;
 
-// An IPv4 socket address as the probe fills it: family, port 0, address in network byte order.
-struct Ipv4Address {
-    uint16_t family = 0;
-    uint16_t port = 0;
-    uint32_t address = 0;  // network byte order
-};
-
 // An address of either family: kAfInet with its 4 bytes, kAfInet6 with its 16 bytes, in network
 // byte order; family 0 holds no address.
 struct IpAddress {

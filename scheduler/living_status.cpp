@@ -17,9 +17,6 @@ constexpr uint32_t kStatusNightHoldRow = 801;
 constexpr uint32_t kStatusNoWindowRow = 304;
 constexpr uint32_t kStatusNoticeRow = 509;
 constexpr int kStatusFormatSize = 160;
-// A window of a day of the month comes within a year: every month has the days 1 to 28 and
-// January has 31.
-constexpr int kDaysAhead = 400;
 
 }  // namespace
 
@@ -30,7 +27,7 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
     case ModeStandby: {
         // The step at which the scheduler will act, found on its own way through local time.
         LocalTime at;
-        if (!NextActingStep(settings, windowSteps, os.clock, lapMinutes, kDaysAhead, at)) {
+        if (!NextActingStep(settings, windowSteps, os.clock, lapMinutes, kWindowSearchDays, at)) {
             os.strings.LoadString(os.instance, kStatusNoWindowRow, text, static_cast<int>(size));
             return;
         }

@@ -2,11 +2,7 @@
 // the clock's calendar.
 #include "scheduler/local_time_after.h"
 
-namespace {
-
-constexpr int64_t kMinutesPerDay = 1440;
-
-}  // namespace
+#include "scheduler/calendar_date.h"
 
 void LocalTimeAfter(Clock& clock, int64_t minutes, LocalTime& at) {
     clock.LocalTimeOf(clock.InstantNow() + minutes * 60, at);

@@ -27,8 +27,8 @@ constexpr uint32_t kErrorNoShutdownInProgress = 1116;
 // Whether the machine is in use, by the same probes as an extension step of this trigger. The
 // processes are read afresh: finding nothing brings the power off nearer.
 bool InUse(ServiceModule& m) {
-    if (stepCalls.checkProcesses(m)) return true;
-    return m.settings.ShutdownTrigger != TriggerTime && stepCalls.checkHosts(m);
+    if (m.steps.CheckProcesses(m)) return true;
+    return m.settings.ShutdownTrigger != TriggerTime && m.steps.CheckHosts(m);
 }
 
 }  // namespace

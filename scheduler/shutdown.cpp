@@ -47,9 +47,9 @@ void ServiceModule::ShutdownProc(int32_t kind) {
 // The processes afresh with the shutdown locks, then the clients under a client trigger. A host
 // pass that a stop ended saw nothing: no power off follows it.
 bool ServiceModule::LastLookFindsUse() {
-    bool inUse = stepCalls.checkProcesses(*this);
+    bool inUse = steps.CheckProcesses(*this);
     if (!inUse && settings.ShutdownTrigger != TriggerTime)
-        inUse = stepCalls.checkHosts(*this) || hostPassAbandoned;
+        inUse = steps.CheckHosts(*this) || hostPassAbandoned;
     if (inUse) VLOG(LOG, "     Shutdown --- in use at the last look: the machine stays on\n");
     return inUse;
 }

@@ -1,15 +1,21 @@
-// The step's calls, by default the module's own members.
+// The step's calls of a run: the module's own members.
 #include "scheduler/step_calls.h"
 
 #include "service/service_module.h"
 
 namespace {
 
-bool ModuleCheckProcesses(ServiceModule& module) { return module.CheckProcesses(); }
-bool ModuleCheckHosts(ServiceModule& module) { return module.CheckHosts(); }
-void ModuleShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
+class SharedStepCalls final : public ModuleStepCalls {};
 
 }  // namespace
 
-const StepCalls kModuleStepCalls = {ModuleCheckProcesses, ModuleCheckHosts, ModuleShutdownProc};
-StepCalls stepCalls = kModuleStepCalls;
+bool ModuleStepCalls::CheckProcesses(ServiceModule& module) { return module.CheckProcesses(); }
+bool ModuleStepCalls::CheckHosts(ServiceModule& module) { return module.CheckHosts(); }
+void ModuleStepCalls::ShutdownProc(ServiceModule& module, int32_t kind) {
+    module.ShutdownProc(kind);
+}
+
+ModuleStepCalls& ModuleStepCalls::Shared() {
+    static SharedStepCalls calls;
+    return calls;
+}

@@ -13,9 +13,9 @@ void StandbyStep(ServiceModule& m) {
     if (m.lapMinutes < static_cast<uint32_t>(m.settings.ShudownRange)) return;  // start-up guard
     const int32_t trigger = m.settings.ShutdownTrigger;
     if (m.IsShutdownWindow()) {
-        bool active = stepCalls.checkProcesses(m);
+        bool active = m.steps.CheckProcesses(m);
         if (!active && (trigger == TriggerClientExtend || trigger == TriggerClientDepend)) {
-            active = stepCalls.checkHosts(m);
+            active = m.steps.CheckHosts(m);
             if (m.hostPassAbandoned) return;  // a stop ended the pass: no decision
         }
         m.Mode = active ? ModeExtend : ModeShutdown;
@@ -24,7 +24,7 @@ void StandbyStep(ServiceModule& m) {
     }
     // Outside the window only the client-dependent trigger looks, and only for clients.
     if (trigger == TriggerClientDepend && IsProbeStep(m.lapMinutes, m.settings.CheckCycle) &&
-        stepCalls.checkHosts(m))
+        m.steps.CheckHosts(m))
         m.Mode = ModeExtend;
 }
 
@@ -41,10 +41,10 @@ void ExtendStep(ServiceModule& m) {
     if (!IsProbeStep(m.extendMinutes, m.settings.CheckCycle)) return;
     // Only a probe step past the wait may end in a shutdown.
     const bool pastWait = m.idleMinutes > m.settings.WaitTime;
-    if (stepCalls.checkProcesses(m)) {
+    if (m.steps.CheckProcesses(m)) {
         m.idleMinutes = 0;
         m.CountPostponement();
-    } else if (trigger != TriggerTime && stepCalls.checkHosts(m)) {
+    } else if (trigger != TriggerTime && m.steps.CheckHosts(m)) {
         m.idleMinutes = 0;
         m.CountPostponement();
     } else if (trigger != TriggerTime && m.hostPassAbandoned) {
@@ -79,7 +79,7 @@ void ServiceModule::SchedulerTick() {
     case ModeExtend: ExtendStep(*this); break;
     case ModeShutdown:
         lastLookFoundUse = false;
-        stepCalls.shutdownProc(*this, settings.ShutdownKind);
+        steps.ShutdownProc(*this, settings.ShutdownKind);
         // Use seen at the last look returns to the extension, as use seen during a notice does.
         Mode = noticeRunning ? ModeNotice : (lastLookFoundUse ? ModeExtend : ModeHold);
         break;

@@ -2,13 +2,11 @@
 // local time, and the walk over the steps to come that lists the windows.
 #include "scheduler/window_calendar.h"
 
-#include <chrono>
-
+#include "scheduler/calendar_date.h"
 #include "service/service_module.h"
 
 namespace {
 
-constexpr int32_t kMinutesPerDay = 1440;
 // A step back by more than this is the clock being set, not a time shown again: the times ahead
 // are new ones. The widest step of a time zone's change, or of a change of zone, is a day.
 constexpr int64_t kLongestRepeat = 2 * kMinutesPerDay;
@@ -17,14 +15,6 @@ constexpr int64_t kEndlessMinutes = 8 * kMinutesPerDay;
 // On a day where no window can be open the walk leaps towards its end, stopping this far before
 // midnight, so that neither a skipped nor a repeated hour can carry it into the next day.
 constexpr int32_t kLeapMargin = 120;
-
-// The local time as minutes on the calendar, as if local time were UTC.
-int64_t CalendarMinute(const LocalTime& t) {
-    using namespace std::chrono;
-    const sys_days date = year{t.year} / month{t.month} / day{t.day};
-    return static_cast<int64_t>(date.time_since_epoch().count()) * kMinutesPerDay + t.hour * 60 +
-           t.minute;
-}
 
 bool Listed(WeekdaySet days, int weekday) {
     return weekday >= 0 && weekday < 7 && ((days >> weekday) & 1u) != 0;

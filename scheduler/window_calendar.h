@@ -58,6 +58,11 @@ struct WindowSpan {
     bool endless = false;  // still open at the end of the search: `until` is not known
 };
 
+// How far ahead windows are searched for: a weekday's window comes within a week and one of a day
+// of the month within two months (every month has the days 1 to 28, and a month of 31 days comes
+// at most two months after another), so a window not met in three years never comes.
+constexpr int kWindowSearchDays = 3 * 366;
+
 // The windows to come from the clock's now, the one open now first, as `steps` (a copy of the
 // scheduler's own, or a fresh one) would find them at steps a minute apart from now, through
 // the clock's calendar. At most `count` are written, over at most `days` days; returns how many.

@@ -100,23 +100,28 @@ extern const Guid LibraryIdGuid;
 extern const char kLibraryIdText[];        // "{41FD5321-16A7-41EE-841E-5E7B91F05173}"
 extern const ObjectMapEntry kObjectMap[];  // lists no classes: only its end marker
 
-extern const char kVersionText[];  // "1.4.3.0"
+extern const char kVersionText[];  // the project version, "1.4.3.0"
 
 // The switches of the command line.
 enum class CommandSwitch { None, Unknown, UnregServer, RegServer, Service, Check, Help, Version };
 class SettingsLines;
 class SettingsProblems;
+class StepCalls;
 
 // The size of the hold's reason: the text of the first settings problem that may hide use.
 constexpr int kSettingsHoldSize = 256;
 
 class ServiceModule {
 public:
+    // A module steps with its own probes and shutdown action, unless it is handed others.
     explicit ServiceModule(Platform& platform);
+    ServiceModule(Platform& platform, StepCalls& calls);
     ServiceModule(const ServiceModule&) = delete;
     ServiceModule& operator=(const ServiceModule&) = delete;
 
     Platform& os;
+    // What a scheduler step asks of the probes and the shutdown action (scheduler/step_calls.h).
+    StepCalls& steps;
 
     // ---- Service host: entry and command line (service/) ----
     // The process entry: returns the process exit code.

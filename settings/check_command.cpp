@@ -1,15 +1,14 @@
 // The check command: the settings file read as the service reads it, its problems, the schedule
 // and the next shutdown windows, on standard output. It writes nothing and opens no log.
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
+#include "scheduler/calendar_date.h"
 #include "service/service_module.h"
 
 namespace {
 
 constexpr int kWindowsShown = 3;
-constexpr int kDaysSearched = 3 * 366;  // a day of the month recurs within two months
 constexpr int kLineSize = 200;
 
 // The texts of the window list.
@@ -65,7 +64,6 @@ int CheckWindowLength(ServiceModule& m, TextSink& problems) {
 // One window: its first step's date and time, the time it closes (with its date when that is
 // neither the same nor the next day), and what it is.
 void ComposeWindowLine(ServiceModule& m, const WindowSpan& span, char* text, size_t size) {
-    using namespace std::chrono;
     const LocalTime& a = span.from;
     const LocalTime& b = span.until;
     int used = std::snprintf(text, size, "%04d-%02d-%02d %s %02d:%02d", a.year, a.month, a.day,
@@ -80,9 +78,7 @@ void ComposeWindowLine(ServiceModule& m, const WindowSpan& span, char* text, siz
         else
             used += std::snprintf(text + used, room, format, values...);
     };
-    const sys_days first = year{a.year} / month{a.month} / day{a.day};
-    const sys_days last = year{b.year} / month{b.month} / day{b.day};
-    const long later = static_cast<long>((last - first).count());
+    const int64_t later = DaysBetween(a, b);
     if (span.endless)
         append(kEndlessRow);
     else if (later > 1 || later < 0)
@@ -99,7 +95,7 @@ void SayWindows(ServiceModule& m) {
     Say(m.os.console, "Next shutdown windows (local time):\n");
     WindowSpan spans[kWindowsShown];
     const int shown =
-        NextWindows(s, WindowSteps{}, m.os.clock, spans, kWindowsShown, kDaysSearched);
+        NextWindows(s, WindowSteps{}, m.os.clock, spans, kWindowsShown, kWindowSearchDays);
     char text[kLineSize];
     for (int i = 0; i < shown; ++i) {
         ComposeWindowLine(m, spans[i], text, sizeof text);
@@ -110,7 +106,7 @@ void SayWindows(ServiceModule& m) {
     case WindowBar::DaysUnreadable: SayRow(m, kDaysUnreadableRow, s.ShutdownDaysText); break;
     case WindowBar::NegativeRange: SayRow(m, kNegativeRangeRow, s.ShudownRange); break;
     case WindowBar::NoDay: SayRow(m, kNoDayRow, s.ShutdownDay); break;
-    case WindowBar::None: SayRow(m, kNoStepRow, kDaysSearched); break;
+    case WindowBar::None: SayRow(m, kNoStepRow, kWindowSearchDays); break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/narrow_text.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ bool IsAscii(const std::string& text) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
     return true;
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 // The weekday of an English name: three letters or more of a day's full name, any case.

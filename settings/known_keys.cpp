@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "settings/settings.h"
+#include "text/ascii_case.h"
 
 const IntegerKey kIntegerKeys[] = {
     {"Logging", 0},      {"ShutdownDay", 0},      {"ShutdownTime", 0},  {"ShudownRange", 3},
@@ -21,8 +22,6 @@ const int kSlotListCount = 2;
 const char* const kLoadKeys[] = {"TrafficKBps", "CpuPercent"};
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -59,10 +58,7 @@ long SlotNumber(const char* name, const SlotList& list) {
 }  // namespace
 
 bool EqualIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b)) return false;
-    }
-    return *a == *b;
+    return EqualIgnoringAsciiCase(a, std::strlen(a), b);
 }
 
 bool IsKnownKey(const char* name) {

@@ -9,8 +9,6 @@
 #include "text/char_scan.h"
 #include "text/name_key.h"
 
-const char kSettingsSection[] = "Settings";
-
 namespace {
 
 // Replaces everything from the last '.' of the path's file name on with ".ini"; a file name

@@ -81,7 +81,7 @@ private:
 };
 
 // The section that holds the settings.
-extern const char kSettingsSection[];
+inline constexpr char kSettingsSection[] = "Settings";
 
 // True for a time of day written HHMM: hours 0 to 23, minutes 0 to 59.
 bool IsClockTime(int32_t hhmm);

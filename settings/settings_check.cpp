@@ -48,6 +48,245 @@ void ReadKeyNames(Profile& profile, const char* path, std::vector<char>& names) 
     }
 }
 
+// What each part of the check reads and where it speaks: the file as the reader sees it, its
+// lines, and the problems named so far.
+struct FileCheck {
+    ServiceModule& m;
+    const Settings& s;
+    Profile& profile;
+    const char* path;
+    NarrowCharset charset;
+    SettingsLines& lines;
+    SettingsProblems& problems;
+
+    // The first 64 bytes of a text as a problem shows it ("%.*s"), on a character boundary.
+    int Shown(const char* text) const { return static_cast<int>(BytesWithin(charset, text, 64)); }
+};
+
+// Whether the file can be read at all; false (and the reason named) when it cannot.
+bool CheckFileStatus(FileCheck& c) {
+    const uint32_t status = c.profile.FileStatus(c.path);
+    if (status == kErrorFileNotFound) {
+        c.problems.Say("No settings file %s: every setting takes its default", c.path);
+        return false;
+    }
+    if (status == kProfileNotRegularFile) {
+        char format[kProblemSize];
+        c.m.os.strings.LoadString(c.m.os.instance, kNotRegularRow, format, sizeof format);
+        c.problems.Hold(format, c.path);
+        return false;
+    }
+    if (status != kErrorSuccess) {
+        c.problems.Hold(
+            "The settings file %s cannot be read (error %u): every setting takes its "
+            "default",
+            c.path, status);
+        return false;
+    }
+    return true;
+}
+
+// Keys that the reader passes over. A key whose nearest known key is a slot of a list may be a
+// listed program or client that is not looked for: the service holds.
+void CheckKeyNames(FileCheck& c, bool ownRangeSpelling) {
+    std::vector<char> keyNames;
+    ReadKeyNames(c.profile, c.path, keyNames);
+    for (const char* name = keyNames.data(); *name != '\0'; name += std::strlen(name) + 1) {
+        const uint32_t line = c.lines.KeyLine(name);
+        if (EqualIgnoringCase(name, kRangeSpelling)) {
+            if (ownRangeSpelling)
+                c.problems.SayAt(line, "%s is not read: ShudownRange is set as well, and counts",
+                                 kRangeSpelling);
+            continue;
+        }
+        if (IsKnownKey(name)) continue;
+        if (const SlotList* list = SlotBeyond(name)) {
+            c.problems.HoldAt(line, "%.*s is not read: the slots run from %s00 to %s%02d",
+                              c.Shown(name), name, list->prefix, list->prefix, list->slots - 1);
+            continue;
+        }
+        char nearest[16];
+        NearestKnownKey(name, nearest, sizeof nearest);
+        if (IsSlotName(nearest))
+            c.problems.HoldAt(line, "Unknown key %.*s is not read; the nearest known key is %s",
+                              c.Shown(name), name, nearest);
+        else
+            c.problems.SayAt(line, "Unknown key %.*s is not read; the nearest known key is %s",
+                             c.Shown(name), name, nearest);
+    }
+}
+
+// One integer key as written, named when it does not read as written.
+void CheckIntegerText(FileCheck& c, const IntegerKey& key, const char* spelled) {
+    Profile& profile = c.profile;
+    const uint32_t line = c.lines.KeyLine(spelled);
+    char raw[kRawSize];
+    profile.GetString(kSettingsSection, spelled, "", raw, sizeof raw, c.path);
+    // No number reads both 0 and 1: then the default was taken.
+    const bool unread = profile.GetInt(kSettingsSection, spelled, 0, c.path) == 0 &&
+                        profile.GetInt(kSettingsSection, spelled, 1, c.path) == 1;
+    if (unread && raw[0] == '\0') {
+        c.problems.SayAt(line, "%s is empty: it reads as its default %d", spelled,
+                         key.defaultValue);
+    } else if (unread && StartsWithNumber(raw)) {
+        c.problems.SayAt(line, "%s=%.*s is beyond the 32-bit range: it reads as its default %d",
+                         spelled, c.Shown(raw), raw, key.defaultValue);
+    } else if (unread) {
+        c.problems.SayAt(line, "%s=%.*s is not a number: it reads as its default %d", spelled,
+                         c.Shown(raw), raw, key.defaultValue);
+    } else if (*AfterNumber(raw) != '\0') {
+        const int32_t value = profile.GetInt(kSettingsSection, spelled, 0, c.path);
+        if (std::strchr(raw, ':') != nullptr)
+            c.problems.SayAt(line,
+                             "%s=%.*s is not HHMM: it reads as %04d; write the time without its "
+                             "colon",
+                             spelled, c.Shown(raw), raw, value);
+        else
+            c.problems.SayAt(line, "%s=%.*s: only the number %d is read, the rest is passed over",
+                             spelled, c.Shown(raw), raw, value);
+    }
+}
+
+// Integers that do not read as written; the range under the spelling that counts.
+void CheckIntegerTexts(FileCheck& c, bool ownRangeSpelling) {
+    for (int i = 0; i < kIntegerKeyCount; ++i) {
+        const IntegerKey& key = kIntegerKeys[i];
+        const bool isRange = std::strcmp(key.name, "ShudownRange") == 0;
+        const char* spelled = isRange && !ownRangeSpelling ? kRangeSpelling : key.name;
+        if (c.profile.HasKey(kSettingsSection, spelled, c.path)) CheckIntegerText(c, key, spelled);
+    }
+}
+
+// A time of day that is no HHMM.
+void CheckTime(FileCheck& c, const char* name, int32_t time) {
+    const uint32_t line = c.lines.KeyLine(name);
+    if (time < 0)
+        c.problems.SayAt(line, "%s=%d is not HHMM: a time of day is not negative", name, time);
+    else if (time / 100 >= 24)
+        c.problems.SayAt(line, "%s=%04d is not HHMM: the hour %d is 24 or more", name, time,
+                         time / 100);
+    else if (time % 100 >= 60)
+        c.problems.SayAt(line, "%s=%04d is not HHMM: the minutes %d are 60 or more", name, time,
+                         time % 100);
+}
+
+// The times of day and the days: what the schedule's calendar cannot use.
+void CheckScheduleValues(FileCheck& c) {
+    const Settings& s = c.s;
+    if (s.ShutdownDay < -7 || s.ShutdownDay > 31)
+        c.problems.SayAt(c.lines.KeyLine("ShutdownDay"),
+                         "ShutdownDay=%d is outside -7 to 31: no day matches, and the machine is "
+                         "never shut down",
+                         s.ShutdownDay);
+    CheckTime(c, "ShutdownTime", s.ShutdownTime);
+    CheckTime(c, "StartTime", s.StartTime);
+    if (s.WakeTime != kNoWakeTime) CheckTime(c, "WakeTime", s.WakeTime);
+    if (IsClockTime(s.WakeTime) && !c.m.os.power.CanWakeFromPowerOff())
+        c.problems.SayAt(c.lines.KeyLine("WakeTime"),
+                         "WakeTime=%04d has no effect: this system cannot be woken from power off "
+                         "by a program",
+                         s.WakeTime);
+    if (s.ShutdownDaysUnreadable)
+        c.problems.SayAt(c.lines.KeyLine("ShutdownDays"),
+                         "ShutdownDays=%.*s is not a list of weekdays: no shutdown window opens",
+                         c.Shown(s.ShutdownDaysText), s.ShutdownDaysText);
+    const int32_t notice = c.profile.GetInt(kSettingsSection, "NoticeMinutes", 0, c.path);
+    if (notice != s.NoticeMinutes)
+        c.problems.SayAt(c.lines.KeyLine("NoticeMinutes"),
+                         "NoticeMinutes=%d is outside 0 to %d: it is taken as %d", notice,
+                         kMaxNoticeMinutes, s.NoticeMinutes);
+    if (s.ShudownRange < 0)
+        c.problems.SayAt(
+            c.lines.KeyLine("ShudownRange"),
+            "ShudownRange=%d is negative: the window's length is counted in minutes from "
+            "0",
+            s.ShudownRange);
+}
+
+// Values outside what the scheduler, the probes and the description know.
+void CheckValues(FileCheck& c) {
+    const Settings& s = c.s;
+    if (s.Logging < 0 || s.Logging > 4) {
+        char format[kProblemSize];
+        c.m.os.strings.LoadString(c.m.os.instance,
+                                  s.Logging < 0 ? kLoggingEveryLineRow : kLoggingQuietRow, format,
+                                  sizeof format);
+        c.problems.SayAt(c.lines.KeyLine("Logging"), format, s.Logging);
+    }
+    CheckScheduleValues(c);
+    if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff)
+        c.problems.SayAt(c.lines.KeyLine("ShutdownKind"),
+                         "ShutdownKind=%d is outside 1 to 4: the machine is powered off, and the "
+                         "schedule has no description",
+                         s.ShutdownKind);
+    if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend)
+        c.problems.SayAt(c.lines.KeyLine("ShutdownTrigger"),
+                         "ShutdownTrigger=%d is outside 1 to 3: the schedule has no description",
+                         s.ShutdownTrigger);
+    if (static_cast<int32_t>(s.CheckCycle) < 0)
+        c.problems.SayAt(c.lines.KeyLine("CheckCycle"),
+                         "CheckCycle=%d is negative: it is taken as %u minutes",
+                         static_cast<int32_t>(s.CheckCycle), s.CheckCycle);
+    if (static_cast<int32_t>(s.WaitTime) < 0)
+        c.problems.SayAt(c.lines.KeyLine("WaitTime"),
+                         "WaitTime=%d is negative: it is taken as %u minutes",
+                         static_cast<int32_t>(s.WaitTime), s.WaitTime);
+    if (s.SocketTimeout > 60000)
+        c.problems.SayAt(c.lines.KeyLine("SocketTimeout"),
+                         "SocketTimeout=%d is beyond 60000: each silent host holds the probe that "
+                         "many milliseconds",
+                         s.SocketTimeout);
+}
+
+// Texts: cut, or not a program's file name.
+void CheckNameTexts(FileCheck& c) {
+    for (int l = 0; l < kSlotListCount; ++l) {
+        const SlotList& list = kSlotLists[l];
+        for (int index = 0; index < list.slots; ++index) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%s%02d", list.prefix, index);
+            char raw[kRawSize];
+            c.profile.GetString(kSettingsSection, key, "", raw, sizeof raw, c.path);
+            if (!CutToChars(c.charset, raw, kNameChars)) continue;
+            c.problems.HoldAt(c.lines.KeyLine(key),
+                              "%s is longer than %d characters: only \"%s\" is read", key,
+                              kNameChars, raw);
+        }
+    }
+    for (int index = 0; index < kProcSlots; ++index) {
+        const char* name = c.s.ProcName[index];
+        const char* base = AfterLastOf(c.charset, name, "\\/:");
+        if (base != name)
+            c.problems.SayAt(c.lines.SlotLine("ProcName", index),
+                             "ProcName%02d=%s holds a directory: only a program's file name "
+                             "matches, as %s",
+                             index, name, base);
+    }
+}
+
+// Names that do not resolve never answer; all are looked up at once.
+void CheckHostNames(FileCheck& c) {
+    const char* names[kHostSlots];
+    int slots[kHostSlots];
+    int count = 0;
+    for (int index = 0; index < kHostSlots; ++index) {
+        if (c.s.HostName[index][0] == '\0') continue;
+        names[count] = c.s.HostName[index];
+        slots[count++] = index;
+    }
+    if (count == 0) return;
+    HostAddresses results[kHostSlots];
+    // A failed start-up shows as names that do not resolve.
+    c.m.os.icmp.Startup(kResolverVersion);
+    if (!c.m.os.icmp.ResolveHosts(names, count, results)) return;
+    for (int i = 0; i < count; ++i) {
+        if (results[i].v4.family != 0 || results[i].v6.family != 0) continue;
+        c.problems.SayAt(c.lines.SlotLine("HostName", slots[i]),
+                         "HostName%02d=%s does not resolve to an address: it never answers",
+                         slots[i], names[i]);
+    }
+}
+
 }  // namespace
 
 int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
@@ -61,223 +300,23 @@ int ServiceModule::CheckSettings(bool resolveHosts, TextSink& sink) {
 }
 
 void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& problems) {
-    const NarrowCharset charset = os.text.Charset();
-    // The first 64 bytes of a text as a problem shows it ("%.*s"), on a character boundary.
-    const auto shown = [&](const char* text) {
-        return static_cast<int>(BytesWithin(charset, text, 64));
-    };
-    const Settings& s = settings;
-    const char* path = s.IniPath;
-    Profile& profile = os.profile;
-
-    const uint32_t status = profile.FileStatus(path);
-    if (status == kErrorFileNotFound) {
-        problems.Say("No settings file %s: every setting takes its default", path);
-        return;
-    }
-    if (status == kProfileNotRegularFile) {
-        char format[kProblemSize];
-        os.strings.LoadString(os.instance, kNotRegularRow, format, sizeof format);
-        problems.Hold(format, path);
-        return;
-    }
-    if (status != kErrorSuccess) {
-        problems.Hold(
-            "The settings file %s cannot be read (error %u): every setting takes its "
-            "default",
-            path, status);
-        return;
-    }
-    // The lines that are not read as written, each named with its number.
     SettingsLines lines;
+    FileCheck c{*this, settings, os.profile, settings.IniPath, os.text.Charset(), lines, problems};
+    if (!CheckFileStatus(c)) return;
+    // The lines that are not read as written, each named with its number.
     CheckSettingsLines(lines, problems);
-    if (!profile.HasSection(kSettingsSection, path)) {
+    if (!os.profile.HasSection(kSettingsSection, c.path)) {
         problems.Say("No [%s] section in %s: every setting takes its default", kSettingsSection,
-                     path);
+                     c.path);
         return;
     }
-
-    // Keys that the reader passes over. A key whose nearest known key is a slot of a list may
-    // be a listed program or client that is not looked for: the service holds.
-    std::vector<char> keyNames;
-    ReadKeyNames(profile, path, keyNames);
-    const bool ownRangeSpelling = profile.HasKey(kSettingsSection, "ShudownRange", path);
-    for (const char* name = keyNames.data(); *name != '\0'; name += std::strlen(name) + 1) {
-        const uint32_t line = lines.KeyLine(name);
-        if (EqualIgnoringCase(name, kRangeSpelling)) {
-            if (ownRangeSpelling)
-                problems.SayAt(line, "%s is not read: ShudownRange is set as well, and counts",
-                               kRangeSpelling);
-            continue;
-        }
-        if (IsKnownKey(name)) continue;
-        if (const SlotList* list = SlotBeyond(name)) {
-            problems.HoldAt(line, "%.*s is not read: the slots run from %s00 to %s%02d", shown(name), name,
-                            list->prefix, list->prefix, list->slots - 1);
-            continue;
-        }
-        char nearest[16];
-        NearestKnownKey(name, nearest, sizeof nearest);
-        if (IsSlotName(nearest))
-            problems.HoldAt(line, "Unknown key %.*s is not read; the nearest known key is %s",
-                            shown(name), name, nearest);
-        else
-            problems.SayAt(line, "Unknown key %.*s is not read; the nearest known key is %s",
-                           shown(name), name, nearest);
-    }
-
-    // Integers that do not read as written.
-    for (int i = 0; i < kIntegerKeyCount; ++i) {
-        const IntegerKey& key = kIntegerKeys[i];
-        const bool isRange = std::strcmp(key.name, "ShudownRange") == 0;
-        const char* spelled = isRange && !ownRangeSpelling ? kRangeSpelling : key.name;
-        if (!profile.HasKey(kSettingsSection, spelled, path)) continue;
-        const uint32_t line = lines.KeyLine(spelled);
-        char raw[kRawSize];
-        profile.GetString(kSettingsSection, spelled, "", raw, sizeof raw, path);
-        // No number reads both 0 and 1: then the default was taken.
-        const bool unread = profile.GetInt(kSettingsSection, spelled, 0, path) == 0 &&
-                            profile.GetInt(kSettingsSection, spelled, 1, path) == 1;
-        if (unread && raw[0] == '\0') {
-            problems.SayAt(line, "%s is empty: it reads as its default %d", spelled,
-                           key.defaultValue);
-        } else if (unread && StartsWithNumber(raw)) {
-            problems.SayAt(line, "%s=%.*s is beyond the 32-bit range: it reads as its default %d",
-                           spelled, shown(raw), raw, key.defaultValue);
-        } else if (unread) {
-            problems.SayAt(line, "%s=%.*s is not a number: it reads as its default %d", spelled,
-                           shown(raw), raw, key.defaultValue);
-        } else if (*AfterNumber(raw) != '\0') {
-            const int32_t value = profile.GetInt(kSettingsSection, spelled, 0, path);
-            if (std::strchr(raw, ':') != nullptr)
-                problems.SayAt(line,
-                               "%s=%.*s is not HHMM: it reads as %04d; write the time without its "
-                               "colon",
-                               spelled, shown(raw), raw, value);
-            else
-                problems.SayAt(line,
-                               "%s=%.*s: only the number %d is read, the rest is passed over",
-                               spelled, shown(raw), raw, value);
-        }
-    }
-
-    // Values outside what the scheduler and the description know.
-    if (s.Logging < 0 || s.Logging > 4) {
-        char format[kProblemSize];
-        os.strings.LoadString(os.instance, s.Logging < 0 ? kLoggingEveryLineRow : kLoggingQuietRow,
-                              format, sizeof format);
-        problems.SayAt(lines.KeyLine("Logging"), format, s.Logging);
-    }
-    if (s.ShutdownDay < -7 || s.ShutdownDay > 31)
-        problems.SayAt(lines.KeyLine("ShutdownDay"),
-                       "ShutdownDay=%d is outside -7 to 31: no day matches, and the machine is "
-                       "never shut down",
-                       s.ShutdownDay);
-    const auto checkTime = [&](const char* name, int32_t time) {
-        if (time < 0)
-            problems.SayAt(lines.KeyLine(name), "%s=%d is not HHMM: a time of day is not negative",
-                           name, time);
-        else if (time / 100 >= 24)
-            problems.SayAt(lines.KeyLine(name), "%s=%04d is not HHMM: the hour %d is 24 or more",
-                           name, time, time / 100);
-        else if (time % 100 >= 60)
-            problems.SayAt(lines.KeyLine(name),
-                           "%s=%04d is not HHMM: the minutes %d are 60 or more", name, time,
-                           time % 100);
-    };
-    checkTime("ShutdownTime", s.ShutdownTime);
-    checkTime("StartTime", s.StartTime);
-    if (s.WakeTime != kNoWakeTime) checkTime("WakeTime", s.WakeTime);
-    if (IsClockTime(s.WakeTime) && !os.power.CanWakeFromPowerOff())
-        problems.SayAt(lines.KeyLine("WakeTime"),
-                       "WakeTime=%04d has no effect: this system cannot be woken from power off by "
-                       "a program",
-                       s.WakeTime);
-    if (s.ShutdownDaysUnreadable)
-        problems.SayAt(lines.KeyLine("ShutdownDays"),
-                       "ShutdownDays=%.*s is not a list of weekdays: no shutdown window opens",
-                       shown(s.ShutdownDaysText), s.ShutdownDaysText);
-    const int32_t notice = profile.GetInt(kSettingsSection, "NoticeMinutes", 0, path);
-    if (notice != s.NoticeMinutes)
-        problems.SayAt(lines.KeyLine("NoticeMinutes"),
-                       "NoticeMinutes=%d is outside 0 to %d: it is taken as %d", notice,
-                       kMaxNoticeMinutes, s.NoticeMinutes);
-    if (s.ShudownRange < 0)
-        problems.SayAt(
-            lines.KeyLine("ShudownRange"),
-            "ShudownRange=%d is negative: the window's length is counted in minutes from "
-            "0",
-            s.ShudownRange);
-    if (s.ShutdownKind < KindRestart || s.ShutdownKind > KindForcePowerOff)
-        problems.SayAt(lines.KeyLine("ShutdownKind"),
-                       "ShutdownKind=%d is outside 1 to 4: the machine is powered off, and the "
-                       "schedule has no description",
-                       s.ShutdownKind);
-    if (s.ShutdownTrigger < TriggerTime || s.ShutdownTrigger > TriggerClientDepend)
-        problems.SayAt(lines.KeyLine("ShutdownTrigger"),
-                       "ShutdownTrigger=%d is outside 1 to 3: the schedule has no description",
-                       s.ShutdownTrigger);
-    if (static_cast<int32_t>(s.CheckCycle) < 0)
-        problems.SayAt(lines.KeyLine("CheckCycle"),
-                       "CheckCycle=%d is negative: it is taken as %u minutes",
-                       static_cast<int32_t>(s.CheckCycle), s.CheckCycle);
-    if (static_cast<int32_t>(s.WaitTime) < 0)
-        problems.SayAt(lines.KeyLine("WaitTime"),
-                       "WaitTime=%d is negative: it is taken as %u minutes",
-                       static_cast<int32_t>(s.WaitTime), s.WaitTime);
-    if (s.SocketTimeout > 60000)
-        problems.SayAt(lines.KeyLine("SocketTimeout"),
-                       "SocketTimeout=%d is beyond 60000: each silent host holds the probe that "
-                       "many milliseconds",
-                       s.SocketTimeout);
-
+    const bool ownRangeSpelling = os.profile.HasKey(kSettingsSection, "ShudownRange", c.path);
+    CheckKeyNames(c, ownRangeSpelling);
+    CheckIntegerTexts(c, ownRangeSpelling);
+    CheckValues(c);
     CheckLoadKeys(lines, problems);
     CheckMetricsFile(lines, problems);
-
-    // Texts: cut, or not a program's file name.
-    for (int l = 0; l < kSlotListCount; ++l) {
-        const SlotList& list = kSlotLists[l];
-        for (int index = 0; index < list.slots; ++index) {
-            char key[16];
-            std::snprintf(key, sizeof key, "%s%02d", list.prefix, index);
-            char raw[kRawSize];
-            profile.GetString(kSettingsSection, key, "", raw, sizeof raw, path);
-            if (!CutToChars(charset, raw, kNameChars)) continue;
-            problems.HoldAt(lines.KeyLine(key), "%s is longer than %d characters: only \"%s\" is read",
-                            key, kNameChars, raw);
-        }
-    }
-    for (int index = 0; index < kProcSlots; ++index) {
-        const char* name = s.ProcName[index];
-        const char* base = AfterLastOf(charset, name, "\\/:");
-        if (base != name)
-            problems.SayAt(lines.SlotLine("ProcName", index),
-                           "ProcName%02d=%s holds a directory: only a program's file name matches, "
-                           "as %s",
-                           index, name, base);
-    }
-
-    // Names that do not resolve never answer; a name server may take its time, so only on
-    // request.
-    if (resolveHosts) {
-        const char* names[kHostSlots];
-        int slots[kHostSlots];
-        int count = 0;
-        for (int index = 0; index < kHostSlots; ++index) {
-            if (s.HostName[index][0] == '\0') continue;
-            names[count] = s.HostName[index];
-            slots[count++] = index;
-        }
-        HostAddresses results[kHostSlots];
-        // A failed start-up shows as names that do not resolve; all are looked up at once.
-        if (count > 0) os.icmp.Startup(kResolverVersion);
-        if (count > 0 && os.icmp.ResolveHosts(names, count, results)) {
-            for (int i = 0; i < count; ++i) {
-                if (results[i].v4.family != 0 || results[i].v6.family != 0) continue;
-                problems.SayAt(lines.SlotLine("HostName", slots[i]),
-                               "HostName%02d=%s does not resolve to an address: it never answers",
-                               slots[i], names[i]);
-            }
-        }
-    }
+    CheckNameTexts(c);
+    // A name server may take its time, so host names are looked up only on request.
+    if (resolveHosts) CheckHostNames(c);
 }

@@ -5,24 +5,7 @@
 #include <cstring>
 
 #include "service/service_module.h"
-
-namespace {
-
-// The directory part of a path, without its last separator; false when it has none.
-bool DirectoryOf(const char* path, char* directory, size_t size) {
-    const char* last = nullptr;
-    for (const char* p = path; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\') last = p;
-    }
-    if (last == nullptr) return false;
-    const size_t length = last == path ? 1 : static_cast<size_t>(last - path);  // "/" stays
-    if (length >= size) return false;
-    std::memcpy(directory, path, length);
-    directory[length] = '\0';
-    return true;
-}
-
-}  // namespace
+#include "text/path_text.h"
 
 void ServiceModule::WarnWritableOwnFiles() {
     char text[kPathSize + 64];
@@ -35,7 +18,7 @@ void ServiceModule::WarnWritableOwnFiles() {
     char program[kPathSize];
     char directory[kPathSize];
     if (os.runtime.GetModuleFileName(program, sizeof program) == 0) return;
-    if (!DirectoryOf(program, directory, sizeof directory)) return;
+    if (!DirectoryOf(os.text.Charset(), program, "/\\", directory, sizeof directory)) return;
     if (!os.files.WritableByOthers(directory)) return;
     VLOG_ALWAYS(WRN, "     Warning --- program directory writable by others [%s]\n", directory);
     std::snprintf(text, sizeof text, "Program directory writable by others: %s", directory);

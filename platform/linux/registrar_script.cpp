@@ -2,6 +2,8 @@
 // characters, so "{" alone opens a block while "{34FD…}" is a key name.
 #include "platform/linux/registrar_script.h"
 
+#include "text/ascii_case.h"
+
 namespace {
 
 struct Token {
@@ -55,15 +57,8 @@ bool Is(const Token& token, const char* word) {
 }
 
 bool IsWord(const Token& token, const char* word) {
-    if (token.quoted || token.end || token.text.size() != std::string(word).size()) return false;
-    for (size_t i = 0; i < token.text.size(); ++i) {
-        char c = token.text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        char w = word[i];
-        if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
-        if (c != w) return false;
-    }
-    return true;
+    if (token.quoted || token.end) return false;
+    return EqualIgnoringAsciiCase(token.text.data(), token.text.size(), word);
 }
 
 bool RootOf(const Token& token, RegRoot& root) {

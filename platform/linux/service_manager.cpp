@@ -12,6 +12,7 @@
 #include "platform/linux/registry.h"
 #include "platform/linux/run_program.h"
 #include "platform/linux/unit_file.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -35,12 +36,8 @@ bool UnitName(const char* serviceName, std::string& unit) {
         const char c = *p;
         const bool plain =
             (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-        if (c >= 'A' && c <= 'Z')
-            unit += static_cast<char>(c - 'A' + 'a');
-        else if (plain)
-            unit += c;
-        else
-            return false;
+        if (!plain && !(c >= 'A' && c <= 'Z')) return false;
+        unit += LowerAscii(c);
     }
     if (unit.empty()) return false;
     unit += ".service";

@@ -3,6 +3,7 @@
 // ASCII letters only; FoldCase (the names) folds by Unicode simple case folding.
 #include "platform/linux/text.h"
 
+#include "text/ascii_case.h"
 #include "text/case_folding.h"
 
 namespace {
@@ -17,10 +18,7 @@ int SequenceLength(unsigned char lead) {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-int FoldAscii(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? u + ('a' - 'A') : u;
-}
+int FoldAscii(char c) { return static_cast<unsigned char>(LowerAscii(c)); }
 
 }  // namespace
 

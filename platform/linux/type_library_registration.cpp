@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "text/path_text.h"
+
 namespace {
 
 constexpr int32_t kTypeRegistryAccess = static_cast<int32_t>(0x8002801C);
@@ -26,12 +28,6 @@ uint32_t DeleteIfPresent(Registry& registry, const std::string& parent, const ch
     if (opened != 0) return opened;
     const uint32_t deleted = registry.DeleteKey(key, name);
     return deleted == kErrorFileNotFound ? 0 : deleted;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // so every byte that could end a line or be read as syntax is escaped.
 #include "platform/linux/unit_file.h"
 
-#include "platform/linux/power.h"
-
 #include <cstdint>
 #include <cstdio>
+
+#include "platform/linux/power.h"
+#include "text/path_text.h"
 
 namespace {
 
@@ -87,13 +88,6 @@ std::string ExecStartWord(const std::string& path) {
 }
 
 namespace {
-
-// The directory part of an absolute path ("/" for a file in the root).
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool UnderHome(const std::string& path) {
     for (const char* top : {"/home/", "/root/", "/run/user/"}) {

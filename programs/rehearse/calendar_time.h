@@ -6,18 +6,13 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "scheduler/calendar_date.h"
 
 inline void ToLocalTime(std::chrono::sys_time<std::chrono::milliseconds> t, LocalTime& now) {
     using namespace std::chrono;
-    const sys_days date = floor<days>(t);
-    const year_month_day ymd{date};
-    const hh_mm_ss<milliseconds> clock{t - date};
-    now.year = static_cast<uint16_t>(int(ymd.year()));
-    now.month = static_cast<uint16_t>(unsigned(ymd.month()));
-    now.day = static_cast<uint16_t>(unsigned(ymd.day()));
-    now.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
-    now.hour = static_cast<uint16_t>(clock.hours().count());
-    now.minute = static_cast<uint16_t>(clock.minutes().count());
-    now.second = static_cast<uint16_t>(clock.seconds().count());
-    now.milliseconds = static_cast<uint16_t>(clock.subseconds().count());
+    const sys_time<minutes> minute = floor<minutes>(t);
+    const int64_t intoMinute = (t - minute).count();
+    now = CalendarTimeOf(minute.time_since_epoch().count());
+    now.second = static_cast<uint16_t>(intoMinute / 1000);
+    now.milliseconds = static_cast<uint16_t>(intoMinute % 1000);
 }

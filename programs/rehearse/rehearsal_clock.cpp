@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+#include "scheduler/calendar_date.h"
+
 using namespace std::chrono;
 
 RehearsalClock::RehearsalClock(Clock& native, sys_seconds start)
@@ -71,8 +73,13 @@ sys_seconds InstantOfLocalTime(int year, int month, int day, int hour, int minut
     local.tm_isdst = -1;  // the zone's rules say whether summer time holds
     const std::time_t instant = std::mktime(&local);
     if (instant == static_cast<std::time_t>(-1)) {  // beyond the system's calendar: as UTC
-        const sys_days date = std::chrono::year{year} / month / day;
-        return date + hours(hour) + minutes(minute);
+        LocalTime t;
+        t.year = static_cast<uint16_t>(year);
+        t.month = static_cast<uint16_t>(month);
+        t.day = static_cast<uint16_t>(day);
+        t.hour = static_cast<uint16_t>(hour);
+        t.minute = static_cast<uint16_t>(minute);
+        return sys_seconds{seconds{CalendarMinute(t) * 60}};
     }
     return sys_seconds{seconds{static_cast<int64_t>(instant)}};
 }

@@ -23,6 +23,7 @@
 #include "tests/integration/real_processes.h"
 #include "tests/integration/scratch_directory.h"
 #include "tests/unit/log_lines.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ const LoggedMessage kStopped{"LOG", "process_probe.cpp",
 LoggedMessage UnderExecute(const std::string& slot) {
     return {"LOG", "process_probe.cpp",
             "     LapTime=[  0,  0, 0] --- [" + slot + "] Under execute!"};
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::vector<uint32_t> ListProcesses(LinuxProcesses& processes, uint32_t capacity) {
@@ -69,7 +64,7 @@ TEST(LinuxProcessProbe, ARunningChildIsFoundUntilItEnds) {
         Child child(dir, "/bin/sleep", c.name, {"60"});
         ASSERT_NE(child.pid(), 0);
         if (c.removeFile) child.RemoveFile();
-        const std::string slot = Lower(c.name.substr(0, 31));
+        const std::string slot = LowerAscii(c.name.substr(0, 31));
 
         RealProcesses running(slot.c_str());
         EXPECT_TRUE(running.module.CheckProcesses());
@@ -245,10 +240,10 @@ TEST(LinuxProcessProbe, AThreadGroupWhoseLeaderHasEndedIsReadThroughALiveThread)
 
     for (const std::string& listed : {name, name.substr(0, 31), script}) {
         SCOPED_TRACE(listed);
-        RealProcesses probe(Lower(listed.substr(0, 31)).c_str());
+        RealProcesses probe(LowerAscii(listed.substr(0, 31)).c_str());
         EXPECT_TRUE(probe.module.CheckProcesses());
         EXPECT_EQ(probe.Lines(),
-                  std::vector<LoggedMessage>{UnderExecute(Lower(listed.substr(0, 31)))});
+                  std::vector<LoggedMessage>{UnderExecute(LowerAscii(listed.substr(0, 31)))});
     }
 
     // The worker ends on SIGTERM: the process is a real zombie, until reaped.
@@ -256,7 +251,7 @@ TEST(LinuxProcessProbe, AThreadGroupWhoseLeaderHasEndedIsReadThroughALiveThread)
     ASSERT_TRUE(child.AwaitZombie());
     EXPECT_EQ(processes.ReadNames(static_cast<uint32_t>(child.pid()), names),
               ProcessRead::NoProgram);
-    RealProcesses zombie(Lower(name.substr(0, 31)).c_str());
+    RealProcesses zombie(LowerAscii(name.substr(0, 31)).c_str());
     EXPECT_FALSE(zombie.module.CheckProcesses());
     EXPECT_EQ(zombie.Lines(), std::vector<LoggedMessage>{kStopped});
 }
@@ -386,7 +381,7 @@ std::vector<std::string> NamesNow(const std::filesystem::path& process) {
     const std::string deleted = " (deleted)";
     if (base.size() > deleted.size() && base.ends_with(deleted))
         base.resize(base.size() - deleted.size());
-    return {Lower(command), Lower(base.substr(0, 31))};
+    return {LowerAscii(command), LowerAscii(base.substr(0, 31))};
 }
 
 // The real oracle: the machine's own processes, with a thread group whose leader has ended among

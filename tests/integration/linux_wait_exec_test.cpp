@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "scheduler/step_calls.h"
 #include "tests/integration/real_processes.h"
 
 namespace {
@@ -19,8 +18,11 @@ namespace {
 constexpr uint32_t kWaitTime = 3;
 constexpr int kRounds = 3;
 
-std::vector<int32_t> shutdowns;
-void RecordShutdown(ServiceModule&, int32_t kind) { shutdowns.push_back(kind); }
+// The module's own probes; a shutdown step is only recorded.
+struct RecordedShutdowns final : ModuleStepCalls {
+    void ShutdownProc(ServiceModule&, int32_t kind) override { kinds.push_back(kind); }
+    std::vector<int32_t> kinds;
+};
 
 // Waits (at most 5 s) until process `pid` has the command name `command`.
 bool AwaitCommandName(pid_t pid, const std::string& command) {
@@ -54,7 +56,8 @@ TEST(LinuxProcessWait, AScriptRunInPlaceOfItsShellIsSeenAndTheWaitBeginsAtItsEnd
     ASSERT_EQ(mkfifo(start.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(done.c_str(), 0600), 0);
 
-    RealProcesses probe(listed.c_str());
+    RecordedShutdowns shutdowns;
+    RealProcesses probe(listed.c_str(), shutdowns);
     ServiceModule& module = probe.module;
     module.settings.ShutdownTrigger = TriggerTime;
     module.settings.CheckCycle = 1;
@@ -63,8 +66,6 @@ TEST(LinuxProcessWait, AScriptRunInPlaceOfItsShellIsSeenAndTheWaitBeginsAtItsEnd
     probe.fake.clock.Set(2026, 12, 22, 12, 0);
     module.settings.ShutdownTime = 1100;
     module.settings.StartTime = 1230;
-    const StepCalls saved = stepCalls;
-    stepCalls = {kModuleStepCalls.checkProcesses, kModuleStepCalls.checkHosts, RecordShutdown};
 
     // Each round a new shell; the scans before its exec read it and find nothing listed.
     for (int round = 0; round < kRounds; ++round) {
@@ -90,8 +91,7 @@ TEST(LinuxProcessWait, AScriptRunInPlaceOfItsShellIsSeenAndTheWaitBeginsAtItsEnd
         EXPECT_EQ(TicksToShutdown(module, 10), static_cast<int>(kWaitTime) + 1);
         EXPECT_EQ(module.idleMinutes, kWaitTime + 1);
     }
-    stepCalls = saved;
-    EXPECT_TRUE(shutdowns.empty());  // the decision only: no shutdown step ran
+    EXPECT_TRUE(shutdowns.kinds.empty());  // the decision only: no shutdown step ran
 }
 
 }  // namespace

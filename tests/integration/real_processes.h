@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/linux/processes.h"
+#include "scheduler/step_calls.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/integration/scratch_directory.h"
@@ -143,9 +144,10 @@ inline bool WriteScript(const std::string& path, const std::string& text) {
     return !error;
 }
 
-// The fakes, except for the real process list.
+// The fakes, except for the real process list; the module steps with `calls`.
 struct RealProcesses {
-    explicit RealProcesses(const char* slot) {
+    explicit RealProcesses(const char* slot, StepCalls& calls = ModuleStepCalls::Shared())
+        : module(os, calls) {
         std::snprintf(module.settings.ProcName[0], kNameSize, "%s", slot);
         module.settings.ProcNameCount = 1;
         module.OpenLog(DBG);
@@ -158,5 +160,5 @@ struct RealProcesses {
                 fake.services, fake.dispatcher, fake.eventLog, fake.console, fake.power,
                 processes,     fake.icmp,       fake.messages, fake.strings, fake.text,
                 fake.dialogs,  fake.com, fake.loadCounters,        /*instance=*/1};
-    ServiceModule module{os};
+    ServiceModule module;  // made with the platform above and the calls given
 };

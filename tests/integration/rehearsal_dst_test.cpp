@@ -13,9 +13,9 @@
 #include "platform/linux/clock.h"
 #include "programs/rehearse/rehearsal_clock.h"
 #include "scheduler/local_time_after.h"
-#include "scheduler/step_calls.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/fixed_step_calls.h"
 
 namespace {
 
@@ -49,9 +49,6 @@ bool HasZone(const char* zone) {
     return access((std::string("/usr/share/zoneinfo/") + zone).c_str(), R_OK) == 0;
 }
 
-bool NothingInUse(ServiceModule&) { return false; }
-bool NoHost(ServiceModule&) { return false; }
-void NoShutdown(ServiceModule&, int32_t) {}
 
 std::string Stamp(Clock& clock) {
     LocalTime t;
@@ -103,8 +100,7 @@ const Night kNights[] = {
 };
 
 TEST(RehearsalDst, TheSchedulerDecidesOnTheNightsAsTheZoneHasThem) {
-    const StepCalls saved = stepCalls;
-    stepCalls = {NothingInUse, NoHost, NoShutdown};
+    FixedStepCalls nothingInUse(false, false);
     for (const Night& n : kNights) {
         SCOPED_TRACE(std::string(n.zone) + " " + std::to_string(n.month) + "-" +
                      std::to_string(n.day) + " ShutdownTime=" + std::to_string(n.shutdownTime) +
@@ -112,7 +108,7 @@ TEST(RehearsalDst, TheSchedulerDecidesOnTheNightsAsTheZoneHasThem) {
         if (!HasZone(n.zone)) GTEST_SKIP() << "no tzdata for " << n.zone;
         ZoneScope zone(n.zone);
         RehearsalRig rig(n.year, n.month, n.day, n.hour, n.minute);
-        ServiceModule module(rig.os);
+        ServiceModule module(rig.os, nothingInUse);
         module.settings.ShutdownTime = n.shutdownTime;
         module.settings.ShudownRange = n.range;
         module.settings.ShutdownEndTime = DeriveShutdownEndTime(n.shutdownTime, n.range);
@@ -130,7 +126,6 @@ TEST(RehearsalDst, TheSchedulerDecidesOnTheNightsAsTheZoneHasThem) {
         }
         EXPECT_EQ(decisions, n.decisions);
     }
-    stepCalls = saved;
 }
 
 struct Listing {

@@ -25,25 +25,20 @@ public:
 };
 
 // The probe that the stop control interrupts, and what the other thread is told.
-struct SlowProbe {
+struct SlowProbe final : StepCalls {
     int calls = 0;
     int stopAt = 3;
     std::promise<void> probing;  // the step that will be stopped is probing
     std::promise<void> stopped;  // the control has stopped the tick and posted the quit
-    static SlowProbe& Get() {
-        static SlowProbe probe;
-        return probe;
-    }
-    static bool CheckHosts(ServiceModule&) {
-        SlowProbe& probe = Get();
-        if (++probe.calls == probe.stopAt) {
-            probe.probing.set_value();
-            probe.stopped.get_future().wait();
+    bool CheckHosts(ServiceModule&) override {
+        if (++calls == stopAt) {
+            probing.set_value();
+            stopped.get_future().wait();
         }
         return false;
     }
-    static bool CheckProcesses(ServiceModule&) { return false; }
-    static void ShutdownProc(ServiceModule&, int32_t) {}
+    bool CheckProcesses(ServiceModule&) override { return false; }
+    void ShutdownProc(ServiceModule&, int32_t) override {}
 };
 
 struct LoopRig {
@@ -55,7 +50,8 @@ struct LoopRig {
         fake.clock,      runtime,       fake.profile, fake.files,   fake.registry,  fake.services,
         fake.dispatcher, fake.eventLog, fake.console, fake.power,   fake.processes, fake.icmp,
         messages,        fake.strings,  fake.text,    fake.dialogs, fake.com, fake.loadCounters,       1};
-    ServiceModule module{os};
+    SlowProbe probe;
+    ServiceModule module{os, probe};
 
     std::vector<std::string> LogLines() {
         std::vector<std::string> lines;
@@ -66,8 +62,6 @@ struct LoopRig {
 };
 
 TEST(SchedulerConcurrent, QuitPostedDuringASlowProbeEndsTheLoopAfterThatStepsModeLine) {
-    SlowProbe::Get() = SlowProbe{};
-    stepCalls = {SlowProbe::CheckProcesses, SlowProbe::CheckHosts, SlowProbe::ShutdownProc};
     LoopRig rig;
     rig.fake.profile.Set("Logging", "-1");
     rig.fake.profile.Set("ShutdownTrigger", "3");
@@ -85,15 +79,14 @@ TEST(SchedulerConcurrent, QuitPostedDuringASlowProbeEndsTheLoopAfterThatStepsMod
     rig.module.OpenLog(-1);
 
     std::thread loop([&] { rig.module.RunScheduler(); });
-    SlowProbe::Get().probing.get_future().wait();
+    rig.probe.probing.get_future().wait();
     // The stop control, on this thread: stop the tick, then post the quit to the loop thread.
     rig.module.StopTick();
     EXPECT_TRUE(rig.messages.PostThreadMessage(rig.module.loopThreadId, kWmQuit, 0, 0));
-    SlowProbe::Get().stopped.set_value();
+    rig.probe.stopped.set_value();
     loop.join();
-    stepCalls = kModuleStepCalls;
 
-    EXPECT_EQ(SlowProbe::Get().calls, 3);
+    EXPECT_EQ(rig.probe.calls, 3);
     EXPECT_EQ(rig.module.lapMinutes, 3u);
     const auto lines = rig.LogLines();
     size_t modeLine = lines.size(), end = lines.size();

@@ -440,15 +440,18 @@ TEST_F(HostProbe, IPv6HostsAreAskedWithICMPv6) {
 
 struct DualCase {
     const char* name;
-    int answering;  // 4, 6, or 0 for neither
+    int answering;        // the family of the reply that comes: 4, 6, or 0 for none
+    uint16_t identifier;  // the reply's identifier: ours is the process id, 700
     const char* logged;
 };
 
 TEST_F(HostProbe, ANameWithBothFamiliesAnswersIfEitherDoes) {
     const DualCase cases[] = {
-        {"IPv4 answers", 4, "[both] Power ON!"},
-        {"IPv6 answers", 6, "[both] Power ON!"},
-        {"neither answers", 0, "All hosts power OFF!"},
+        {"IPv4 answers", 4, 700, "[both] Power ON!"},
+        {"IPv6 answers", 6, 700, "[both] Power ON!"},
+        {"neither answers", 0, 700, "All hosts power OFF!"},
+        {"an IPv4 reply to another process", 4, 701, "All hosts power OFF!"},
+        {"an IPv6 reply to another process", 6, 701, "All hosts power OFF!"},
     };
     for (const DualCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,15 +464,15 @@ TEST_F(HostProbe, ANameWithBothFamiliesAnswersIfEitherDoes) {
         fresh.icmp.hosts["both"] = 0x0100000A;
         fresh.icmp.hosts6["both"] = FakeIcmp::V6(9);
         std::vector<FakeIcmp::Arrival> v4, v6;
-        if (c.answering == 4) v4.push_back({MakeDatagram({20, 0, 700, 5, 44}), 30});
-        if (c.answering == 6) v6.push_back({Echo6(129, 700, 5), 30});
+        if (c.answering == 4) v4.push_back({MakeDatagram({20, 0, c.identifier, 5, 44}), 30});
+        if (c.answering == 6) v6.push_back({Echo6(129, c.identifier, 5), 30});
         // An IPv6 echo request of ours that a raw socket might show: passed over.
         v6.push_back({Echo6(128, 700, 5), 1});
         fresh.icmp.answers = {v4, v6};
         ASSERT_TRUE(m.OpenPingSocket());
         m.OpenLog(DBG);
 
-        EXPECT_EQ(m.CheckHosts(), c.answering != 0);
+        EXPECT_EQ(m.CheckHosts(), c.answering != 0 && c.identifier == 700);
         ASSERT_EQ(fresh.icmp.sent.size(), 2u);
         EXPECT_EQ(fresh.icmp.sent[0].to.family, kAfInet) << "IPv4 first";
         EXPECT_EQ(fresh.icmp.sent[1].to.family, kAfInet6);

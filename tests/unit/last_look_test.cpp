@@ -10,14 +10,12 @@
 
 namespace {
 
-void RealShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
-
 class LastLookTest : public SchedulerTest {
 protected:
     void SetUp() override {
         SchedulerTest::SetUp();
         fake.power = FakePower{};
-        stepCalls.shutdownProc = RealShutdownProc;
+        calls().realShutdown = true;
         module.LoadScheduleTexts(fake.os.instance);
         SetWindow(true);
         SetWorkingHours(false);

@@ -9,7 +9,7 @@ class LoadNight : public SchedulerTest {
 protected:
     void SetUp() override {
         SchedulerTest::SetUp();
-        stepCalls.checkProcesses = kModuleStepCalls.checkProcesses;  // the real probes
+        calls().realProcesses = true;  // the real probes, on the fake counters
         module.settings.ShudownRange = 0;
         module.settings.TrafficKBps = 100;
         module.settings.WaitTime = 0;

@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kMetricsPath = "/var/lib/prometheus/node-exporter/vespera.prom";
 
-void RealShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
-
 class MetricsFileTest : public SchedulerTest {
 protected:
     void SetUp() override {
@@ -169,7 +167,7 @@ TEST_F(MetricsFileTest, AnExtensionStepThatDoesNotLookCountsNothing) {
 }
 
 TEST_F(MetricsFileTest, TheLastLookAndTheNoticeCountUseAndAStopCountsNothing) {
-    stepCalls.shutdownProc = RealShutdownProc;
+    calls().realShutdown = true;
     SetWindow(true);
     SetWorkingHours(false);
     module.settings.ShudownRange = 0;
@@ -199,7 +197,7 @@ TEST_F(MetricsFileTest, TheLastLookAndTheNoticeCountUseAndAStopCountsNothing) {
 }
 
 TEST_F(MetricsFileTest, EachRequestIsCountedWithItsTimeAndKindAndAFailureAsFailed) {
-    stepCalls.shutdownProc = RealShutdownProc;
+    calls().realShutdown = true;
     struct Case {
         int32_t kind;
         uint32_t error;

@@ -89,6 +89,7 @@ TEST(NameKey, ACommandNameCutTo15BytesStandsForTheNamesItBegins) {
         {cut("ÄpfelÖlmühlÄcht.sh"), "äpfelölmühl", false},        // nothing for that Ä
         {cut("ÄpfelÖlmühlÄcht.sh"), "äpfelölmühlxcht.sh", true},  // its other byte is unknown
         {cut("abcdefghijklmnopq"), "abcdefghijklmno", true},      // exactly the cut
+        {cut("abcdefghijklmnop"), "abcdefghijklmnop", true},      // one character beyond it
         {cut("abcdefghijklmnopq"), "abcdefghijklmn", false},
         {cut("abcdefghijklmnopq"), "ABCDEFGHIJKLMNOPQRS", false},  // a listed key is folded
         {cut("ABCDEFGHIJKLMNOPQRS"), "abcdefghijklmnopqrs", true},

@@ -9,8 +9,6 @@
 
 namespace {
 
-void RealShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
-
 enum class Ending { AbortSeen, AbortFoundByCancel, RanOut };
 
 struct Case {
@@ -32,7 +30,7 @@ class NoticeAbortTest : public SchedulerTest {
 protected:
     void SetUp() override {
         SchedulerTest::SetUp();
-        stepCalls.shutdownProc = RealShutdownProc;
+        calls().realShutdown = true;
         module.LoadScheduleTexts(fake.os.instance);
         SetWindow(true);
         SetWorkingHours(false);

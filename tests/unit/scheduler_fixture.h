@@ -1,6 +1,6 @@
 // A module on fakes for the scheduler's tests: the probes' outcomes and the shutdown action are
-// scripted through the step's call table, the log is the real one over in-memory files, and the
-// clock is the settable fake.
+// scripted through the step calls the module is built with, the log is the real one over
+// in-memory files, and the clock is the settable fake.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,49 +15,58 @@
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
 
-// What the step asked of the probes and the shutdown action, and what they answer.
-struct ScriptedCalls {
+// What the step asked of the probes and the shutdown action, and what they answer. With
+// `realShutdown` the module's own shutdown step runs in place of the record (the power fake
+// records what it asks).
+struct ScriptedCalls final : StepCalls {
     std::deque<bool> processAnswers;  // next answers of CheckProcesses; false once used up
     std::deque<bool> hostAnswers;     // next answers of CheckHosts; false once used up
     std::string probes;               // "P" and "H" in the order called
     std::vector<int32_t> shutdownKinds;
     void (*duringHosts)(ServiceModule&) = nullptr;  // runs inside each CheckHosts call
+    bool realShutdown = false;
+    bool realProcesses = false;  // the module's own CheckProcesses answers, on the fakes
 
-    static ScriptedCalls& Get() {
-        static ScriptedCalls calls;
-        return calls;
-    }
     static bool Next(std::deque<bool>& answers) {
         if (answers.empty()) return false;
         bool answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    static bool CheckProcesses(ServiceModule&) {
-        Get().probes += "P";
-        return Next(Get().processAnswers);
+    bool CheckProcesses(ServiceModule& module) override {
+        probes += "P";
+        return realProcesses ? module.CheckProcesses() : Next(processAnswers);
     }
-    static bool CheckHosts(ServiceModule& module) {
-        Get().probes += "H";
-        if (Get().duringHosts != nullptr) Get().duringHosts(module);
-        return Next(Get().hostAnswers);
+    bool CheckHosts(ServiceModule& module) override {
+        probes += "H";
+        if (duringHosts != nullptr) duringHosts(module);
+        return Next(hostAnswers);
     }
-    static void ShutdownProc(ServiceModule&, int32_t kind) { Get().shutdownKinds.push_back(kind); }
+    void ShutdownProc(ServiceModule& module, int32_t kind) override {
+        if (realShutdown)
+            module.ShutdownProc(kind);
+        else
+            shutdownKinds.push_back(kind);
+    }
+    // Forgets what was asked and answered; the choice of shutdown step stays.
+    void Clear() {
+        processAnswers.clear();
+        hostAnswers.clear();
+        probes.clear();
+        shutdownKinds.clear();
+        duringHosts = nullptr;
+    }
 };
 
 class SchedulerTest : public ::testing::Test {
 protected:
     static constexpr const char* kLogPath = "/opt/vespera/vespera.log";
 
-    void SetUp() override {
-        stepCalls = {ScriptedCalls::CheckProcesses, ScriptedCalls::CheckHosts,
-                     ScriptedCalls::ShutdownProc};
-        Reset();
-    }
+    void SetUp() override { Reset(); }
 
     // A fresh start: default settings, the state a run begins with, an empty log, nothing called.
     void Reset() {
-        ScriptedCalls::Get() = ScriptedCalls{};
+        scripted.Clear();
         fake.clock.Set(2026, 12, 22, 12, 0);  // a Tuesday, at noon
         fake.messages.posts.clear();
         module.settings = Settings{};
@@ -70,9 +79,7 @@ protected:
         fake.files.files.clear();
         module.OpenLog(-1);  // every level
     }
-    void TearDown() override { stepCalls = kModuleStepCalls; }
-
-    ScriptedCalls& calls() { return ScriptedCalls::Get(); }
+    ScriptedCalls& calls() { return scripted; }
 
     // The shutdown window over the fake's noon when `open`, or on a day that never comes.
     void SetWindow(bool open) {
@@ -101,5 +108,6 @@ protected:
     static std::string StayText(int mode) { return "Mode=[" + std::to_string(mode) + "]"; }
 
     FakePlatform fake;
-    ServiceModule module{fake.os};
+    ScriptedCalls scripted;
+    ServiceModule module{fake.os, scripted};
 };

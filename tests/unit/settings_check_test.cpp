@@ -119,6 +119,8 @@ TEST(SettingsCheck, NamesEachProblemOnce) {
          "a program's file name matches, as rsync"},
         {{{"ShudownRange", "5"}, {"ShutdownRange", "10"}},
          "ShutdownRange is not read: ShudownRange is set as well, and counts"},
+        {{{"NoticeMinutes", "61"}}, "NoticeMinutes=61 is outside 0 to 60: it is taken as 60"},
+        {{{"NoticeMinutes", "-1"}}, "NoticeMinutes=-1 is outside 0 to 60: it is taken as 0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckKeys(c.keys), std::vector<std::string>{c.problem}) << c.problem;
@@ -137,7 +139,8 @@ TEST(SettingsCheck, LimitsThemselvesAreNoProblem) {
                                               {{"ShudownRange", "0"}},
                                               {{"ShutdownRange", "10"}},
                                               {{"Logging", "0"}},
-                                              {{"Logging", "4"}}}) {
+                                              {{"Logging", "4"}},
+                                              {{"NoticeMinutes", "60"}}}) {
         EXPECT_EQ(CheckKeys(keys), std::vector<std::string>{}) << keys[0].first;
     }
 }
@@ -191,6 +194,33 @@ TEST(SettingsCheck, ValuesStayAsReadAndTheWordSpellingOfTheRangeCounts) {
     EXPECT_EQ(module.settings.ShudownRange, 90);
     EXPECT_EQ(module.settings.ShutdownEndTime, 152);
     EXPECT_EQ(module.settings.ShutdownKind, 7);
+}
+
+// The range's own spelling counts whenever it is given, in either order; the word spelling only
+// alone. The notice's length is kept within 0 to 60 minutes.
+TEST(SettingsCheck, TheRangesOwnSpellingWinsAndTheNoticeKeepsItsBounds) {
+    struct Case {
+        Keys keys;
+        int32_t range;
+        int32_t notice;
+    };
+    const Case cases[] = {
+        {{{"ShutdownRange", "10"}}, 10, 0},
+        {{{"ShudownRange", "5"}, {"ShutdownRange", "10"}}, 5, 0},
+        {{{"ShutdownRange", "10"}, {"ShudownRange", "5"}}, 5, 0},
+        {{{"NoticeMinutes", "60"}}, 3, 60},
+        {{{"NoticeMinutes", "61"}}, 3, 60},
+        {{{"NoticeMinutes", "2147483647"}}, 3, 60},
+        {{{"NoticeMinutes", "-5"}}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        for (const auto& [key, value] : c.keys) fake.profile.Set(key, value);
+        ServiceModule module(fake.os);
+        module.ReadSettingsValues();
+        EXPECT_EQ(module.settings.ShudownRange, c.range) << c.keys[0].first << c.keys[0].second;
+        EXPECT_EQ(module.settings.NoticeMinutes, c.notice) << c.keys[0].first << c.keys[0].second;
+    }
 }
 
 // At start-up: the warnings follow the settings lines, whatever the threshold, and one event-log

@@ -5,13 +5,11 @@
 
 namespace {
 
-void RealShutdownProc(ServiceModule& module, int32_t kind) { module.ShutdownProc(kind); }
-
 class NoticeTest : public SchedulerTest {
 protected:
     void SetUp() override {
         SchedulerTest::SetUp();
-        stepCalls.shutdownProc = RealShutdownProc;
+        calls().realShutdown = true;
         module.LoadScheduleTexts(fake.os.instance);
         SetWindow(true);
         SetWorkingHours(false);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/step_calls.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/fixed_step_calls.h"
 
 namespace {
 
@@ -175,9 +175,6 @@ int64_t LivingStatusStep(const std::string& status, int64_t now) {
     return -1;
 }
 
-bool UseSeen(ServiceModule&) { return true; }
-bool NoHost(ServiceModule&) { return false; }
-void NoShutdown(ServiceModule&, int32_t) {}
 
 struct Rig {
     explicit Rig(const Generated& g) {
@@ -202,8 +199,7 @@ TEST(WindowListing, TheCheckListsTheStepsAtWhichTheSchedulerActs) {
         seed = std::strtoul(given, nullptr, 10);
     std::printf("window listing property: seed %u (VESPERA_PROPERTY_SEED replays it)\n", seed);
     std::mt19937 rng(seed);
-    const StepCalls saved = stepCalls;
-    stepCalls = {UseSeen, NoHost, NoShutdown};
+    FixedStepCalls useSeen(true, false);
     int failures = 0;
     int acting = 0;  // cases whose scheduler acts within the steps watched
     for (int i = 0; i < kCases && failures < 5; ++i) {
@@ -219,7 +215,7 @@ TEST(WindowListing, TheCheckListsTheStepsAtWhichTheSchedulerActs) {
 
         // A scheduler that has waited in standby for long, past its start-up guard of any
         // range that is not negative, from the same moment on.
-        ServiceModule module(rig.run.os);
+        ServiceModule module(rig.run.os, useSeen);
         module.LoadScheduleTexts(rig.run.os.instance);
         module.ReadSettingsValues();
         module.lapMinutes = 1000000;
@@ -257,7 +253,6 @@ TEST(WindowListing, TheCheckListsTheStepsAtWhichTheSchedulerActs) {
             EXPECT_TRUE(named < 0 || named > kStepsWatched) << status;
         if (!agreed || ::testing::Test::HasFailure()) ++failures;
     }
-    stepCalls = saved;
     // The generator reaches both sides: windows that come, and settings that open none.
     EXPECT_GT(acting, kCases / 4);
     EXPECT_LT(acting, kCases * 3 / 4);

@@ -66,6 +66,33 @@ TEST(WritableWarning, NamesEachOwnFileOthersMayWrite) {
     }
 }
 
+// The directory is the executable's path up to its last separator, found by whole characters: a
+// Shift-JIS character whose trail byte is 0x5C ('\\') ends no directory.
+TEST(WritableWarning, NamesTheDirectoryUpToTheLastWholeSeparator) {
+    struct Case {
+        const char* program;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"C:\\Vespera\\vespera.exe", "C:\\Vespera"},
+        {"C:\\Vespera\\\x95\x5C.exe", "C:\\Vespera"},   // the file's name has the trail byte
+        {"C:\\\x95\x5C\\vespera.exe", "C:\\\x95\x5C"},  // the directory's name has it
+        {"/opt/vespera/vespera", "/opt/vespera"},
+        {"/vespera", "/"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;  // its narrow charset is Shift-JIS
+        fake.runtime.modulePath = c.program;
+        fake.files.writableByOthers.insert(c.directory);
+        ServiceModule module(fake.os);
+        module.runningAsService = false;
+        module.WarnWritableOwnFiles();
+        EXPECT_EQ(fake.console.out,
+                  std::string("Program directory writable by others: ") + c.directory + "\n")
+            << c.program;
+    }
+}
+
 TEST(WritableWarning, GoesToStandardOutputInADirectRun) {
     FakePlatform fake;
     fake.files.writableByOthers.insert("/opt/vespera");
