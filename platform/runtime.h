@@ -59,9 +59,13 @@ public:
     // buffer, or 0 with the empty text when the file lives beside the executable (every Windows
     // build, a developer build) or the path does not fit.
     // The settings file's full path.
-    virtual uint32_t LayoutSettingsFile(char* buffer, uint32_t size) { return NoLayoutPath(buffer, size); }
+    virtual uint32_t LayoutSettingsFile(char* buffer, uint32_t size) {
+        return NoLayoutPath(buffer, size);
+    }
     // The directory of the log and its backup, without a trailing separator.
-    virtual uint32_t LayoutLogDirectory(char* buffer, uint32_t size) { return NoLayoutPath(buffer, size); }
+    virtual uint32_t LayoutLogDirectory(char* buffer, uint32_t size) {
+        return NoLayoutPath(buffer, size);
+    }
 
 protected:
     static uint32_t NoLayoutPath(char* buffer, uint32_t size) {

@@ -140,7 +140,8 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
     if (!ExecStartPathAccepted(executable)) return Fail(kErrorServicePathRefused);
 
     const std::string displayName = entry.displayName != nullptr ? entry.displayName : entry.name;
-    const std::string text = UnitFileText(displayName, executable, LinuxRegistryBase(), UnitLayoutOfBuild());
+    const std::string text =
+        UnitFileText(displayName, executable, LinuxRegistryBase(), UnitLayoutOfBuild());
     const int error = WriteFileAtomically(path, text);
     if (error != 0) return Fail(ErrorOf(error));
 

@@ -115,8 +115,8 @@ std::string WritablePlaces(const std::string& executablePath, const std::string&
                            UnitLayout layout) {
     const std::string registryWord = ExecStartWord("-" + registryDirectory);
     if (layout == UnitLayout::BesideExecutable)
-        return "ReadWritePaths=" + ExecStartWord(DirectoryOf(executablePath)) + " " +
-               registryWord + " " + ExecStartWord(std::string("-") + kWakeAlarmPath) + "\n";
+        return "ReadWritePaths=" + ExecStartWord(DirectoryOf(executablePath)) + " " + registryWord +
+               " " + ExecStartWord(std::string("-") + kWakeAlarmPath) + "\n";
     // The state directory holds the registry; one elsewhere (set by the environment) is named.
     const std::string registryElsewhere =
         Inside(registryDirectory, kPackagedStateDirectory) ? "" : registryWord + " ";

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
 
     static NativePlatform native;
     const std::string servicePath = ServicePathBeside(OwnPath(native.runtime, argv[0]));
-    const std::string iniPath = options.iniPath.empty() ? ServiceIniPath(native.runtime, servicePath) : options.iniPath;
+    const std::string iniPath =
+        options.iniPath.empty() ? ServiceIniPath(native.runtime, servicePath) : options.iniPath;
 
     static RehearsalClock clock(native.clock, StartOf(options, native.clock));
     static ServiceRuntime runtime(native.runtime, servicePath);

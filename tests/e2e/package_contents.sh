@@ -64,6 +64,11 @@ grep -q 'deb-systemd-invoke stop vespera.service' "$WORK/control/prerm" \
     || fail "the removal does not stop the service"
 ! grep -q 'deb-systemd-helper.*disable' "$WORK/control/prerm" "$WORK/control/postrm" \
     || fail "a removal disables the service"
+# An upgrade restarts a running service once its new files are in, and never leaves it stopped.
+grep -q 'deb-systemd-invoke try-restart' "$WORK/control/postinst" \
+    || fail "an upgrade does not restart the running service"
+[ ! -e "$WORK/control/preinst" ] || ! grep -q 'deb-systemd-invoke stop' "$WORK/control/preinst" \
+    || fail "an upgrade stops the service before it"
 (cd "$WORK/root" && md5sum --quiet -c "$WORK/control/md5sums") || fail "md5sums do not match"
 
 # Debian's hardening: full RELRO with immediate binding, fortified calls, no executable stack;

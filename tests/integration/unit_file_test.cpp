@@ -120,9 +120,9 @@ TEST(UnitFile, PackagedLayoutWritesOnlyItsStateAndLogDirectories) {
         const std::vector<std::string> lines = SettingLines(
             UnitFileText("Vespera", "/usr/sbin/vespera", c.registry, UnitLayout::Packaged));
         EXPECT_TRUE(Has(lines, c.writable)) << c.registry;
-        for (const char* line : {"ProtectSystem=strict", "StateDirectory=vespera",
-                                 "LogsDirectory=vespera", "RuntimeDirectory=vespera",
-                                 "ExecStart=\"/usr/sbin/vespera\"", "ProtectHome=yes"}) {
+        for (const char* line :
+             {"ProtectSystem=strict", "StateDirectory=vespera", "LogsDirectory=vespera",
+              "RuntimeDirectory=vespera", "ExecStart=\"/usr/sbin/vespera\"", "ProtectHome=yes"}) {
             EXPECT_TRUE(Has(lines, line)) << line << " for " << c.registry;
         }
         for (const std::string& line : lines) {

@@ -2,6 +2,7 @@
 // directory puts them there whatever the executable's path; without one both stay beside it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "log/log_file.h"
@@ -68,6 +69,39 @@ TEST(FileLayout, TheLogIsInTheLayoutsDirectoryUnlessTheSettingsNameAnother) {
         EXPECT_EQ(std::string(log.logPath), c.logPath) << c.layoutLogDirectory << " " << c.dirMode;
         EXPECT_EQ(std::string(log.bakPath), c.bakPath) << c.layoutLogDirectory << " " << c.dirMode;
         EXPECT_TRUE(fake.files.Exists(c.logPath)) << c.logPath;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The usage says the settings file lies beside the executable: a layout that puts it elsewhere
+// adds where it is, and where the log goes.
+TEST(FileLayout, TheUsageNamesTheLayoutsPlacesOnlyWhenThereIsOne) {
+    struct Case {
+        std::string settings;
+        std::string logDirectory;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"/etc/vespera/vespera.ini", "/var/log/vespera",
+         "In this installation the settings file is /etc/vespera/vespera.ini, and the log is "
+         "written in /var/log/vespera.\n"},
+        {"", "", ""},
+        {"/etc/vespera/vespera.ini", "", ""},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        fake.runtime.layoutSettingsFile = c.settings;
+        fake.runtime.layoutLogDirectory = c.logDirectory;
+        ServiceModule module(fake.os);
+        module.PrintUsage();
+        const std::string& out = fake.console.out;
+        ASSERT_EQ(out.rfind("Usage: vespera ", 0), 0u) << out;
+        const size_t end = out.find("starts nothing.\n");
+        ASSERT_NE(end, std::string::npos) << out;
+        EXPECT_EQ(out.substr(end + std::strlen("starts nothing.\n")), c.note) << c.settings;
     }
 }
 

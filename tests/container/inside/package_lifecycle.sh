@@ -6,6 +6,7 @@ ini=/etc/vespera/vespera.ini
 log=/var/log/vespera/vespera.log
 registry=/var/lib/vespera/registry
 appid=$registry/HKEY_CLASSES_ROOT/AppID/{34FD6A3F-5954-4317-A8BE-3D457B01D011}
+service_key=$registry/HKEY_LOCAL_MACHINE/SYSTEM/CurrentControlSet/Services/Vespera
 
 # What the file system holds outside the places that change by themselves or by apt and dpkg
 # (their logs, caches and records), and outside the journal.
@@ -56,6 +57,7 @@ systemctl enable --now vespera || fail "enable --now failed"
 wait_until 10 grep -q 'Message Loop --- Start' "$log" || fail "no log in $log"
 grep -qF "ShutdownTime=0300" "$log" || fail "the log has not the settings of $ini"
 [ -z "$(ls /usr/sbin/vespera.* 2> /dev/null)" ] || fail "files beside the program"
+[ -f "$service_key/Description" ] || fail "the service wrote no description"
 echo "status: $(unit_property vespera StatusText)"
 
 # A reload after an edit, and a SIGHUP (what log rotation sends), keep the service running.
@@ -76,7 +78,8 @@ fi
 # A reinstallation (as an upgrade) restarts the running service, which stays enabled.
 first=$(unit_property vespera MainPID)
 dpkg -i "$deb" > /var/tmp/dpkg.out 2>&1 || { cat /var/tmp/dpkg.out; fail "reinstallation failed"; }
-[ "$(unit_property vespera ActiveState)" = active ] || fail "not running after the reinstallation"
+[ "$(unit_property vespera ActiveState)" = active ] || { cat /var/tmp/dpkg.out
+    fail "not running after the reinstallation: $(systemctl status vespera; journalctl -u vespera)"; }
 second=$(unit_property vespera MainPID)
 [ "$second" != 0 ] && [ "$second" != "$first" ] || fail "not restarted: PID $first, then $second"
 [ "$(systemctl is-enabled vespera)" = enabled ] || fail "the reinstallation disabled it"
@@ -94,6 +97,7 @@ tail -n 1 "$log" | grep -q 'Vespera --- Terminate' || fail "no tear-down in the 
 [ ! -e /usr/sbin/vespera ] || fail "the program stays after removal"
 [ -L "$wants" ] || fail "the removal disabled it"
 [ ! -e "$appid" ] || fail "the removal kept the AppID registration"
+[ ! -e "$service_key" ] || fail "the removal kept the service's key: $(ls "$service_key")"
 
 # A reinstallation after the removal comes back enabled, with the administrator's settings.
 apt-get install -y -q "$deb" > /var/tmp/apt.out 2>&1 \
