@@ -49,6 +49,11 @@ rm -r /var/tmp/units
 
 # The administrator's settings: far from the window, with a log.
 printf '[Settings]\nLogging=2\nShutdownDay=31\nShutdownTime=300\nShutdownTrigger=1\n' > "$ini"
+# The rehearsal reads the same file by default.
+vespera-rehearse --steps 1 --speed 6000 > /var/tmp/rehearse.out 2>&1 \
+    || { cat /var/tmp/rehearse.out; fail "the rehearsal ended with $?"; }
+grep -qF "ShutdownTime=0300" /var/tmp/rehearse.out \
+    || { cat /var/tmp/rehearse.out; fail "the rehearsal did not read $ini"; }
 systemctl enable --now vespera || fail "enable --now failed"
 [ "$(systemctl is-enabled vespera)" = enabled ] && [ -L "$wants" ] || fail "not enabled"
 [ "$(unit_property vespera ActiveState)/$(unit_property vespera SubState)" = active/running ] \
