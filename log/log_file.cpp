@@ -1,4 +1,5 @@
-// LogFile: the log beside the executable, its line format and its rotation into one backup.
+// LogFile: the log beside the executable (or in the layout's log directory), its line format and
+// its rotation into one backup.
 #include "log/log_file.h"
 
 #include <cstdarg>
@@ -39,7 +40,8 @@ LogFile::LogFile(Platform& os, int32_t threshold_, int32_t dirMode, const char* 
         if (os_.runtime.GetCurrentDirectory(directory, sizeof directory) == 0) directory[0] = '\0';
     } else if (dirMode == 2 && dirPath != nullptr) {
         CopyCut(directory, sizeof directory, dirPath, std::strlen(dirPath));
-    } else {
+    } else if (os_.runtime.LayoutLogDirectory(directory, sizeof directory) == 0) {
+        // No layout of its own: the log lives beside the executable.
         CopyCut(directory, sizeof directory, exePath, static_cast<size_t>(nameStart - exePath));
     }
     // A trailing separator goes; a double-byte character whose trail byte is 0x5C stays.

@@ -52,4 +52,24 @@ public:
     // when this process may not take it at all (Windows: its token lacks the Administrators
     // group, which the lock's namespace requires, or the system refused the name).
     virtual bool InstanceLockHeldElsewhere() { return true; }
+
+    // The installation's layout: where a build that does not keep its files beside the
+    // executable puts the settings file and the log (on Linux the packaged build: the settings
+    // under /etc, the log under /var/log). Each returns the path's length, NUL-terminated in the
+    // buffer, or 0 with the empty text when the file lives beside the executable (every Windows
+    // build, a developer build) or the path does not fit.
+    // The settings file's full path.
+    virtual uint32_t LayoutSettingsFile(char* buffer, uint32_t size) {
+        return NoLayoutPath(buffer, size);
+    }
+    // The directory of the log and its backup, without a trailing separator.
+    virtual uint32_t LayoutLogDirectory(char* buffer, uint32_t size) {
+        return NoLayoutPath(buffer, size);
+    }
+
+protected:
+    static uint32_t NoLayoutPath(char* buffer, uint32_t size) {
+        if (size > 0) buffer[0] = '\0';
+        return 0;
+    }
 };

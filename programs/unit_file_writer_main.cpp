@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/linux/file_layout.h"
 #include "platform/linux/registry.h"
 #include "platform/linux/strings.h"
 #include "platform/linux/unit_file.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     strings.LoadString(0, kServiceNameId, serviceName, sizeof serviceName);
     // The installed program's own registry directory, whatever this build's environment says.
     unsetenv("VESPERA_REGISTRY_DIR");
-    const std::string text = UnitFileText(serviceName, argv[1], LinuxRegistryBase());
+    const std::string text =
+        UnitFileText(serviceName, argv[1], LinuxRegistryBase(), UnitLayoutOfBuild());
 
     std::FILE* out = std::fopen(argv[2], "w");
     if (out == nullptr) {

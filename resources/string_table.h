@@ -116,3 +116,4 @@ VESPERA_STRING(1102, "MetricsFile's directory %s does not exist: no metrics file
 VESPERA_STRING(1103, "MetricsFile's directory %s cannot be written by this process (access denied): no metrics file is written; under systemd, add it to ReadWritePaths= (systemctl edit vespera)")
 VESPERA_STRING(1104, "MetricsFile's directory %s cannot be written (error %u): no metrics file is written")
 VESPERA_STRING(1105, "MetricsFile=%s does not end in .prom: the exporters' textfile collectors read only *.prom files")
+VESPERA_STRING(1140, "In this installation the settings file is %s, and the log is written in %s.")

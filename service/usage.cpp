@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "service/service_module.h"
+#include "service/usage_layout.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ constexpr int kShownArgumentLength = 200;
 
 }  // namespace
 
-void ServiceModule::PrintUsage() { os.console.WriteOut(kUsage); }
+void ServiceModule::PrintUsage() {
+    os.console.WriteOut(kUsage);
+    PrintUsageLayout(os);
+}
 
 int ServiceModule::RefuseCommandLine(uint32_t count, const char* first) {
     char reason[kShownArgumentLength + 64];

@@ -1,5 +1,6 @@
-// ReadSettings: the ini file beside the executable, read once per run into Settings, with the log
-// opened at the configured threshold, every value echoed into it and every problem named.
+// ReadSettings: the ini file beside the executable (or where the build's layout puts it), read
+// once per run into Settings, with the log opened at the configured threshold, every value echoed
+// into it and every problem named.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,10 +49,12 @@ void ServiceModule::ReadSettingsValues() {
         return os.profile.GetInt(kSettingsSection, key, defaultValue, s.IniPath);
     };
 
-    // Without its own path the program has no settings file: nothing is read.
-    if (os.runtime.GetModuleFileName(s.IniPath, sizeof s.IniPath) == 0)
+    // The layout's settings file where the build has one; otherwise the file beside the
+    // executable. Without its own path the program has no settings file: nothing is read.
+    const bool laidOut = os.runtime.LayoutSettingsFile(s.IniPath, sizeof s.IniPath) != 0;
+    if (!laidOut && os.runtime.GetModuleFileName(s.IniPath, sizeof s.IniPath) == 0)
         s.IniPath[0] = '\0';
-    else
+    else if (!laidOut)
         MakeIniPath(os.text.Charset(), s.IniPath, sizeof s.IniPath);
 
     s.Logging = readInt("Logging", 0);

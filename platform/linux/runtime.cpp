@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/linux/file_layout.h"
+
 void LinuxRuntime::SetArguments(int argc, char** argv) {
     commandLine_.clear();
     arguments_.clear();
@@ -74,4 +76,12 @@ bool LinuxRuntime::HoldInstanceLock() {
     }
     instanceLock_ = fd;
     return true;
+}
+
+uint32_t LinuxRuntime::LayoutSettingsFile(char* buffer, uint32_t size) {
+    return CopyLayoutPath(LayoutSettingsFilePath(), buffer, size);
+}
+
+uint32_t LinuxRuntime::LayoutLogDirectory(char* buffer, uint32_t size) {
+    return CopyLayoutPath(LayoutLogDirectoryPath(), buffer, size);
 }

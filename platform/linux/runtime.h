@@ -19,6 +19,8 @@ public:
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
     bool HoldInstanceLock() override;
+    uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override;
+    uint32_t LayoutLogDirectory(char* buffer, uint32_t size) override;
 
 private:
     std::string commandLine_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/file_layout.h"
 #include "platform/linux/registry.h"
 #include "platform/linux/run_program.h"
 #include "platform/linux/unit_file.h"
@@ -136,7 +137,8 @@ Handle LinuxServiceManager::CreateService(Handle manager, const ServiceEntry& en
     if (!ExecStartPathAccepted(executable)) return Fail(kErrorServicePathRefused);
 
     const std::string displayName = entry.displayName != nullptr ? entry.displayName : entry.name;
-    const std::string text = UnitFileText(displayName, executable, LinuxRegistryBase());
+    const std::string text =
+        UnitFileText(displayName, executable, LinuxRegistryBase(), UnitLayoutOfBuild());
     const int error = WriteFileAtomically(path, text);
     if (error != 0) return Fail(ErrorOf(error));
 

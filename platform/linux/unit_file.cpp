@@ -96,15 +96,35 @@ bool UnderHome(const std::string& path) {
     return false;
 }
 
+constexpr char kPackagedStateDirectory[] = "/var/lib/vespera";
+
+bool Inside(const std::string& path, const std::string& directory) {
+    return path == directory || path.compare(0, directory.size() + 1, directory + "/") == 0;
+}
+
+// The paths the service writes besides the wake alarm, as words of ReadWritePaths=, and the
+// directories systemd makes for it. A path in ReadWritePaths= is one quoted word like
+// ExecStart='s; '-' inside the quotes lets the unit start while the path does not exist yet.
+std::string WritablePlaces(const std::string& executablePath, const std::string& registryDirectory,
+                           UnitLayout layout) {
+    const std::string registryWord = ExecStartWord("-" + registryDirectory);
+    if (layout == UnitLayout::BesideExecutable)
+        return "ReadWritePaths=" + ExecStartWord(DirectoryOf(executablePath)) + " " + registryWord +
+               " " + ExecStartWord(std::string("-") + kWakeAlarmPath) + "\n";
+    // The state directory holds the registry; one elsewhere (set by the environment) is named.
+    const std::string registryElsewhere =
+        Inside(registryDirectory, kPackagedStateDirectory) ? "" : registryWord + " ";
+    return "ReadWritePaths=" + registryElsewhere +
+           ExecStartWord(std::string("-") + kWakeAlarmPath) +
+           "\n"
+           "StateDirectory=vespera\n"
+           "LogsDirectory=vespera\n";
+}
+
 }  // namespace
 
 std::string UnitFileText(const std::string& displayName, const std::string& executablePath,
-                         const std::string& registryDirectory) {
-    const std::string directory = DirectoryOf(executablePath);
-    // A path in ReadWritePaths= is one quoted word like ExecStart='s; '-' inside the quotes lets
-    // the unit start while the registry directory does not exist yet.
-    const std::string writable =
-        ExecStartWord(directory) + " " + ExecStartWord("-" + registryDirectory);
+                         const std::string& registryDirectory, UnitLayout layout) {
     return "[Unit]\n"
            "Description=" +
            PlainValue(displayName) +
@@ -122,13 +142,11 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "WatchdogSec=" +
            std::to_string(kUnitWatchdogSeconds) +
            "\n"
-           // Only the log beside the executable, the registry tree, the wake alarm and the mark
-           // of an announced shutdown are written. The mark's directory outlives the process, so
-           // that the next start finds a shutdown it announced and cancels it.
-           "ProtectSystem=strict\n"
-           "ReadWritePaths=" +
-           writable + " " + ExecStartWord(std::string("-") + kWakeAlarmPath) +
-           "\n"
+           // Only the log, the registry tree, the wake alarm and the mark of an announced
+           // shutdown are written. The mark's directory outlives the process, so that the next
+           // start finds a shutdown it announced and cancels it.
+           "ProtectSystem=strict\n" +
+           WritablePlaces(executablePath, registryDirectory, layout) +
            "RuntimeDirectory=vespera\n"
            "RuntimeDirectoryPreserve=yes\n"
            // A program installed in a home directory still runs, read-only.

@@ -16,10 +16,16 @@ bool ExecStartPathAccepted(const std::string& path);
 // The watchdog time the unit starts with; the service sets its own once it knows its settings.
 constexpr int kUnitWatchdogSeconds = 180;
 
+// Where the unit lets the service write: beside the executable (a developer build, whose log
+// lives there), or the packaged layout's state and log directories under /var, which systemd
+// makes for the unit (StateDirectory=vespera, LogsDirectory=vespera), never the program's folder.
+enum class UnitLayout { BesideExecutable, Packaged };
+
 // The unit: Description= the display name, Type=notify, ExecStart= the quoted path, restarted on
 // failure and by the watchdog, ordered after the network is up, and confined to what the job
-// needs: the file system read-only but for the executable's directory (its log) and the
-// registry directory `registryDirectory`. Its [Install] section lets an administrator enable it
+// needs: the file system read-only but for the places of its layout (above) and the registry
+// directory `registryDirectory`. Its [Install] section lets an administrator enable it
 // (WantedBy=multi-user.target); writing the file enables nothing, so it starts on demand.
 std::string UnitFileText(const std::string& displayName, const std::string& executablePath,
-                         const std::string& registryDirectory);
+                         const std::string& registryDirectory,
+                         UnitLayout layout = UnitLayout::BesideExecutable);

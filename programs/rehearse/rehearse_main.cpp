@@ -47,6 +47,13 @@ std::string IniPathOf(const std::string& executable) {
     return executable.substr(0, dot) + ".ini";
 }
 
+// The service's settings file: where the build's layout puts it, or else beside the service.
+std::string ServiceIniPath(Runtime& runtime, const std::string& servicePath) {
+    char path[kMaxPathSize];
+    if (runtime.LayoutSettingsFile(path, sizeof path) > 0) return path;
+    return IniPathOf(servicePath);
+}
+
 // How often the watcher looks for a stop signal: a stop ends the run within this.
 constexpr int kSignalLookMs = 10;
 
@@ -87,7 +94,8 @@ int main(int argc, char** argv) {
 
     static NativePlatform native;
     const std::string servicePath = ServicePathBeside(OwnPath(native.runtime, argv[0]));
-    const std::string iniPath = options.iniPath.empty() ? IniPathOf(servicePath) : options.iniPath;
+    const std::string iniPath =
+        options.iniPath.empty() ? ServiceIniPath(native.runtime, servicePath) : options.iniPath;
 
     static RehearsalClock clock(native.clock, StartOf(options, native.clock));
     static ServiceRuntime runtime(native.runtime, servicePath);

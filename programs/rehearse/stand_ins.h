@@ -150,6 +150,13 @@ public:
     char PathSeparator() override;
     // A rehearsal touches neither the log nor the power: it runs beside the service.
     bool HoldInstanceLock() override { return true; }
+    // The service's layout is the rehearsal's: the same settings file by default.
+    uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override {
+        return native_.LayoutSettingsFile(buffer, size);
+    }
+    uint32_t LayoutLogDirectory(char* buffer, uint32_t size) override {
+        return native_.LayoutLogDirectory(buffer, size);
+    }
 
 private:
     Runtime& native_;

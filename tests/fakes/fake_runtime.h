@@ -51,6 +51,12 @@ public:
         ++instanceLockCalls;
         return instanceLockFree;
     }
+    uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override {
+        return LayoutPath(layoutSettingsFile, buffer, size);
+    }
+    uint32_t LayoutLogDirectory(char* buffer, uint32_t size) override {
+        return LayoutPath(layoutLogDirectory, buffer, size);
+    }
 
     std::string modulePath = "/opt/vespera/vespera";
     std::string currentDirectory = "/home/user";
@@ -64,9 +70,18 @@ public:
     bool instanceLockFree = true;   // false: another process holds the lock
     bool lockHeldElsewhere = true;  // false: the lock is refused to this process
     int instanceLockCalls = 0;
+    // The build's layout: empty for files beside the executable.
+    std::string layoutSettingsFile;
+    std::string layoutLogDirectory;
 
 private:
     std::string splitFrom = "\1";  // the command line the arguments were split from
+    // A layout path whole, or 0 with the empty text (none, or one that does not fit).
+    static uint32_t LayoutPath(const std::string& path, char* buffer, uint32_t size) {
+        if (size > 0) buffer[0] = '\0';
+        if (path.empty() || path.size() + 1 > size) return 0;
+        return CopyCut(path, buffer, size);
+    }
     static uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
         if (size == 0) return 0;
         size_t length = text.size() < size - 1 ? text.size() : size - 1;

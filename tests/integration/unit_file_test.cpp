@@ -100,6 +100,43 @@ TEST(UnitFile, WritesOnlyBesideTheExecutableInTheRegistryAndTheWakeAlarm) {
     }
 }
 
+// The packaged layout writes its registry and log in the directories systemd makes for the unit,
+// never the program's folder (which holds the executable the unit runs).
+TEST(UnitFile, PackagedLayoutWritesOnlyItsStateAndLogDirectories) {
+    struct Case {
+        std::string registry;
+        std::string writable;
+    };
+    const std::string kAlarm = "\"-/sys/class/rtc/rtc0/wakealarm\"";
+    const Case cases[] = {
+        {"/var/lib/vespera/registry", "ReadWritePaths=" + kAlarm},
+        {"/var/lib/vespera", "ReadWritePaths=" + kAlarm},
+        {"/var/lib/vespera/a/b", "ReadWritePaths=" + kAlarm},
+        // A registry set elsewhere by the environment is named.
+        {"/var/lib/vespera-old", "ReadWritePaths=\"-/var/lib/vespera-old\" " + kAlarm},
+        {"/srv/100%", "ReadWritePaths=\"-/srv/100%%\" " + kAlarm},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = SettingLines(
+            UnitFileText("Vespera", "/usr/sbin/vespera", c.registry, UnitLayout::Packaged));
+        EXPECT_TRUE(Has(lines, c.writable)) << c.registry;
+        for (const char* line :
+             {"ProtectSystem=strict", "StateDirectory=vespera", "LogsDirectory=vespera",
+              "RuntimeDirectory=vespera", "ExecStart=\"/usr/sbin/vespera\"", "ProtectHome=yes"}) {
+            EXPECT_TRUE(Has(lines, line)) << line << " for " << c.registry;
+        }
+        for (const std::string& line : lines) {
+            if (line.rfind("ExecStart=", 0) == 0) continue;
+            EXPECT_EQ(line.find("/usr/sbin"), std::string::npos) << line;
+        }
+    }
+    // The other layout makes no directories of its own.
+    for (const std::string& line : SettingLines(UnitFileText("V", "/opt/v/v", "/r"))) {
+        EXPECT_NE(line.rfind("StateDirectory=", 0), 0u) << line;
+        EXPECT_NE(line.rfind("LogsDirectory=", 0), 0u) << line;
+    }
+}
+
 TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
     const std::vector<std::string> lines = SettingLines(UnitFileText("V", "/opt/v/v", "/r"));
     for (const char* line :
@@ -144,7 +181,10 @@ TEST(UnitFile, ExecStartPathAcceptedAgreesWithSystemd) {
         if (!haveSystemd) continue;
         std::filesystem::create_directory(directory);
         std::filesystem::copy_file("/bin/true", path);
-        std::ofstream(unit, std::ios::trunc) << UnitFileText("Vespera", path, scratch.path());
-        EXPECT_EQ(std::system(verify.c_str()) == 0, c.accepted) << "systemd on " << c.name;
+        for (UnitLayout layout : {UnitLayout::BesideExecutable, UnitLayout::Packaged}) {
+            std::ofstream(unit, std::ios::trunc)
+                << UnitFileText("Vespera", path, scratch.path(), layout);
+            EXPECT_EQ(std::system(verify.c_str()) == 0, c.accepted) << "systemd on " << c.name;
+        }
     }
 }
