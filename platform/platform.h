@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/icmp.h"
+#include "platform/link_layer.h"
 #include "platform/messages.h"
 #include "platform/power.h"
 #include "platform/processes.h"
@@ -38,4 +39,6 @@ struct Platform {
     Dialogs& dialogs;
     Com& com;
     Handle instance;  // the module instance whose resources are read
+    // The link layer of the host probe's LinkProbe; a platform that gives none asks nobody.
+    LinkLayer& linkLayer = NoLinkLayerInstance();
 };

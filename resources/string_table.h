@@ -102,3 +102,9 @@ VESPERA_STRING(618, "Logging=%d is outside 0 to 4: the log keeps every line")
 VESPERA_STRING(619, "Hold: no power off until the settings file is mended and the service restarted; the first problem: %s")
 VESPERA_STRING(620, "Shutdown refused: the settings file may hide use: %s")
 VESPERA_STRING(621, "Line %u: the section line [%s] holds an invisible or control character: it names another section")
+// The host probe's link-layer asking, LinkProbe (1040 to 1059): the settings check's lines and
+// the living status's notes.
+VESPERA_STRING(1040, "LinkProbe=%d is neither 0 nor 1: it is taken as 1, and a client on a link of this machine that does not answer the echo is asked at the link layer")
+VESPERA_STRING(1041, "LinkProbe=1 finds nobody to ask: no listed client is on a link of this machine (an address within the prefix of one of its interfaces, or an IPv6 link-local address with its interface)")
+VESPERA_STRING(1042, "（%s がリンク層で応答：使用中）")
+VESPERA_STRING(1043, "（%s にリンク層で問い合わせできず：使用中とみなします）")

@@ -39,6 +39,7 @@ void ServiceModule::StopDirectRun() {
     StopTick();
     RequestStop();
     os.icmp.Interrupt();
+    os.linkLayer.Interrupt();
     os.power.Interrupt();  // so is a helper program that the step waits for
 }
 
@@ -52,6 +53,7 @@ void ServiceModule::ControlHandler(uint32_t control) {
         ReportStatus(kServiceStopPending);
         RequestStop();
         os.icmp.Interrupt();   // a host pass in progress gives way at once
+        os.linkLayer.Interrupt();  // and so does its link-layer asking
         os.power.Interrupt();  // so is a helper program that the step waits for
         break;
     case kControlPause:

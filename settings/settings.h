@@ -43,6 +43,10 @@ struct Settings {
     // The time of day (HHMM) at which the machine is woken after a power off, as written;
     // kNoWakeTime: none. A value that is no time of day sets no alarm.
     int32_t WakeTime = -1;
+    // LinkProbe: a client on one of this machine's links that does not answer the echo is asked
+    // at the link layer in the same pass; 0 off, any other value on. Shown only when given.
+    int32_t LinkProbe = 0;
+    bool LinkProbeGiven = false;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -277,4 +277,5 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
             }
         }
     }
+    CheckLinkProbeKey(resolveHosts, lines, problems);
 }
