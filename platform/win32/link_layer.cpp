@@ -1,12 +1,16 @@
 // Win32LinkLayer: GetAdaptersAddresses tells the links (each unicast address with its on-link
 // prefix), ResolveIpNetEntry2 or SendARP asks, one thread an address.
-#include "platform/win32/link_layer.h"
-
+// iphlpapi.h brings in the network access protection types, one of which has the name of our
+// own address type: theirs is renamed while the system's headers are read.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <iphlpapi.h>
 #include <windows.h>
+#define Ipv4Address SystemNapIpv4Address
+#include <iphlpapi.h>
+#undef Ipv4Address
+
+#include "platform/win32/link_layer.h"
 
 #include <cstring>
 #include <vector>
@@ -101,26 +105,51 @@ uint32_t FindLink(const IpAddress& address) {
     return 0;
 }
 
-// Whether the ARP table holds a row for the IPv4 address on that interface.
-bool InArpTable(const LinkCalls& calls, const uint8_t* address, uint32_t link) {
-    if (calls.getIpNetTable == nullptr) return true;  // cannot tell: not taken as fresh
+// What one address's question gave, as its thread leaves it.
+constexpr LONG kSilent = 0;
+constexpr LONG kAnswered = 1;
+constexpr LONG kCannotAsk = 2;
+
+// The errors by which a resolution says that nobody answered; any other failure is a question
+// that could not be asked.
+LONG Unanswered(DWORD error) {
+    return error == ERROR_BAD_NET_NAME || error == ERROR_GEN_FAILURE ||
+                   error == ERROR_NETWORK_UNREACHABLE || error == ERROR_HOST_UNREACHABLE
+               ? kSilent
+               : kCannotAsk;
+}
+
+using DeleteIpNetEntryFunction = DWORD(WINAPI*)(PMIB_IPNETROW);
+
+// SendARP answers from the ARP table when the address has a row there: a row is deleted first,
+// so that only a fresh resolution answers. False when a row is there and stays.
+bool ArpTableCleared(const LinkCalls& calls, const uint8_t* address, uint32_t link) {
+    if (calls.getIpNetTable == nullptr) return false;
     ULONG size = 0;
-    if (calls.getIpNetTable(nullptr, &size, FALSE) != ERROR_INSUFFICIENT_BUFFER) return false;
+    const DWORD sized = calls.getIpNetTable(nullptr, &size, FALSE);
+    if (sized == ERROR_NO_DATA) return true;
+    if (sized != ERROR_INSUFFICIENT_BUFFER) return false;
     std::vector<unsigned char> buffer(size + 256);
     size = static_cast<ULONG>(buffer.size());
     auto* table = reinterpret_cast<PMIB_IPNETTABLE>(buffer.data());
-    if (calls.getIpNetTable(table, &size, FALSE) != NO_ERROR) return true;
+    if (calls.getIpNetTable(table, &size, FALSE) != NO_ERROR) return false;
+    static const auto deleteEntry = [] {
+        HMODULE library = ::GetModuleHandleA("iphlpapi.dll");
+        return library == nullptr ? nullptr
+                                  : Find<DeleteIpNetEntryFunction>(library, "DeleteIpNetEntry");
+    }();
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-        const MIB_IPNETROW& row = table->table[i];
-        if (row.dwIndex == link && std::memcmp(&row.dwAddr, address, 4) == 0 &&
-            row.dwType != MIB_IPNET_TYPE_INVALID)
-            return true;
+        MIB_IPNETROW& row = table->table[i];
+        if (row.dwIndex != link || std::memcmp(&row.dwAddr, address, 4) != 0 ||
+            row.dwType == MIB_IPNET_TYPE_INVALID)
+            continue;
+        if (deleteEntry == nullptr || deleteEntry(&row) != NO_ERROR) return false;
     }
-    return false;
+    return true;
 }
 
-// One address's question: a fresh resolution, true when the neighbour answered.
-bool AskOne(const IpAddress& address, uint32_t link) {
+// One address's question: kAnswered for a fresh answer, kSilent for none, kCannotAsk.
+LONG AskOne(const IpAddress& address, uint32_t link) {
     const LinkCalls& calls = Calls();
     if (calls.resolve != nullptr) {
         MIB_IPNET_ROW2 row;
@@ -134,15 +163,19 @@ bool AskOne(const IpAddress& address, uint32_t link) {
             std::memcpy(&row.Address.Ipv6.sin6_addr, address.bytes, 16);
             row.Address.Ipv6.sin6_scope_id = address.scope;
         }
-        return calls.resolve(&row, nullptr) == NO_ERROR && row.PhysicalAddressLength > 0;
+        const DWORD error = calls.resolve(&row, nullptr);
+        if (error != NO_ERROR) return Unanswered(error);
+        return row.PhysicalAddressLength > 0 ? kAnswered : kSilent;
     }
-    if (address.family != kAfInet || calls.sendArp == nullptr) return false;
-    if (InArpTable(calls, address.bytes, link)) return false;
+    if (address.family != kAfInet || calls.sendArp == nullptr) return kCannotAsk;
+    if (!ArpTableCleared(calls, address.bytes, link)) return kCannotAsk;
     IPAddr destination;
     std::memcpy(&destination, address.bytes, 4);
     ULONG mac[2] = {};
     ULONG length = 6;
-    return calls.sendArp(destination, 0, mac, &length) == NO_ERROR && length > 0;
+    const DWORD error = calls.sendArp(destination, 0, mac, &length);
+    if (error != NO_ERROR) return Unanswered(error);
+    return length > 0 ? kAnswered : kSilent;
 }
 
 bool CanAsk(const IpAddress& address) {
@@ -160,7 +193,7 @@ struct Win32LinkLayer::Asking {
     int count = 0;
     IpAddress addresses[128];
     uint32_t links[128] = {};
-    LONG answered[128] = {};
+    LONG answered[128] = {};  // kSilent until its thread has an answer
 };
 
 namespace {
@@ -179,8 +212,8 @@ void ReleaseAsking(Win32LinkLayer::Asking* a) {
 DWORD WINAPI AskThread(LPVOID argument) {
     auto* job = static_cast<AskJob*>(argument);
     Win32LinkLayer::Asking* a = job->asking;
-    const bool yes = AskOne(a->addresses[job->index], a->links[job->index]);
-    InterlockedExchange(&a->answered[job->index], yes ? 1 : 0);
+    InterlockedExchange(&a->answered[job->index],
+                        AskOne(a->addresses[job->index], a->links[job->index]));
     if (InterlockedDecrement(&a->remaining) == 0) SetEvent(a->done);
     ReleaseAsking(a);
     delete job;
@@ -247,8 +280,10 @@ int Win32LinkLayer::AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) {
         stopped = woke == WAIT_OBJECT_0 + 1 || interrupted_;
     }
     for (int i = 0; i < a->count; ++i) {
-        if (answers[i] == LinkAnswer::Silent && InterlockedCompareExchange(&a->answered[i], 0, 0))
-            answers[i] = LinkAnswer::Answered;
+        if (answers[i] != LinkAnswer::Silent) continue;
+        const LONG result = InterlockedCompareExchange(&a->answered[i], kSilent, kSilent);
+        if (result == kAnswered) answers[i] = LinkAnswer::Answered;
+        if (result == kCannotAsk) answers[i] = LinkAnswer::CannotAsk;
     }
     ReleaseAsking(a);
     return stopped ? kLinkAskInterrupted : 0;

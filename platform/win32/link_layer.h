@@ -1,7 +1,9 @@
 // Win32LinkLayer: the host probe's link-layer asking on Windows, through iphlpapi loaded at run
 // time: ResolveIpNetEntry2 for either family (it flushes the neighbour entry and resolves it
-// afresh, so its answer is fresh), SendARP for IPv4 where that call is missing, counted only for
-// an address the ARP table held no entry for before the call (SendARP answers from the table).
+// afresh, so its answer is fresh), SendARP for IPv4 where that call is missing, after the
+// address's row is deleted from the ARP table (SendARP answers from the table); where the row
+// cannot be deleted, or a call fails otherwise than for want of an answer, the address could not
+// be asked.
 // Each address is asked on a thread of its own; the wait is on an event that Interrupt also
 // sets. A thread still asking when its asking ends finishes on its own.
 #pragma once
