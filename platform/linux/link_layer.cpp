@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/filter.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
@@ -113,8 +114,38 @@ void Put16(uint8_t* at, uint16_t value) {
 
 uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
 
+constexpr int kArpQueueBytes = 16 * 1024;  // what may wait on the packet socket between passes
+
+// The packet socket of the ARP replies, kept for the run: closing a packet socket waits for the
+// network stack's grace period (tens of milliseconds), which a pass should not pay. The kernel
+// queues on it only ARP replies that come in (a filter), in a small queue; each asking reads off
+// what is queued before it sends.
 int OpenArpSocket() {
-    return socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_ARP));
+    const int fd = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ETH_P_ARP));
+    if (fd < 0) return -1;
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_OUTGOING, 2, 0),
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),  // the ARP operation
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArpReply, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFF),
+    };
+    const sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    const int queue = kArpQueueBytes;
+    if (setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0 ||
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads off what a socket holds from before.
+void ReadOff(int fd) {
+    uint8_t discard[64];
+    for (int n = 0; n < 4 * kReadBatch && recv(fd, discard, sizeof discard, 0) >= 0; ++n) {
+    }
 }
 
 // A raw ICMPv6 socket that queues neighbour advertisements alone and sends with the hop limit
@@ -185,6 +216,7 @@ LinuxLinkLayer::LinuxLinkLayer() : interruptFd_(eventfd(0, EFD_CLOEXEC | EFD_NON
 
 LinuxLinkLayer::~LinuxLinkLayer() {
     EndAsking();
+    if (arpFd_ >= 0) close(arpFd_);
     if (interruptFd_ >= 0) close(interruptFd_);
 }
 
@@ -192,6 +224,8 @@ uint32_t LinuxLinkLayer::LinkOf(const IpAddress& address) { return PlaceOf(addre
 
 void LinuxLinkLayer::SendRequests(const IpAddress* addresses, int count, LinkAnswer* answers) {
     EndAsking();
+    bool arpOpenedNow = false;  // a socket opened for this asking holds nothing from before
+    bool arpReadOff = false;
     for (int i = 0; i < count; ++i) {
         answers[i] = LinkAnswer::NotOnLink;
         if (i >= kMaxAsked) continue;
@@ -202,7 +236,14 @@ void LinuxLinkLayer::SendRequests(const IpAddress* addresses, int count, LinkAns
         answers[i] = LinkAnswer::CannotAsk;
         const bool v4 = addresses[i].family == kAfInet;
         int& fd = v4 ? arpFd_ : ndpFd_;
-        if (fd < 0) fd = v4 ? OpenArpSocket() : OpenNdpSocket();
+        if (fd < 0) {
+            fd = v4 ? OpenArpSocket() : OpenNdpSocket();
+            if (v4 && fd >= 0) arpOpenedNow = true;
+        }
+        if (v4 && fd >= 0 && !arpOpenedNow && !arpReadOff) {
+            ReadOff(fd);
+            arpReadOff = true;
+        }
         if (fd < 0 || (v4 && !place.hasMac)) continue;
         const bool sent = v4 ? SendArpRequest(fd, place, addresses[i].bytes)
                              : SendSolicitation(fd, place, addresses[i].bytes);
@@ -238,9 +279,7 @@ void LinuxLinkLayer::Interrupt() {
 }
 
 void LinuxLinkLayer::EndAsking() {
-    if (arpFd_ >= 0) close(arpFd_);
     if (ndpFd_ >= 0) close(ndpFd_);
-    arpFd_ = -1;
     ndpFd_ = -1;
     count_ = 0;
 }

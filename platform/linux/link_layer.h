@@ -7,8 +7,9 @@
 // on a socket opened for this asking is sure to be fresh. The kernel's entry changes state on
 // its own timers (a STALE entry is used for seconds before it is probed), counts other traffic
 // as confirmation, never probes a PERMANENT entry, and setting an entry to PROBE needs
-// CAP_NET_ADMIN besides. The sockets are opened for each asking and closed at its end, so
-// nothing is queued on them between passes.
+// CAP_NET_ADMIN besides. The ICMPv6 socket is opened for each asking and closed at its end; the
+// packet socket is kept for the run (closing one costs a network grace period, tens of
+// milliseconds), queues incoming ARP replies alone, and is read off before each asking sends.
 #pragma once
 
 #include <atomic>
@@ -43,7 +44,7 @@ private:
 
     int interruptFd_ = -1;  // an eventfd, readable once Interrupt was called
     std::atomic<bool> interrupted_{false};
-    int arpFd_ = -1;
+    int arpFd_ = -1;  // kept open from the first asking on
     int ndpFd_ = -1;
     Asked asked_[kMaxAsked];
     int count_ = 0;
