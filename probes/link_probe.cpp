@@ -83,7 +83,8 @@ bool ServiceModule::NoteLinkOutcome(const char* const* names, int outcome) {
 
 void ServiceModule::AppendLinkProbeNote(char* text, size_t size) {
     if (linkHeld == LinkHeld::No) return;
-    const uint32_t row = linkHeld == LinkHeld::Answered ? kLinkAnsweredNoteRow : kLinkUnaskedNoteRow;
+    const uint32_t row =
+        linkHeld == LinkHeld::Answered ? kLinkAnsweredNoteRow : kLinkUnaskedNoteRow;
     char format[kLivingStatusSize];
     if (os.strings.LoadString(os.instance, row, format, sizeof format) == 0) return;
     char note[kLivingStatusSize];

@@ -39,8 +39,8 @@ void ServiceModule::StopDirectRun() {
     StopTick();
     RequestStop();
     os.icmp.Interrupt();
-    os.linkLayer.Interrupt();
     os.power.Interrupt();  // so is a helper program that the step waits for
+    os.linkLayer.Interrupt();
 }
 
 // Returns at once in every case; it never waits for the loop thread.
@@ -53,8 +53,8 @@ void ServiceModule::ControlHandler(uint32_t control) {
         ReportStatus(kServiceStopPending);
         RequestStop();
         os.icmp.Interrupt();   // a host pass in progress gives way at once
-        os.linkLayer.Interrupt();  // and so does its link-layer asking
         os.power.Interrupt();  // so is a helper program that the step waits for
+        os.linkLayer.Interrupt();
         break;
     case kControlPause:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");

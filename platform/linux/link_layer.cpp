@@ -86,10 +86,10 @@ LinkPlace PlaceOf(const IpAddress& address) {
         if (std::memcmp(own, address.bytes, static_cast<size_t>(length)) == 0) break;
         // A link-local address is on the link its scope names, and only there.
         const bool matches =
-            linkLocal ? address.scope != 0 && address.scope == index && IsLinkLocal6(own)
-                      : entry->ifa_netmask != nullptr &&
-                            SamePrefix(own, address.bytes, AddressBytes(entry->ifa_netmask),
-                                       length);
+            linkLocal
+                ? address.scope != 0 && address.scope == index && IsLinkLocal6(own)
+                : entry->ifa_netmask != nullptr &&
+                      SamePrefix(own, address.bytes, AddressBytes(entry->ifa_netmask), length);
         if (!matches) continue;
         place.link = index;
         std::memcpy(place.source, own, static_cast<size_t>(length));
@@ -144,8 +144,7 @@ int OpenArpSocket() {
 // Reads off what a socket holds from before.
 void ReadOff(int fd) {
     uint8_t discard[64];
-    for (int n = 0; n < 4 * kReadBatch && recv(fd, discard, sizeof discard, 0) >= 0; ++n) {
-    }
+    for (int n = 0; n < 4 * kReadBatch && recv(fd, discard, sizeof discard, 0) >= 0; ++n) {}
 }
 
 // A raw ICMPv6 socket that queues neighbour advertisements alone and sends with the hop limit

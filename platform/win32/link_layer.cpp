@@ -89,11 +89,10 @@ uint32_t FindLink(const IpAddress& address) {
         for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
             const sockaddr* own = u->Address.lpSockaddr;
             if (own == nullptr || own->sa_family != (v4 ? AF_INET : AF_INET6)) continue;
-            const uint8_t* bytes =
-                v4 ? reinterpret_cast<const uint8_t*>(
-                         &reinterpret_cast<const sockaddr_in*>(own)->sin_addr)
-                   : reinterpret_cast<const uint8_t*>(
-                         &reinterpret_cast<const sockaddr_in6*>(own)->sin6_addr);
+            const uint8_t* bytes = v4 ? reinterpret_cast<const uint8_t*>(
+                                            &reinterpret_cast<const sockaddr_in*>(own)->sin_addr)
+                                      : reinterpret_cast<const uint8_t*>(
+                                            &reinterpret_cast<const sockaddr_in6*>(own)->sin6_addr);
             if (std::memcmp(bytes, address.bytes, static_cast<size_t>(length)) == 0) return 0;
             if (linkLocal) {
                 if (address.scope != 0 && address.scope == index) return index;
@@ -275,8 +274,8 @@ int Win32LinkLayer::AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) {
     bool stopped = interrupted_;
     if (!stopped && a->done != nullptr) {
         HANDLE events[2] = {a->done, interruptEvent_};
-        const DWORD woke = WaitForMultipleObjects(interruptEvent_ != nullptr ? 2 : 1, events,
-                                                  FALSE, milliseconds);
+        const DWORD woke =
+            WaitForMultipleObjects(interruptEvent_ != nullptr ? 2 : 1, events, FALSE, milliseconds);
         stopped = woke == WAIT_OBJECT_0 + 1 || interrupted_;
     }
     for (int i = 0; i < a->count; ++i) {

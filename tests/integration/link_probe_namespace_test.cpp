@@ -44,8 +44,8 @@ public:
         // IPv6 on a link just brought up drops its first neighbour solicitations for about a
         // second: the tests begin once both families get through.
         for (const char* to : {kClient4, kClient6, "fe80::2%vp0"}) {
-            ready = ready && RunQuietly({"ip", "netns", "exec", probe.name, "ping", "-c", "1",
-                                         "-W", "5", to});
+            ready = ready && RunQuietly({"ip", "netns", "exec", probe.name, "ping", "-c", "1", "-W",
+                                         "5", to});
         }
     }
     // The client's firewall: every echo request of either family is dropped on its way in.
@@ -54,14 +54,11 @@ public:
                Nft({"add", "chain", "inet", "vsp", "in", "{", "type", "filter", "hook", "input",
                     "priority", "0", ";", "}"}) &&
                Nft({"add", "rule", "inet", "vsp", "in", "icmp", "type", "echo-request", "drop"}) &&
-               Nft({"add", "rule", "inet", "vsp", "in", "icmpv6", "type", "echo-request",
-                    "drop"});
+               Nft({"add", "rule", "inet", "vsp", "in", "icmpv6", "type", "echo-request", "drop"});
     }
     // The client leaves: its addresses go, so it answers nothing, while the probe's neighbour
     // table keeps what it learnt.
-    bool Leave() const {
-        return client.Ip({"addr", "flush", "dev", "vc0"});
-    }
+    bool Leave() const { return client.Ip({"addr", "flush", "dev", "vc0"}); }
 
     NetNamespace probe;
     NetNamespace client;
@@ -78,11 +75,25 @@ private:
 struct LinkTestPlatform {
     ProbeTestPlatform p;
     LinuxLinkLayer link;
-    Platform os{p.clock,         p.rest.runtime,  p.rest.profile, p.rest.files,
-                p.rest.registry, p.rest.services, p.rest.dispatcher, p.rest.eventLog,
-                p.rest.console,  p.rest.power,    p.rest.processes, p.icmp,
-                p.rest.messages, p.rest.strings,  p.rest.text,    p.rest.dialogs,
-                p.rest.com,      /*instance=*/1,  link};
+    Platform os{p.clock,
+                p.rest.runtime,
+                p.rest.profile,
+                p.rest.files,
+                p.rest.registry,
+                p.rest.services,
+                p.rest.dispatcher,
+                p.rest.eventLog,
+                p.rest.console,
+                p.rest.power,
+                p.rest.processes,
+                p.icmp,
+                p.rest.messages,
+                p.rest.strings,
+                p.rest.text,
+                p.rest.dialogs,
+                p.rest.com,
+                /*instance=*/1,
+                link};
 };
 
 // One host step over `host` with LinkProbe as given: whether it found the client, and the log.
@@ -164,8 +175,8 @@ TEST(LinkProbeNamespace, WhatTheNeighbourTableHoldsOfAClientGoneNeverCounts) {
     // Entries set by hand, of every state that claims an address.
     for (const char* state : {"stale", "reachable", "permanent"}) {
         for (const char* address : {kClient4, kClient6, kClientLinkLocal}) {
-            ASSERT_TRUE(net.probe.Ip({"neigh", "replace", address, "lladdr", kClientMac, "dev",
-                                      "vp0", "nud", state}));
+            ASSERT_TRUE(net.probe.Ip(
+                {"neigh", "replace", address, "lladdr", kClientMac, "dev", "vp0", "nud", state}));
         }
         for (const char* name : kClientNames) {
             SCOPED_TRACE(std::string(state) + ": " + name);
@@ -191,10 +202,11 @@ TEST(LinkProbeNamespace, OnlyAddressesWithinAPrefixOfALinkAreOnALink) {
             uint32_t scope;
             bool onLink;
         } cases[] = {
-            {"198.18.0.254", 0, true}, {"198.18.1.2", 0, false}, {"198.18.0.1", 0, false},
-            {"127.0.0.1", 0, false},   {"fd5e::ffff", 0, true},  {"fd5f::2", 0, false},
-            {"::1", 0, false},         {"fe80::2", vp0, true},   {"fe80::2", 0, false},
-            {"fe80::2", vp0 + 100, false},
+            {"198.18.0.254", 0, true}, {"198.18.1.2", 0, false},
+            {"198.18.0.1", 0, false},  {"127.0.0.1", 0, false},
+            {"fd5e::ffff", 0, true},   {"fd5f::2", 0, false},
+            {"::1", 0, false},         {"fe80::2", vp0, true},
+            {"fe80::2", 0, false},     {"fe80::2", vp0 + 100, false},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.text);

@@ -47,12 +47,13 @@ struct Pass {
             std::vector<FakeIcmp::Arrival> arrivals;
             const HostScript& h = c.hosts[host];
             if (h.echoAfterMs >= 0)
-                arrivals.push_back({MakeDatagram({20, 0, 700, static_cast<uint16_t>(10 + host), 44}),
-                                    static_cast<uint64_t>(h.echoAfterMs)});
+                arrivals.push_back(
+                    {MakeDatagram({20, 0, 700, static_cast<uint16_t>(10 + host), 44}),
+                     static_cast<uint64_t>(h.echoAfterMs)});
             fake.icmp.answers.push_back(arrivals);
             if (h.onLink)
-                fake.linkLayer.neighbours[FakeLinkLayer::Key(AddressOf(host))] = {
-                    1, h.linkAfterMs, h.cannotAsk};
+                fake.linkLayer.neighbours[FakeLinkLayer::Key(AddressOf(host))] = {1, h.linkAfterMs,
+                                                                                  h.cannotAsk};
         }
         EXPECT_TRUE(module.OpenPingSocket());
         module.OpenLog(DBG);
@@ -65,28 +66,48 @@ struct Pass {
 
 TEST(LinkProbe, ASilentClientOnALinkCountsOnlyByAFreshAnswerWithinThePass) {
     const PassCase cases[] = {
-        {"answers at the link layer only", 1, {{-1, true, 5, false}},
-         "[h0] Power ON! (answered at the link layer, not the echo)", kTimeoutMs},
-        {"silent at the link layer too", 1, {{-1, true, -1, false}}, nullptr, kTimeoutMs},
-        {"its answer comes after the time-out", 1, {{-1, true, 1001, false}}, nullptr,
+        {"answers at the link layer only",
+         1,
+         {{-1, true, 5, false}},
+         "[h0] Power ON! (answered at the link layer, not the echo)",
          kTimeoutMs},
-        {"its answer comes just in time", 1, {{-1, true, 1000, false}},
-         "[h0] Power ON! (answered at the link layer, not the echo)", kTimeoutMs},
+        {"silent at the link layer too", 1, {{-1, true, -1, false}}, nullptr, kTimeoutMs},
+        {"its answer comes after the time-out", 1, {{-1, true, 1001, false}}, nullptr, kTimeoutMs},
+        {"its answer comes just in time",
+         1,
+         {{-1, true, 1000, false}},
+         "[h0] Power ON! (answered at the link layer, not the echo)",
+         kTimeoutMs},
         {"on no link of this machine", 1, {{-1, false, 0, false}}, nullptr, kTimeoutMs},
         {"the probe is off", 0, {{-1, true, 5, false}}, nullptr, kTimeoutMs},
-        {"on a link, and cannot be asked", 1, {{-1, true, -1, true}},
-         "[h0] not asked at the link layer", kTimeoutMs},
-        {"the lowest host that answered there decides", 1,
-         {{-1, true, -1, false}, {-1, false, 0, false}, {-1, true, 700, false},
+        {"on a link, and cannot be asked",
+         1,
+         {{-1, true, -1, true}},
+         "[h0] not asked at the link layer",
+         kTimeoutMs},
+        {"the lowest host that answered there decides",
+         1,
+         {{-1, true, -1, false},
+          {-1, false, 0, false},
+          {-1, true, 700, false},
           {-1, true, 3, false}},
-         "[h2] Power ON! (answered at the link layer", kTimeoutMs},
-        {"an echo decides before any link answer", 1, {{-1, true, 2, false}, {40, true, -1, false}},
-         "[h1] Power ON!\n", kTimeoutMs},
-        {"an echo decides before a host that cannot be asked", 1,
-         {{-1, true, -1, true}, {40, false, 0, false}}, "[h1] Power ON!\n", kTimeoutMs},
-        {"an answer there counts before one that cannot be asked", 1,
+         "[h2] Power ON! (answered at the link layer",
+         kTimeoutMs},
+        {"an echo decides before any link answer",
+         1,
+         {{-1, true, 2, false}, {40, true, -1, false}},
+         "[h1] Power ON!\n",
+         kTimeoutMs},
+        {"an echo decides before a host that cannot be asked",
+         1,
+         {{-1, true, -1, true}, {40, false, 0, false}},
+         "[h1] Power ON!\n",
+         kTimeoutMs},
+        {"an answer there counts before one that cannot be asked",
+         1,
          {{-1, true, -1, true}, {-1, true, 8, false}},
-         "[h1] Power ON! (answered at the link layer", kTimeoutMs},
+         "[h1] Power ON! (answered at the link layer",
+         kTimeoutMs},
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,8 +115,8 @@ TEST(LinkProbe, ASilentClientOnALinkCountsOnlyByAFreshAnswerWithinThePass) {
         const uint64_t startMs = p.fake.clock.ms_;
         EXPECT_EQ(p.module.CheckHosts(), c.logged != nullptr);
         EXPECT_EQ(p.fake.clock.ms_ - startMs, c.passMs) << "one time-out for the whole pass";
-        const std::string line = std::string("] --- ") +
-                                 (c.logged != nullptr ? c.logged : "All hosts power OFF!\n");
+        const std::string line =
+            std::string("] --- ") + (c.logged != nullptr ? c.logged : "All hosts power OFF!\n");
         EXPECT_NE(p.Log().find(line), std::string::npos) << p.Log();
         EXPECT_EQ(p.fake.linkLayer.sendCalls, c.linkProbe != 0 ? 1 : 0);
         if (c.logged != nullptr) {
@@ -161,8 +182,8 @@ TEST(LinkProbeKey, IsShownOnlyWhenGivenAndCheckedForItsBounds) {
         const char* shown;
         bool outOfBounds;
     } cases[] = {
-        {nullptr, 0, nullptr, false}, {"0", 0, "LinkProbe=0", false},
-        {"1", 1, "LinkProbe=1", false}, {"2", 2, "LinkProbe=2", true},
+        {nullptr, 0, nullptr, false},     {"0", 0, "LinkProbe=0", false},
+        {"1", 1, "LinkProbe=1", false},   {"2", 2, "LinkProbe=2", true},
         {"-1", -1, "LinkProbe=-1", true},
     };
     for (const KeyCase& c : cases) {
