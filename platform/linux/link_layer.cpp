@@ -147,8 +147,9 @@ void ReadOff(int fd) {
     for (int n = 0; n < 4 * kReadBatch && recv(fd, discard, sizeof discard, 0) >= 0; ++n) {}
 }
 
-// A raw ICMPv6 socket that queues neighbour advertisements alone and sends with the hop limit
-// that neighbour discovery requires.
+// A raw ICMPv6 socket that queues neighbour advertisements alone, tells each one's hop limit,
+// and sends with the hop limit that neighbour discovery requires (255: only a message that
+// crossed no router is taken).
 int OpenNdpSocket() {
     const int fd = socket(AF_INET6, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_ICMPV6);
     if (fd < 0) return -1;
@@ -156,13 +157,37 @@ int OpenNdpSocket() {
     ICMP6_FILTER_SETBLOCKALL(&filter);
     ICMP6_FILTER_SETPASS(ND_NEIGHBOR_ADVERT, &filter);
     const int hops = kNdpHopLimit;
+    const int on = 1;
     if (setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) != 0 ||
+        setsockopt(fd, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, &on, sizeof on) != 0 ||
         setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops, sizeof hops) != 0 ||
         setsockopt(fd, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &hops, sizeof hops) != 0) {
         close(fd);
         return -1;
     }
     return fd;
+}
+
+// recvmsg of one datagram with the hop limit it came with (-1 where none was told).
+ssize_t ReceiveWithHopLimit(int fd, uint8_t* buffer, size_t size, sockaddr_in6& from,
+                            int& hopLimit) {
+    iovec part{buffer, size};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(int))];
+    msghdr header{};
+    header.msg_name = &from;
+    header.msg_namelen = sizeof from;
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    const ssize_t length = recvmsg(fd, &header, 0);
+    hopLimit = -1;
+    if (length < 0) return length;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_HOPLIMIT)
+            std::memcpy(&hopLimit, CMSG_DATA(c), sizeof hopLimit);
+    }
+    return length;
 }
 
 // A broadcast ARP request for `target` from this machine's address and hardware address.
@@ -320,11 +345,11 @@ void LinuxLinkLayer::ReadAdvertisements(LinkAnswer* answers) {
     for (int n = 0; ndpFd_ >= 0 && n < kReadBatch; ++n) {
         uint8_t message[256];
         sockaddr_in6 from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t length = recvfrom(ndpFd_, message, sizeof message, 0,
-                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
+        int hopLimit = -1;
+        const ssize_t length = ReceiveWithHopLimit(ndpFd_, message, sizeof message, from, hopLimit);
         if (length < 0) return;
         if (length < 24 || message[0] != ND_NEIGHBOR_ADVERT || message[1] != 0) continue;
+        if (hopLimit != kNdpHopLimit) continue;  // not sent on the link itself: not an answer
         for (int i = 0; i < count_; ++i) {
             const Asked& a = asked_[i];
             if (answers[i] != LinkAnswer::Silent || a.address.family != kAfInet6) continue;
