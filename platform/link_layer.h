@@ -36,6 +36,9 @@ public:
     // to Answered for each fresh answer; then ends the asking, so that later answers are not
     // read. `answers` is the array SendRequests filled. Returns 0, or kLinkAskInterrupted.
     virtual int AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) = 0;
+    // Whether this process can ask neighbours of the family (kAfInet, kAfInet6) at all: it may
+    // open the socket (Linux: root or CAP_NET_RAW) or the system has the call (Windows).
+    virtual bool CanAsk(uint16_t family) = 0;
     // From any thread: ends the asking in progress, and every later one, at once. A stop is
     // final, so nothing clears it.
     virtual void Interrupt() = 0;
@@ -50,6 +53,7 @@ public:
         for (int i = 0; i < count; ++i) answers[i] = LinkAnswer::NotOnLink;
     }
     int AwaitAnswers(uint32_t, LinkAnswer*) override { return 0; }
+    bool CanAsk(uint16_t) override { return false; }
     void Interrupt() override {}
 };
 

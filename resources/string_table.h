@@ -108,3 +108,4 @@ VESPERA_STRING(1040, "LinkProbe=%d is neither 0 nor 1: it is taken as 1, and a c
 VESPERA_STRING(1041, "LinkProbe=1 finds nobody to ask: no listed client is on a link of this machine (an address within the prefix of one of its interfaces, or an IPv6 link-local address with its interface)")
 VESPERA_STRING(1042, "（%s がリンク層で応答：使用中）")
 VESPERA_STRING(1043, "（%s にリンク層で問い合わせできず：使用中とみなします）")
+VESPERA_STRING(1044, "LinkProbe=1 cannot ask the %s clients on this machine's links: this process can open no socket for it (it needs root or CAP_NET_RAW; on Windows the iphlpapi call), so every host step that such a client does not answer counts as in use")

@@ -296,6 +296,16 @@ int LinuxLinkLayer::AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) {
     return result;
 }
 
+bool LinuxLinkLayer::CanAsk(uint16_t family) {
+    if (family == kAfInet) {
+        if (arpFd_ < 0) arpFd_ = OpenArpSocket();  // kept, as an asking keeps it
+        return arpFd_ >= 0;
+    }
+    const int fd = OpenNdpSocket();
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+}
+
 void LinuxLinkLayer::Interrupt() {
     interrupted_ = true;
     const uint64_t one = 1;

@@ -27,6 +27,7 @@ public:
     uint32_t LinkOf(const IpAddress& address) override;
     void SendRequests(const IpAddress* addresses, int count, LinkAnswer* answers) override;
     int AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) override;
+    bool CanAsk(uint16_t family) override;
     void Interrupt() override;
 
     // The most addresses one asking holds (each host's IPv4 and IPv6 address).

@@ -177,9 +177,9 @@ LONG AskOne(const IpAddress& address, uint32_t link) {
     return length > 0 ? kAnswered : kSilent;
 }
 
-bool CanAsk(const IpAddress& address) {
+bool CanAskFamily(uint16_t family) {
     const LinkCalls& calls = Calls();
-    return calls.resolve != nullptr || (address.family == kAfInet && calls.sendArp != nullptr);
+    return calls.resolve != nullptr || (family == kAfInet && calls.sendArp != nullptr);
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ void Win32LinkLayer::SendRequests(const IpAddress* addresses, int count, LinkAns
         const uint32_t link = LinkOf(addresses[i]);
         if (link == 0) continue;
         answers[i] = LinkAnswer::CannotAsk;
-        if (!CanAsk(addresses[i]) || a->done == nullptr) continue;
+        if (!CanAskFamily(addresses[i].family) || a->done == nullptr) continue;
         a->addresses[i] = addresses[i];
         a->links[i] = link;
         auto* job = new AskJob{a, i};
@@ -287,6 +287,8 @@ int Win32LinkLayer::AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) {
     ReleaseAsking(a);
     return stopped ? kLinkAskInterrupted : 0;
 }
+
+bool Win32LinkLayer::CanAsk(uint16_t family) { return CanAskFamily(family); }
 
 void Win32LinkLayer::Interrupt() {
     interrupted_ = true;

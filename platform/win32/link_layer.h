@@ -22,6 +22,7 @@ public:
     uint32_t LinkOf(const IpAddress& address) override;
     void SendRequests(const IpAddress* addresses, int count, LinkAnswer* answers) override;
     int AwaitAnswers(uint32_t milliseconds, LinkAnswer* answers) override;
+    bool CanAsk(uint16_t family) override;
     void Interrupt() override;
 
     struct Asking;  // what one asking shares with its threads

@@ -76,11 +76,14 @@ public:
         asked.clear();
         return 0;
     }
+    bool CanAsk(uint16_t family) override { return family == kAfInet ? canAsk4 : canAsk6; }
     void Interrupt() override { interrupted = true; }
 
     // Script.
     std::map<std::string, Neighbour> neighbours;
     uint64_t interruptAtMs = 0;  // a stop at this point of the clock (0: none)
+    bool canAsk4 = true;
+    bool canAsk6 = true;
     // Record.
     int sendCalls = 0;
     std::vector<IpAddress> requests;

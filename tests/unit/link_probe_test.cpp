@@ -204,6 +204,26 @@ TEST(LinkProbeKey, IsShownOnlyWhenGivenAndCheckedForItsBounds) {
     }
 }
 
+TEST(LinkProbeKey, TheCheckSaysWhenAClientOnALinkCannotBeAsked) {
+    struct AskCase {
+        bool canAsk4;
+        bool resolve;
+        bool warned;
+    } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (const AskCase& c : cases) {
+        FakePlatform fake;
+        fake.profile.Set("LinkProbe", "1");
+        fake.profile.Set("HostName00", "near");
+        fake.icmp.hosts["near"] = 1;
+        fake.linkLayer.neighbours[FakeLinkLayer::Key(AddressOf(0))] = {};
+        fake.linkLayer.canAsk4 = c.canAsk4;
+        fake.linkLayer.canAsk6 = false;  // no IPv6 client: not named
+        const std::vector<std::string> problems = Lines(fake, true, c.resolve);
+        EXPECT_EQ(Has(problems, "LinkProbe=1 cannot ask the IPv4 clients"), c.warned);
+        EXPECT_FALSE(Has(problems, "IPv6 clients"));
+    }
+}
+
 TEST(LinkProbeKey, TheCheckSaysWhenNoListedClientIsOnALink) {
     struct LinkCase {
         bool clientOnLink;
