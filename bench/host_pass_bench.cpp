@@ -3,7 +3,9 @@
 // answering hosts named by VESPERA_BENCH_ANSWERING_HOSTS (blank-separated addresses; bench/compare
 // makes both sets in network namespaces of its own). Without a set its benchmarks are skipped.
 // And the pass over a client that answers 1 ms late under a flood of echo replies, of other
-// identifiers or of ours, in a network namespace the benchmark makes (root only).
+// identifiers or of ours, in a network namespace the benchmark makes (root only). And the pass
+// over a client behind a veth pair, with LinkProbe off and on, the client answering echo
+// requests or its firewall dropping them (root only, nft).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -144,8 +146,75 @@ void BM_HostPassUnderFlood(benchmark::State& state) {
     if (wrong != 0) state.SkipWithError("a pass under the flood called the client off");
 }
 
+// The probe's side of a veth pair to a client at 198.18.0.2 in a namespace of its own.
+struct LinkedClient {
+    LinkedClient() : probe("bench-lprobe"), client("bench-lclient") {
+        ready = probe.created && client.created &&
+                probe.Ip({"link", "add", "vp0", "type", "veth", "peer", "name", "vc0", "netns",
+                          client.name}) &&
+                probe.Ip({"addr", "add", "198.18.0.1/24", "dev", "vp0"}) &&
+                client.Ip({"addr", "add", "198.18.0.2/24", "dev", "vc0"}) &&
+                probe.Ip({"link", "set", "vp0", "up"}) && client.Ip({"link", "set", "vc0", "up"});
+    }
+    bool DropEchoRequests() const {
+        const std::string ns = client.name;
+        return RunQuietly({"ip", "netns", "exec", ns, "nft", "add", "table", "inet", "vsp"}) &&
+               RunQuietly({"ip", "netns", "exec", ns, "nft", "add", "chain", "inet", "vsp", "in",
+                           "{", "type", "filter", "hook", "input", "priority", "0", ";", "}"}) &&
+               RunQuietly({"ip", "netns", "exec", ns, "nft", "add", "rule", "inet", "vsp", "in",
+                           "icmp", "type", "echo-request", "drop"});
+    }
+    NetNamespace probe;
+    NetNamespace client;
+    bool ready = false;
+};
+
+// state.range(0): LinkProbe; state.range(1): 1 when the client drops echo requests. Every pass
+// must find the client, but the one over a dropping client without LinkProbe, which never does.
+void BM_LinkPass(benchmark::State& state) {
+    if (!IsRoot()) {
+        state.SkipWithError("needs root for network namespaces");
+        return;
+    }
+    const bool linkProbe = state.range(0) != 0;
+    const bool drops = state.range(1) != 0;
+    LinkedClient net;
+    if (!net.ready || (drops && !net.DropEchoRequests())) {
+        state.SkipWithError("no network namespaces");
+        return;
+    }
+    InNamespace inside(net.probe);
+    if (!inside.Entered()) {
+        state.SkipWithError("could not enter the network namespace");
+        return;
+    }
+    LinuxPlatform platform;
+    ServiceModule module(platform.os);
+    module.settings.SocketTimeout = kSocketTimeoutMs;
+    module.settings.LinkProbe = linkProbe ? 1 : 0;
+    std::snprintf(module.settings.HostName[0], kNameSize, "198.18.0.2");
+    if (!module.OpenPingSocket()) {
+        state.SkipWithError("no ICMP socket");
+        return;
+    }
+    const bool finds = !drops || linkProbe;
+    int64_t wrong = 0;
+    for (auto _ : state) wrong += module.CheckHosts() != finds;
+    module.ClosePingSocket();
+    if (wrong != 0) state.SkipWithError("a pass did not find what the client does");
+}
+
 }  // namespace
 
+BENCHMARK(BM_LinkPass)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostPassUnderFlood)
     ->Arg(0)
     ->Arg(1)

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/icmp.h"
 #include "platform/load_counters.h"
+#include "platform/link_layer.h"
 #include "platform/messages.h"
 #include "platform/power.h"
 #include "platform/processes.h"
@@ -40,4 +41,6 @@ struct Platform {
     Com& com;
     LoadCounters& loadCounters;
     Handle instance;  // the module instance whose resources are read
+    // The link layer of the host probe's LinkProbe; a platform that gives none asks nobody.
+    LinkLayer& linkLayer = NoLinkLayerInstance();
 };

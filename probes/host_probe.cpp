@@ -311,6 +311,7 @@ bool ServiceModule::CheckHosts() {
         return false;
     }
     hostLook = answered == kHostPassUnread ? HostLook::RepliesUnread : HostLook::Looked;
+    if (NoteLinkOutcome(names, answered)) return true;  // the link layer's answer, or no asking
     if (answered == kHostPassUnread) {
         WarnHostLookOnce();
         VLOG_STEP(LOG, "Host replies not all read in time: in use!\n");
@@ -342,6 +343,7 @@ int ServiceModule::HostPass(const char* const* names, int count) {
     const uint64_t droppedBefore = Dropped(*this);
     HostAddresses addresses[kHostSlots];
     if (!os.icmp.ResolveHosts(names, count, addresses)) return kHostPassAbandoned;
+    SendLinkRequests(addresses, count);  // LinkProbe: asked at the link layer beside the echo
 
     HostRequest hosts[kHostSlots];
     uint8_t request6[kEchoRequestLength];
@@ -363,7 +365,8 @@ int ServiceModule::HostPass(const char* const* names, int count) {
         if (tried && !hosts[i].Outstanding())
             VLOG(ERR, "     Error --- sendto(); function error! host=[%s]\n", names[i]);
     }
-    return AwaitReplies(*this, hosts, count, os.clock.MonotonicMs(), droppedBefore);
+    const uint64_t sentAt = os.clock.MonotonicMs();
+    return LinkPassOutcome(AwaitReplies(*this, hosts, count, sentAt, droppedBefore), sentAt, count);
 }
 
 // Once a run, in the log whatever its threshold and in the event log, the reason why a host

@@ -117,3 +117,10 @@ VESPERA_STRING(1103, "MetricsFile's directory %s cannot be written by this proce
 VESPERA_STRING(1104, "MetricsFile's directory %s cannot be written (error %u): no metrics file is written")
 VESPERA_STRING(1105, "MetricsFile=%s does not end in .prom: the exporters' textfile collectors read only *.prom files")
 VESPERA_STRING(1140, "In this installation the settings file is %s, and the log is written in %s.")
+// The host probe's link-layer asking, LinkProbe (1040 to 1059): the settings check's lines and
+// the living status's notes.
+VESPERA_STRING(1040, "LinkProbe=%d is neither 0 nor 1: it is taken as 1, and a client on a link of this machine that does not answer the echo is asked at the link layer")
+VESPERA_STRING(1041, "LinkProbe=1 finds nobody to ask: no listed client is on a link of this machine (an address within the prefix of one of its interfaces, or an IPv6 link-local address with its interface)")
+VESPERA_STRING(1042, "（%s がリンク層で応答：使用中）")
+VESPERA_STRING(1043, "（%s にリンク層で問い合わせできず：使用中とみなします）")
+VESPERA_STRING(1044, "LinkProbe=1 cannot ask the %s clients on this machine's links: this process can open no socket for it (it needs root or CAP_NET_RAW; on Windows the iphlpapi call), so every host step that such a client does not answer counts as in use")

@@ -69,6 +69,7 @@ void ServiceModule::PublishLivingStatus() {
     AppendProcessBlindNote(text, sizeof text);  // a look for programs that could not be made
     AppendHostLookNote(text, sizeof text);  // a host probe that cannot look says so
     AppendLoadNote(text, sizeof text);      // traffic or processors that hold the machine up
+    AppendLinkProbeNote(text, sizeof text);  // a client held up through the link layer
     AddSettingsHoldToStatus(text, sizeof text);
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);

@@ -79,6 +79,12 @@ constexpr int kHostPassNoAnswer = -1;
 constexpr int kHostPassAbandoned = -2;
 // The pass could not read all that its sockets held within its time: an answer may be among it.
 constexpr int kHostPassUnread = -3;
+// A host on one of this machine's links that did not answer the echo could not be asked at the
+// link layer: it may be there.
+constexpr int kHostPassLinkUnasked = -4;
+// What the last host step owed to the link layer: nothing, a client's answer there, or a client
+// it could not ask.
+enum class LinkHeld { No, Answered, Unasked };
 // What the last host step could see: it looked, or it could not (no socket, replies unread).
 enum class HostLook { Looked, NoSocket, RepliesUnread };
 constexpr uint32_t kStringHostsNotPinged = 900;     // the living status's note for each
@@ -336,6 +342,22 @@ public:
     // MetricsFile, read from the settings file; its problems, for CheckSettingsFile.
     void ReadMetricsKeys();
     void CheckMetricsFile(SettingsLines& lines, SettingsProblems& problems);
+    // ---- Probes: the host probe's link-layer asking, LinkProbe (probes/) ----
+    // At a pass's sending: each host's addresses on this machine's links are asked at the link
+    // layer beside the echo request (nothing when LinkProbe is off).
+    void SendLinkRequests(const HostAddresses* addresses, int count);
+    // The pass's outcome with the link layer's answers: when no host answered the echo, the
+    // lowest host that answered at the link layer within the pass's time-out (from `sentAt`),
+    // else kHostPassLinkUnasked when a host on a link could not be asked; any other outcome
+    // stands as the echo gave it.
+    int LinkPassOutcome(int echoOutcome, uint64_t sentAt, int count);
+    // CheckHosts' line and use for an outcome the link layer gave; false for any other outcome.
+    bool NoteLinkOutcome(const char* const* names, int outcome);
+    // The living status's note while the last host step was held up by the link layer.
+    void AppendLinkProbeNote(char* text, size_t size);
+    // The settings: LinkProbe read, and checked (its bounds, a client on a link for it to ask).
+    void ReadLinkProbeKey();
+    void CheckLinkProbeKey(bool resolveHosts, SettingsLines& lines, SettingsProblems& problems);
 
     // ---- Diagnostic log (log/) ----
     void OpenLog(int32_t threshold);
@@ -455,6 +477,13 @@ public:
     HostLook hostLook = HostLook::Looked;
     bool pingUnavailableWarned = false;
     bool repliesUnreadWarned = false;
+    // The link-layer asking of the pass in progress (LinkProbe): each host's IPv4 and IPv6
+    // answer, whether an asking is open, and what the last host step owed to it (the host's
+    // slot in the pass, for the living status's note).
+    LinkAnswer linkAnswers[2 * kHostSlots] = {};
+    bool linkAsking = false;
+    LinkHeld linkHeld = LinkHeld::No;
+    char linkHeldHost[kNameSize] = {};
     uint8_t echoRequest[kEchoBufferSize] = {};
     uint8_t echoReply[kEchoBufferSize] = {};
     static uint16_t echoSequence;

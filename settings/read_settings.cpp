@@ -97,6 +97,7 @@ void ServiceModule::ReadSettingsValues() {
     ReadNoticeAndWake();
     ReadLoadKeys();
     ReadMetricsKeys();
+    ReadLinkProbeKey();
 }
 
 void ServiceModule::ListSettings(TextSink& sink) const {
@@ -124,6 +125,7 @@ void ServiceModule::ListSettings(TextSink& sink) const {
     if (s.WakeTime != kNoWakeTime) PutLine(sink, "WakeTime=%04d", s.WakeTime);
     ListLoadKeys(sink);
     if (s.MetricsFile[0] != '\0') PutLine(sink, "MetricsFile=[%s]", s.MetricsFile);
+    if (s.LinkProbeGiven) PutLine(sink, "LinkProbe=%d", s.LinkProbe);
 }
 
 void ServiceModule::ReadSettings() {

@@ -58,6 +58,10 @@ struct Settings {
     // that does not fit, or is not a full path, is not taken.
     char MetricsFile[kPathSize] = {};
     bool MetricsFileRefused = false;  // given, but not taken
+    // LinkProbe: a client on one of this machine's links that does not answer the echo is asked
+    // at the link layer in the same pass; 0 off, any other value on. Shown only when given.
+    int32_t LinkProbe = 0;
+    bool LinkProbeGiven = false;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -316,6 +316,7 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
     CheckValues(c);
     CheckLoadKeys(lines, problems);
     CheckMetricsFile(lines, problems);
+    CheckLinkProbeKey(resolveHosts, lines, problems);
     CheckNameTexts(c);
     // A name server may take its time, so host names are looked up only on request.
     if (resolveHosts) CheckHostNames(c);

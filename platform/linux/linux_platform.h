@@ -8,6 +8,7 @@
 #include "platform/linux/event_log.h"
 #include "platform/linux/files.h"
 #include "platform/linux/icmp.h"
+#include "platform/linux/link_layer.h"
 #include "platform/linux/messages.h"
 #include "platform/linux/power.h"
 #include "platform/linux/processes.h"
@@ -40,7 +41,9 @@ struct LinuxPlatform {
     LinuxDialogs dialogs;
     LinuxCom com{registry};
     LinuxLoadCounters loadCounters;
+    LinuxLinkLayer linkLayer;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1,
+                linkLayer};
 };

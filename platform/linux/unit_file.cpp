@@ -161,8 +161,9 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            // the process probe. Nothing else.
            "CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE\n"
            // IPv4 and IPv6 for the probe, AF_UNIX for the service manager, the journal and the
-           // system bus, AF_NETLINK for the interfaces' traffic counters (rtnetlink).
-           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
+           // system bus, AF_NETLINK for the interfaces' traffic counters (rtnetlink), AF_PACKET
+           // for LinkProbe's ARP requests (CAP_NET_RAW, kept above).
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK AF_PACKET\n"
            // /sys stays read-only but for the wake alarm, named above.
            "ProtectKernelTunables=yes\n"
            "ProtectKernelModules=yes\n"
@@ -185,6 +186,8 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "#   agent, opens raw ICMP sockets and sees every user's processes.\n"
            "# ProtectProc=, ProcSubset=: the process probe must see every process.\n"
            "# PrivateNetwork=, IPAddressDeny=: the host probe pings its clients anywhere.\n"
+           "# RestrictAddressFamilies=~AF_PACKET: LinkProbe asks its clients by ARP, which no\n"
+           "#   other socket sends.\n"
            "# SystemCallFilter=~@privileged is kept, but CAP_NET_RAW and CAP_SYS_PTRACE stay in\n"
            "#   the bounding set: the ping and the process probe use them.\n"
            "\n"

@@ -9,6 +9,7 @@
 #include "platform/win32/event_log.h"
 #include "platform/win32/files.h"
 #include "platform/win32/icmp.h"
+#include "platform/win32/link_layer.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/power.h"
 #include "platform/win32/processes.h"
@@ -40,7 +41,9 @@ struct Win32Platform {
     Win32Dialogs dialogs;
     Win32Com com;
     Win32LoadCounters loadCounters;
+    Win32LinkLayer linkLayer;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       loadCounters, ExecutableInstance()};
+                messages,   strings,  text,    dialogs, com,       loadCounters, ExecutableInstance(),
+                linkLayer};
 };

@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
                        dispatcher,     eventLog,         console,
                        power,          native.processes, native.icmp,
                        messages,       native.strings,   native.text,
-                       native.dialogs, native.com, native.loadCounters,       native.os.instance};
+                       native.dialogs, native.com, native.loadCounters,       native.os.instance,
+                       native.linkLayer};
     static ServiceModule module(os);
     theModule = &module;
     messages.Attach(module);
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
             if (stopRequested.load()) {
                 module.StopTick();
                 os.icmp.Interrupt();
+                os.linkLayer.Interrupt();
                 if (module.RequestStop()) {
                     stopRequested = false;
                     std::fputs("vespera-rehearse: stopping\n", stderr);

@@ -10,6 +10,7 @@
 #include "tests/fakes/fake_event_log.h"
 #include "tests/fakes/fake_files.h"
 #include "tests/fakes/fake_icmp.h"
+#include "tests/fakes/fake_link_layer.h"
 #include "tests/fakes/fake_messages.h"
 #include "tests/fakes/fake_power.h"
 #include "tests/fakes/fake_processes.h"
@@ -41,7 +42,9 @@ struct FakePlatform {
     FakeDialogs dialogs;
     FakeCom com;
     FakeLoadCounters loadCounters;
+    FakeLinkLayer linkLayer{clock};
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1,
+                linkLayer};
 };

@@ -141,7 +141,7 @@ TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
     const std::vector<std::string> lines = SettingLines(UnitFileText("V", "/opt/v/v", "/r"));
     for (const char* line :
          {"CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE",
-          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK", "NoNewPrivileges=yes",
+          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK AF_PACKET", "NoNewPrivileges=yes",
           "PrivateTmp=yes", "PrivateDevices=yes", "SystemCallFilter=@system-service"}) {
         EXPECT_TRUE(Has(lines, line)) << line;
     }
