@@ -17,6 +17,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/strings.h"
+#include "platform/tcp_sessions.h"
 #include "platform/text.h"
 
 struct Platform {
@@ -38,4 +39,14 @@ struct Platform {
     Dialogs& dialogs;
     Com& com;
     Handle instance;  // the module instance whose resources are read
+
+    // The facilities added since the first release, after the instance so that a platform put
+    // together before them still builds. Where a platform hands in none, each one answers that
+    // it cannot look, which the probe that asks it counts as use.
+    TcpSessions& tcpSessions = NoTcpSessionsFacility();
+
+    static TcpSessions& NoTcpSessionsFacility() {
+        static NoTcpSessions none;
+        return none;
+    }
 };

@@ -102,3 +102,9 @@ VESPERA_STRING(618, "Logging=%d is outside 0 to 4: the log keeps every line")
 VESPERA_STRING(619, "Hold: no power off until the settings file is mended and the service restarted; the first problem: %s")
 VESPERA_STRING(620, "Shutdown refused: the settings file may hide use: %s")
 VESPERA_STRING(621, "Line %u: the section line [%s] holds an invisible or control character: it names another section")
+// 1000-1019: the port probe. 1000: "In use: a connection to port %u from %s."
+VESPERA_STRING(1000, "ポート %u に %s から接続中：使用中とみなしています")
+// 1001: "The TCP connections cannot be listed, so the machine is taken as in use (error %u)."
+VESPERA_STRING(1001, "TCP 接続の一覧を読めないため、使用中とみなしています（エラー %u）")
+VESPERA_STRING(1002, "ListenPort%02d=%s is no port (1 to 65535, in digits): no connection to it is watched")
+VESPERA_STRING(1003, "ListenPort%02d=%u repeats ListenPort%02d: the port is watched once")

@@ -15,8 +15,11 @@ const IntegerKey kIntegerKeys[] = {
 const int kIntegerKeyCount = static_cast<int>(sizeof kIntegerKeys / sizeof kIntegerKeys[0]);
 const char kDaysKey[] = "ShutdownDays";
 const char kRangeSpelling[] = "ShutdownRange";
-const SlotList kSlotLists[] = {{"HostName", kHostSlots}, {"ProcName", kProcSlots}};
-const int kSlotListCount = 2;
+const SlotList kSlotLists[] = {
+    {"HostName", kHostSlots}, {"ProcName", kProcSlots},
+    {"ListenPort", kPortSlots},  // the port probe's ports
+};
+const int kSlotListCount = static_cast<int>(sizeof kSlotLists / sizeof kSlotLists[0]);
 
 namespace {
 

@@ -16,6 +16,8 @@ constexpr int kPathSize = static_cast<int>(kMaxPathSize);  // the system's own l
 constexpr int kDayListSize = 96;
 constexpr int32_t kMaxNoticeMinutes = 60;
 constexpr int32_t kNoWakeTime = -1;
+constexpr int kPortSlots = 10;
+constexpr int kPortTextSize = 16;
 
 struct Settings {
     int32_t Logging = 0;
@@ -43,6 +45,15 @@ struct Settings {
     // The time of day (HHMM) at which the machine is woken after a power off, as written;
     // kNoWakeTime: none. A value that is no time of day sets no alarm.
     int32_t WakeTime = -1;
+
+    // The port probe (settings/read_port_keys.cpp): ListenPort00 to ListenPort09, TCP ports of
+    // this machine whose established connections from other hosts count as use. Each slot as
+    // written (cut to kPortTextSize - 1 bytes), and its port, 0 where the slot is empty or is no
+    // port (1 to 65535); then the distinct ports of the slots, in slot order, for the probe.
+    char ListenPortText[kPortSlots][kPortTextSize] = {};
+    uint16_t ListenPort[kPortSlots] = {};
+    uint16_t ListenPorts[kPortSlots] = {};
+    int32_t ListenPortCount = 0;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -17,6 +17,7 @@
 #include "platform/linux/service_dispatcher.h"
 #include "platform/linux/service_manager.h"
 #include "platform/linux/strings.h"
+#include "platform/linux/tcp_sessions.h"
 #include "platform/linux/text.h"
 #include "platform/platform.h"
 
@@ -38,7 +39,9 @@ struct LinuxPlatform {
     LinuxText text;
     LinuxDialogs dialogs;
     LinuxCom com{registry};
+    LinuxTcpSessions tcpSessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       /*instance=*/1,
+                tcpSessions};
 };

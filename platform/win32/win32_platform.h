@@ -18,6 +18,7 @@
 #include "platform/win32/service_dispatcher.h"
 #include "platform/win32/service_manager.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/tcp_sessions.h"
 #include "platform/win32/text.h"
 
 struct Win32Platform {
@@ -38,7 +39,9 @@ struct Win32Platform {
     Win32Text text;
     Win32Dialogs dialogs;
     Win32Com com;
+    Win32TcpSessions tcpSessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       ExecutableInstance()};
+                messages,   strings,  text,    dialogs, com,       ExecutableInstance(),
+                tcpSessions};
 };

@@ -19,6 +19,7 @@
 #include "tests/fakes/fake_service_dispatcher.h"
 #include "tests/fakes/fake_service_manager.h"
 #include "tests/fakes/fake_strings.h"
+#include "tests/fakes/fake_tcp_sessions.h"
 #include "tests/fakes/fake_text.h"
 
 struct FakePlatform {
@@ -39,7 +40,9 @@ struct FakePlatform {
     FakeText text;
     FakeDialogs dialogs;
     FakeCom com;
+    FakeTcpSessions tcpSessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       /*instance=*/1,
+                tcpSessions};
 };
