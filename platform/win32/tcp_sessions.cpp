@@ -1,8 +1,6 @@
 // Win32TcpSessions: GetExtendedTcpTable for each family (see the header).
 #include "platform/win32/tcp_sessions.h"
 
-#include <winsock2.h>
-
 #include "platform/own_address.h"
 #include "platform/win32/windows_api.h"
 
@@ -38,6 +36,8 @@ constexpr DWORD kStateEstablished = 5;     // MIB_TCP_STATE_ESTAB
 constexpr int kOwnerPidConnections = 4;    // TCP_TABLE_OWNER_PID_CONNECTIONS
 constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 constexpr size_t kFirstTableSize = 16 * 1024;
+constexpr ULONG kFamilyInet = 2;    // AF_INET
+constexpr ULONG kFamilyInet6 = 23;  // AF_INET6
 
 using GetExtendedTcpTableFunction = DWORD(WINAPI*)(void*, DWORD*, BOOL, ULONG, int, ULONG);
 
@@ -60,7 +60,10 @@ GetExtendedTcpTableFunction TableCall() {
     return call;
 }
 
-uint16_t PortOf(DWORD port) { return ntohs(static_cast<u_short>(port & 0xFFFF)); }
+// The port of a row's DWORD: its low two bytes, in network order.
+uint16_t PortOf(DWORD port) {
+    return static_cast<uint16_t>((port & 0xFF) << 8 | (port >> 8 & 0xFF));
+}
 
 bool Listed(uint16_t port, const uint16_t* ports, int count) {
     for (int i = 0; i < count; ++i)
@@ -132,7 +135,7 @@ bool Win32TcpSessions::ReadTable(unsigned long family) {
 
 bool Win32TcpSessions::VisitTable(bool v6, const uint16_t* ports, int count,
                                   TcpSessionVisitor& visitor, bool& ended) {
-    if (!ReadTable(v6 ? AF_INET6 : AF_INET)) return false;
+    if (!ReadTable(v6 ? kFamilyInet6 : kFamilyInet)) return false;
     DWORD rows = 0;
     std::memcpy(&rows, table_.data(), sizeof rows);
     // The rows follow the count at their own alignment (that of a DWORD).
