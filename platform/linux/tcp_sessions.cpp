@@ -70,28 +70,35 @@ struct RouteAttribute {
 };
 
 constexpr int kMaxPorts = LinuxTcpSessions::kMaxPorts;
-constexpr size_t kTestSize = 2 * sizeof(FilterOp);  // a port test and the port it compares
+constexpr uint8_t kBcJump = 1;  // INET_DIAG_BC_JMP: always goes `no` bytes on
+// A port's part of the filter: the test, the port it compares, a jump.
+constexpr size_t kPartOps = 3;
+constexpr size_t kPartSize = kPartOps * sizeof(FilterOp);
 
 // The request: the header, the family's question, the filter "local port is p0 or p1 or ...".
 struct DumpRequest {
     nlmsghdr header;
     DiagRequest request;
     RouteAttribute attribute;
-    FilterOp program[2 * kMaxPorts];
+    FilterOp program[kPartOps * kMaxPorts];
 };
 
-// Builds the filter of `count` port tests in `program`; returns its length in bytes. A test
-// that holds jumps to the end (taken); one that fails goes to the next, and the last jumps one
-// word beyond the end (not taken).
+// Builds the filter of `count` ports in `program`; returns its length in bytes. The kernel
+// checks a program by following every test's `yes` from the start, and accepts a `no` only
+// where that walk passes: so each test's `yes` goes to the next instruction, a jump that leads
+// to the end (taken), and its `no` past the jump to the next port's test; the last port's `no`
+// leads one word beyond the end (not taken).
 size_t BuildPortFilter(const uint16_t* ports, int count, FilterOp* program) {
-    const size_t length = count * kTestSize;
+    const size_t length = count * kPartSize;
     for (int i = 0; i < count; ++i) {
-        const size_t left = length - i * kTestSize;
-        FilterOp& test = program[2 * i];
-        test.code = kBcSourcePortEqual;
-        test.yes = static_cast<uint8_t>(left);
-        test.no = static_cast<uint16_t>(i + 1 < count ? kTestSize : kTestSize + 4);
-        program[2 * i + 1] = FilterOp{0, 0, ports[i]};
+        FilterOp* part = program + kPartOps * i;
+        const size_t left = length - i * kPartSize;  // from this part's test to the end
+        const bool last = i + 1 == count;
+        part[0] = FilterOp{kBcSourcePortEqual, 2 * sizeof(FilterOp),
+                           static_cast<uint16_t>(last ? kPartSize + 4 : kPartSize)};
+        part[1] = FilterOp{0, 0, ports[i]};
+        part[2] = FilterOp{kBcJump, sizeof(FilterOp),
+                           static_cast<uint16_t>(left - 2 * sizeof(FilterOp))};
     }
     return length;
 }
