@@ -149,8 +149,13 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            // the process probe. Nothing else.
            "CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE\n"
            // IPv4 and IPv6 for the probe, AF_UNIX for the service manager, the journal and the
-           // system bus.
-           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
+           // system bus, AF_NETLINK for the port probe: the kernel's socket diagnostics
+           // (NETLINK_SOCK_DIAG) list the connections to the listed ports, and the machine's own
+           // addresses (the netlink dump behind getifaddrs) tell its own connections apart.
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
+           // The log names the peers that hold the machine up: what the service writes is for
+           // the administrators alone.
+           "UMask=0077\n"
            // /sys stays read-only but for the wake alarm, named above.
            "ProtectKernelTunables=yes\n"
            "ProtectKernelModules=yes\n"
@@ -173,6 +178,8 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "#   agent, opens raw ICMP sockets and sees every user's processes.\n"
            "# ProtectProc=, ProcSubset=: the process probe must see every process.\n"
            "# PrivateNetwork=, IPAddressDeny=: the host probe pings its clients anywhere.\n"
+           "# RestrictAddressFamilies= allows AF_NETLINK: the port probe asks the kernel's socket\n"
+           "#   diagnostics for the connections to the listed ports.\n"
            "# SystemCallFilter=~@privileged is kept, but CAP_NET_RAW and CAP_SYS_PTRACE stay in\n"
            "#   the bounding set: the ping and the process probe use them.\n"
            "\n"
