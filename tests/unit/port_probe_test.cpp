@@ -196,6 +196,35 @@ TEST(PortProbe, TheLivingStatusNamesTheConnectionOrTheFailedListing) {
                   "使用中とみなしています（エラー 13）"}));
 }
 
+TEST(PortProbe, TheCheckCommandNamesAListingThatCannotBeMade) {
+    struct CheckCase {
+        const char* what;
+        const char* port;  // ListenPort00, nullptr: not given
+        uint32_t error;
+        bool named;
+    };
+    const CheckCase cases[] = {
+        {"no port listed", nullptr, 13, false},
+        {"the listing works", "22", 0, false},
+        {"the listing fails", "22", 13, true},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlatform fake;
+        if (c.port != nullptr) fake.profile.Set("ListenPort00", c.port);
+        fake.tcpSessions.error = c.error;
+        fake.tcpSessions.sessions = {Session(22, V4(192, 0, 2, 7), 50412)};
+        ServiceModule module{fake.os};
+        module.RunCheckCommand();
+        const std::string& out = fake.console.out;
+        const char kLine[] = "Ports: TCP 接続の一覧を読めないため、使用中とみなしています（エラー 13）\n";
+        EXPECT_EQ(out.find(kLine) != std::string::npos, c.named) << out;
+        EXPECT_EQ(fake.tcpSessions.asked.size(), c.port != nullptr ? 1u : 0u);
+        const bool listed = out.find("  ListenPort00=22\n") != std::string::npos;
+        EXPECT_EQ(listed, c.port != nullptr) << out;
+    }
+}
+
 // ---- The keys ----
 
 struct Read {
