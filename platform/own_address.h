@@ -35,7 +35,8 @@ inline bool SameAddress(const IpAddress& a, const IpAddress& b) {
     const IpAddress y = Unmapped(b);
     if (x.family != y.family || (x.family != kAfInet && x.family != kAfInet6)) return false;
     if (std::memcmp(x.bytes, y.bytes, x.family == kAfInet ? 4 : 16) != 0) return false;
-    const bool linkLocal = x.family == kAfInet6 && x.bytes[0] == 0xFE && (x.bytes[1] & 0xC0) == 0x80;
+    const bool linkLocal =
+        x.family == kAfInet6 && x.bytes[0] == 0xFE && (x.bytes[1] & 0xC0) == 0x80;
     return !linkLocal || x.scope == 0 || y.scope == 0 || x.scope == y.scope;
 }
 

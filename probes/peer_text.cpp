@@ -63,5 +63,6 @@ void FormatPeer(const IpAddress& address, uint16_t port, char* text, size_t size
         std::snprintf(text, size, "[%s]:%u", inner, static_cast<unsigned>(port));
         return;
     }
-    std::snprintf(text, size, "%u.%u.%u.%u:%u", b[0], b[1], b[2], b[3], static_cast<unsigned>(port));
+    std::snprintf(text, size, "%u.%u.%u.%u:%u", b[0], b[1], b[2], b[3],
+                  static_cast<unsigned>(port));
 }

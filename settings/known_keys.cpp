@@ -16,7 +16,8 @@ const int kIntegerKeyCount = static_cast<int>(sizeof kIntegerKeys / sizeof kInte
 const char kDaysKey[] = "ShutdownDays";
 const char kRangeSpelling[] = "ShutdownRange";
 const SlotList kSlotLists[] = {
-    {"HostName", kHostSlots}, {"ProcName", kProcSlots},
+    {"HostName", kHostSlots},
+    {"ProcName", kProcSlots},
     {"ListenPort", kPortSlots},  // the port probe's ports
 };
 const int kSlotListCount = static_cast<int>(sizeof kSlotLists / sizeof kSlotLists[0]);

@@ -40,8 +40,7 @@ struct LinuxPlatform {
     LinuxDialogs dialogs;
     LinuxCom com{registry};
     LinuxTcpSessions tcpSessions;
-    Platform os{clock,      runtime,  profile, files,   registry,  services,
-                dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1,
-                tcpSessions};
+    Platform os{clock,    runtime, profile, files,          registry,   services, dispatcher,
+                eventLog, console, power,   processes,      icmp,       messages, strings,
+                text,     dialogs, com,     /*instance=*/1, tcpSessions};
 };

@@ -16,10 +16,10 @@
 namespace {
 
 // The socket diagnostics' messages, as the kernel lays them out (inet_diag).
-constexpr int kNetlinkSockDiag = 4;       // NETLINK_SOCK_DIAG
+constexpr int kNetlinkSockDiag = 4;         // NETLINK_SOCK_DIAG
 constexpr uint16_t kSockDiagByFamily = 20;  // SOCK_DIAG_BY_FAMILY
-constexpr uint8_t kTcpEstablished = 1;    // the kernel's TCP_ESTABLISHED
-constexpr uint16_t kReqBytecode = 1;      // INET_DIAG_REQ_BYTECODE, an attribute of the request
+constexpr uint8_t kTcpEstablished = 1;      // the kernel's TCP_ESTABLISHED
+constexpr uint16_t kReqBytecode = 1;        // INET_DIAG_REQ_BYTECODE, an attribute of the request
 constexpr uint8_t kBcSourcePortEqual = 11;  // INET_DIAG_BC_S_EQ: the local port is op[1].no
 
 struct DiagSocketId {
@@ -97,8 +97,8 @@ size_t BuildPortFilter(const uint16_t* ports, int count, FilterOp* program) {
         part[0] = FilterOp{kBcSourcePortEqual, 2 * sizeof(FilterOp),
                            static_cast<uint16_t>(last ? kPartSize + 4 : kPartSize)};
         part[1] = FilterOp{0, 0, ports[i]};
-        part[2] = FilterOp{kBcJump, sizeof(FilterOp),
-                           static_cast<uint16_t>(left - 2 * sizeof(FilterOp))};
+        part[2] =
+            FilterOp{kBcJump, sizeof(FilterOp), static_cast<uint16_t>(left - 2 * sizeof(FilterOp))};
     }
     return length;
 }
@@ -187,7 +187,8 @@ bool LinuxTcpSessions::Dump(int family, const uint16_t* ports, int count,
                 const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
                 return Fail(error->error != 0 ? -error->error : EPROTO);
             }
-            if (h->nlmsg_type != kSockDiagByFamily || h->nlmsg_len < NLMSG_LENGTH(sizeof(DiagMessage)))
+            if (h->nlmsg_type != kSockDiagByFamily ||
+                h->nlmsg_len < NLMSG_LENGTH(sizeof(DiagMessage)))
                 continue;
             if (ended) continue;  // the visitor has its answer; the dump is read to its end
             const auto* m = static_cast<const DiagMessage*>(NLMSG_DATA(h));

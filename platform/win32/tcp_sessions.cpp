@@ -32,8 +32,8 @@ struct Row6 {
 };
 static_assert(sizeof(Row6) == 56);
 
-constexpr DWORD kStateEstablished = 5;     // MIB_TCP_STATE_ESTAB
-constexpr int kOwnerPidConnections = 4;    // TCP_TABLE_OWNER_PID_CONNECTIONS
+constexpr DWORD kStateEstablished = 5;         // MIB_TCP_STATE_ESTAB
+constexpr int kOwnerPidConnections = 4;        // TCP_TABLE_OWNER_PID_CONNECTIONS
 constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 constexpr size_t kFirstTableSize = 16 * 1024;
 constexpr ULONG kFamilyInet = 2;    // AF_INET

@@ -99,12 +99,24 @@ int main(int argc, char** argv) {
     static StderrConsole console;
     static NotingPower power(native.power);
     static RehearsalMessages messages(native.messages, clock, options.speed, options.steps);
-    static Platform os{clock,          runtime,          profile,
-                       files,          registry,         native.services,
-                       dispatcher,     eventLog,         console,
-                       power,          native.processes, native.icmp,
-                       messages,       native.strings,   native.text,
-                       native.dialogs, native.com,       native.os.instance,
+    static Platform os{clock,
+                       runtime,
+                       profile,
+                       files,
+                       registry,
+                       native.services,
+                       dispatcher,
+                       eventLog,
+                       console,
+                       power,
+                       native.processes,
+                       native.icmp,
+                       messages,
+                       native.strings,
+                       native.text,
+                       native.dialogs,
+                       native.com,
+                       native.os.instance,
                        native.tcpSessions};
     static ServiceModule module(os);
     theModule = &module;

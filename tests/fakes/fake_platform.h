@@ -41,8 +41,7 @@ struct FakePlatform {
     FakeDialogs dialogs;
     FakeCom com;
     FakeTcpSessions tcpSessions;
-    Platform os{clock,      runtime,  profile, files,   registry,  services,
-                dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1,
-                tcpSessions};
+    Platform os{clock,    runtime, profile, files,          registry,   services, dispatcher,
+                eventLog, console, power,   processes,      icmp,       messages, strings,
+                text,     dialogs, com,     /*instance=*/1, tcpSessions};
 };

@@ -42,8 +42,8 @@ TEST(PeerText, WritesAddressesAsTheSystemDoes) {
             continue;
         char text[kPeerTextSize];
         FormatPeer(a, port, text, sizeof text);
-        const std::string expected = v6 ? "[" + Ntop(a) + "]:" + std::to_string(port)
-                                        : Ntop(a) + ":" + std::to_string(port);
+        const std::string expected =
+            v6 ? "[" + Ntop(a) + "]:" + std::to_string(port) : Ntop(a) + ":" + std::to_string(port);
         ASSERT_EQ(text, expected);
     }
 }

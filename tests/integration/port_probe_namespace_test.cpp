@@ -95,10 +95,10 @@ int Connect(const std::string& address, uint16_t port) {
 struct Link {
     Link() : net(1) {
         ready = net.ready &&
-                net.probe.Ip({"addr", "add", std::string(kProbeAddress6) + "/64", "dev", "vp0",
-                              "nodad"}) &&
-                net.hosts.Ip({"addr", "add", std::string(kHostAddress6) + "/64", "dev", "vh0",
-                              "nodad"});
+                net.probe.Ip(
+                    {"addr", "add", std::string(kProbeAddress6) + "/64", "dev", "vp0", "nodad"}) &&
+                net.hosts.Ip(
+                    {"addr", "add", std::string(kHostAddress6) + "/64", "dev", "vh0", "nodad"});
     }
     VethPair net;
     bool ready = false;
@@ -120,21 +120,51 @@ TEST(PortProbeNamespace, OnlyAnotherHostsConnectionToAListedPortCounts) {
     const Case cases[] = {
         {"a host over IPv4", Listen::V4, true, "198.18.0.1", {kPort}, true, "198.18.0.2"},
         {"a host over IPv6", Listen::V6Only, true, kProbeAddress6, {kPort}, true, kHostAddress6},
-        {"a host over IPv4 to a dual-stack listener", Listen::DualStack, true, "198.18.0.1",
-         {kPort}, true, "198.18.0.2"},
-        {"a host, the port among others", Listen::V4, true, "198.18.0.1", {21, 80, kPort, 445},
-         true, "198.18.0.2"},
+        {"a host over IPv4 to a dual-stack listener",
+         Listen::DualStack,
+         true,
+         "198.18.0.1",
+         {kPort},
+         true,
+         "198.18.0.2"},
+        {"a host, the port among others",
+         Listen::V4,
+         true,
+         "198.18.0.1",
+         {21, 80, kPort, 445},
+         true,
+         "198.18.0.2"},
         {"a host, to a port not listed", Listen::V4, true, "198.18.0.1", {kPort + 1}, false, ""},
         {"this machine over loopback", Listen::V4, false, "127.0.0.1", {kPort}, false, ""},
-        {"this machine over another loopback address", Listen::V4, false, "127.1.2.3", {kPort},
-         false, ""},
-        {"this machine over IPv6 loopback", Listen::V6Only, false, "::1", {kPort}, false, ""},
-        {"this machine over loopback to a dual-stack listener", Listen::DualStack, false,
-         "127.0.0.1", {kPort}, false, ""},
-        {"this machine to its own IPv4 address", Listen::V4, false, "198.18.0.1", {kPort}, false,
+        {"this machine over another loopback address",
+         Listen::V4,
+         false,
+         "127.1.2.3",
+         {kPort},
+         false,
          ""},
-        {"this machine to its own IPv6 address", Listen::V6Only, false, kProbeAddress6, {kPort},
-         false, ""},
+        {"this machine over IPv6 loopback", Listen::V6Only, false, "::1", {kPort}, false, ""},
+        {"this machine over loopback to a dual-stack listener",
+         Listen::DualStack,
+         false,
+         "127.0.0.1",
+         {kPort},
+         false,
+         ""},
+        {"this machine to its own IPv4 address",
+         Listen::V4,
+         false,
+         "198.18.0.1",
+         {kPort},
+         false,
+         ""},
+        {"this machine to its own IPv6 address",
+         Listen::V6Only,
+         false,
+         kProbeAddress6,
+         {kPort},
+         false,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,12 +272,10 @@ TEST(PortProbeNamespace, TheBackendTellsThisMachinesPeersFromOthers) {
         const char* address;
         bool own;
     };
-    const From froms[] = {{&link.net.probe, "127.0.0.1", true},
-                          {&link.net.probe, "::1", true},
-                          {&link.net.probe, "198.18.0.1", true},
-                          {&link.net.probe, kProbeAddress6, true},
-                          {&link.net.hosts, "198.18.0.1", false},
-                          {&link.net.hosts, kProbeAddress6, false}};
+    const From froms[] = {
+        {&link.net.probe, "127.0.0.1", true},   {&link.net.probe, "::1", true},
+        {&link.net.probe, "198.18.0.1", true},  {&link.net.probe, kProbeAddress6, true},
+        {&link.net.hosts, "198.18.0.1", false}, {&link.net.hosts, kProbeAddress6, false}};
     for (const From& f : froms) {
         int fd = -1;
         ASSERT_TRUE(f.ns->Run([&] { fd = Connect(f.address, kPort); }));
@@ -302,7 +330,8 @@ TEST(PortProbeNamespace, TheKernelFilterTakesExactlyTheListedPorts) {
         ASSERT_GE(listener, 0);
         sockets.fds.push_back(listener);
         int fd = -1;
-        ASSERT_TRUE(link.net.hosts.Run([&] { fd = Connect(i % 2 ? kProbeAddress6 : "198.18.0.1", port); }));
+        ASSERT_TRUE(
+            link.net.hosts.Run([&] { fd = Connect(i % 2 ? kProbeAddress6 : "198.18.0.1", port); }));
         ASSERT_GE(fd, 0);
         sockets.fds.push_back(fd);
         sockets.fds.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));

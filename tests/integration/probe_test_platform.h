@@ -98,9 +98,9 @@ struct ProbeTestPlatform {
     SteadyTestClock clock;
     RecordingIcmp icmp;
     LinuxTcpSessions tcpSessions;  // the real table, in the namespace of the thread that asks
-    Platform os{
-        clock,           rest.runtime,  rest.profile, rest.files,   rest.registry,  rest.services,
-        rest.dispatcher, rest.eventLog, rest.console, rest.power,   rest.processes, icmp,
-        rest.messages,   rest.strings,  rest.text,    rest.dialogs, rest.com,       /*instance=*/1,
-        tcpSessions};
+    Platform os{clock,         rest.runtime,   rest.profile,    rest.files,
+                rest.registry, rest.services,  rest.dispatcher, rest.eventLog,
+                rest.console,  rest.power,     rest.processes,  icmp,
+                rest.messages, rest.strings,   rest.text,       rest.dialogs,
+                rest.com,      /*instance=*/1, tcpSessions};
 };

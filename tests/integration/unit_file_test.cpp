@@ -127,8 +127,8 @@ TEST(UnitFile, ExposureDoesNotRiseAboveItsLevel) {
     ASSERT_TRUE(scratch.ok());
     const std::string unit = scratch / "vespera.service";
     std::ofstream(unit, std::ios::trunc) << UnitFileText("Vespera", "/usr/sbin/vespera", "/r");
-    const std::string rate = "systemd-analyze security --offline=true --threshold=22 '" + unit +
-                             "' > /dev/null 2>&1";
+    const std::string rate =
+        "systemd-analyze security --offline=true --threshold=22 '" + unit + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(rate.c_str()), 0) << "exposure above 2.2";
 }
 

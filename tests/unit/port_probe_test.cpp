@@ -67,8 +67,12 @@ struct PortCase {
 TEST(PortProbe, CountsConnectionsFromOtherHostsOnly) {
     const char kNone[] = "     LapTime=[  0,  0, 0] --- No connection to the listed ports!";
     const PortCase cases[] = {
-        {"no port listed: nothing is asked", {}, {Session(22, V4(192, 0, 2, 7), 50412)}, 0,
-         false, {}},
+        {"no port listed: nothing is asked",
+         {},
+         {Session(22, V4(192, 0, 2, 7), 50412)},
+         0,
+         false,
+         {}},
         {"another host on a listed port",
          {22},
          {Session(22, V4(192, 0, 2, 7), 50412)},
@@ -217,7 +221,8 @@ TEST(PortProbe, TheCheckCommandNamesAListingThatCannotBeMade) {
         ServiceModule module{fake.os};
         module.RunCheckCommand();
         const std::string& out = fake.console.out;
-        const char kLine[] = "Ports: TCP 接続の一覧を読めないため、使用中とみなしています（エラー 13）\n";
+        const char kLine[] =
+            "Ports: TCP 接続の一覧を読めないため、使用中とみなしています（エラー 13）\n";
         EXPECT_EQ(out.find(kLine) != std::string::npos, c.named) << out;
         EXPECT_EQ(fake.tcpSessions.asked.size(), c.port != nullptr ? 1u : 0u);
         const bool listed = out.find("  ListenPort00=22\n") != std::string::npos;
@@ -228,7 +233,7 @@ TEST(PortProbe, TheCheckCommandNamesAListingThatCannotBeMade) {
 // ---- The keys ----
 
 struct Read {
-    std::vector<uint16_t> ports;    // the distinct ports, in slot order
+    std::vector<uint16_t> ports;     // the distinct ports, in slot order
     std::vector<std::string> lines;  // the settings lines of the slots
     std::vector<std::string> problems;
 };
@@ -255,8 +260,10 @@ TEST(PortKeys, EveryNumberIsAPortFromOneTo65535AndNothingElseIs) {
     std::vector<std::string> texts;
     for (uint32_t n = 0; n <= 70; ++n) texts.push_back(std::to_string(n));
     for (uint32_t n = 65500; n <= 65600; ++n) texts.push_back(std::to_string(n));
-    for (uint64_t n = 99999; n < 100000000000000ull; n = n * 10 + 9) texts.push_back(std::to_string(n));
-    for (const char* t : {"022", "0065535", "00000000000022", "000000000000022"}) texts.push_back(t);
+    for (uint64_t n = 99999; n < 100000000000000ull; n = n * 10 + 9)
+        texts.push_back(std::to_string(n));
+    for (const char* t : {"022", "0065535", "00000000000022", "000000000000022"})
+        texts.push_back(t);
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const unsigned long long value = std::stoull(text);
@@ -297,8 +304,9 @@ TEST(PortKeys, APortGivenTwiceIsWatchedOnceAndSaid) {
     EXPECT_EQ(read.ports, (std::vector<uint16_t>{22, 445}));
     EXPECT_EQ(read.lines,
               (std::vector<std::string>{"ListenPort00=22", "ListenPort03=445", "ListenPort07=22"}));
-    EXPECT_EQ(read.problems, (std::vector<std::string>{
-                                 "ListenPort07=22 repeats ListenPort00: the port is watched once"}));
+    EXPECT_EQ(read.problems,
+              (std::vector<std::string>{
+                  "ListenPort07=22 repeats ListenPort00: the port is watched once"}));
 }
 
 TEST(PortKeys, AFileWithoutThemListsAndChecksAsBefore) {
