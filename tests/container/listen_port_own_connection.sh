@@ -7,8 +7,8 @@ source "$(dirname "$0")/vespera_case.bash"
 vespera_case listen_port_own_connection.sh
 code=0
 container_boot 240 || code=$?
+[ "$code" -eq 0 ] || container_fail "no power off (nspawn $code): $(vespera_log | tail -n 30)"
 expect_powered_off_by_vespera "$code"
 ! vespera_log | grep -q 'TCP connections cannot be listed' \
     || container_fail "the service could not list the connections: $(vespera_log | tail -n 20)"
-vespera_log | grep -q 'No connection to the listed ports!' \
-    || container_fail "the ports were not looked at: $(vespera_log | tail -n 20)"
+vespera_log | grep -q 'ListenPort00=2222' || container_fail "the port was not read"

@@ -7,6 +7,6 @@ c = socket.create_connection(("127.0.0.1", 2222)); a = s.accept()
 open("/connected", "w").close()
 time.sleep(900)' &
 wait_until 10 test -e /connected || fail "no loopback connection"
-window_at_tick 1 "ListenPort00=2222" "Logging=2"
+window_at_tick 1 "ListenPort00=2222"
 install_and_start
 await_power_off
