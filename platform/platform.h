@@ -19,6 +19,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/strings.h"
+#include "platform/tcp_sessions.h"
 #include "platform/text.h"
 
 struct Platform {
@@ -43,4 +44,14 @@ struct Platform {
     Handle instance;  // the module instance whose resources are read
     // The link layer of the host probe's LinkProbe; a platform that gives none asks nobody.
     LinkLayer& linkLayer = NoLinkLayerInstance();
+
+    // The facilities added since the first release, after the instance so that a platform put
+    // together before them still builds. Where a platform hands in none, each one answers that
+    // it cannot look, which the probe that asks it counts as use.
+    TcpSessions& tcpSessions = NoTcpSessionsFacility();
+
+    static TcpSessions& NoTcpSessionsFacility() {
+        static NoTcpSessions none;
+        return none;
+    }
 };

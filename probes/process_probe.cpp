@@ -156,6 +156,7 @@ bool ServiceModule::CheckProcesses() {
     if (CheckListedProcesses()) return NoteUse(UseCause::Program);
     if (CheckShutdownLocks()) return NoteUse(UseCause::Lock);
     // This machine's own use beyond its programs; each probe is off unless its setting is given.
+    if (CheckListenPorts()) return NoteUse(UseCause::Port);
     if (const UseCause load = CheckLoad(); load != UseCause::None) return NoteUse(load);
     return false;
 }

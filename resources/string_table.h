@@ -124,3 +124,9 @@ VESPERA_STRING(1041, "LinkProbe=1 finds nobody to ask: no listed client is on a 
 VESPERA_STRING(1042, "（%s がリンク層で応答：使用中）")
 VESPERA_STRING(1043, "（%s にリンク層で問い合わせできず：使用中とみなします）")
 VESPERA_STRING(1044, "LinkProbe=1 cannot ask the %s clients on this machine's links: this process can open no socket for it (it needs root or CAP_NET_RAW; on Windows the iphlpapi call), so every host step that such a client does not answer counts as in use")
+// 1000-1019: the port probe. 1000: "In use: a connection to port %u from %s."
+VESPERA_STRING(1000, "ポート %u に %s から接続中：使用中とみなしています")
+// 1001: "The TCP connections cannot be listed, so the machine is taken as in use (error %u)."
+VESPERA_STRING(1001, "TCP 接続の一覧を読めないため、使用中とみなしています（エラー %u）")
+VESPERA_STRING(1002, "ListenPort%02d=%s is no port (1 to 65535, in digits): no connection to it is watched")
+VESPERA_STRING(1003, "ListenPort%02d=%u repeats ListenPort%02d: the port is watched once")

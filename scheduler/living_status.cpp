@@ -70,6 +70,7 @@ void ServiceModule::PublishLivingStatus() {
     AppendHostLookNote(text, sizeof text);  // a host probe that cannot look says so
     AppendLoadNote(text, sizeof text);      // traffic or processors that hold the machine up
     AppendLinkProbeNote(text, sizeof text);  // a client held up through the link layer
+    AppendPortNote(text, sizeof text);      // a connection to a listed port, or no listing
     AddSettingsHoldToStatus(text, sizeof text);
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);

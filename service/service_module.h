@@ -358,6 +358,17 @@ public:
     // The settings: LinkProbe read, and checked (its bounds, a client on a link for it to ask).
     void ReadLinkProbeKey();
     void CheckLinkProbeKey(bool resolveHosts, SettingsLines& lines, SettingsProblems& problems);
+    // ---- Port probe: connections from other hosts to the listed ports (probes/, settings/) ----
+    void ReadPortKeys();
+    void ListPortKeys(TextSink& sink) const;
+    void CheckPortKeys(const SettingsLines& lines, SettingsProblems& problems);
+    // True when an established connection from another host reaches a listed port, or when the
+    // connections cannot be listed (said once a run); false with no port listed.
+    bool CheckListenPorts();
+    // The living status's note of the last port look: the connection that holds the machine
+    // up, or why the connections could not be listed; false when there is none to give.
+    bool ComposePortNote(char* text, size_t size);
+    void AppendPortNote(char* text, size_t size);
 
     // ---- Diagnostic log (log/) ----
     void OpenLog(int32_t threshold);
@@ -487,6 +498,15 @@ public:
     uint8_t echoRequest[kEchoBufferSize] = {};
     uint8_t echoReply[kEchoBufferSize] = {};
     static uint16_t echoSequence;
+
+    // Port probe (probes/): what the last look found (a connection, its port and peer, or that
+    // the connections could not be listed and why), and whether a run has said it cannot look.
+    bool portConnected = false;
+    uint16_t portConnectedPort = 0;
+    char portConnectedPeer[64] = {};
+    bool portBlind = false;
+    uint32_t portBlindError = 0;
+    bool portBlindWarned = false;
 
     // COM server module (service/): the ATL.DLL module record, its object map and type library.
     ComModule comModule = {};

@@ -130,6 +130,9 @@ int ServiceModule::RunCheckCommand() {
     char blind[kLivingStatusSize];
     CheckListedProcesses();
     if (ComposeProcessBlindNote(blind, sizeof blind)) Say(out, "Programs: %s\n", blind);
+    // One look at the listed ports: a listing that cannot be made, or a connection that holds
+    // the machine up now, is named.
+    if (CheckListenPorts() && ComposePortNote(blind, sizeof blind)) Say(out, "Ports: %s\n", blind);
     char cannotPing[kLivingStatusSize];
     if (HostsCannotBePinged() && os.strings.LoadString(os.instance, kStringCheckCannotPing,
                                                        cannotPing, sizeof cannotPing) > 0)

@@ -18,8 +18,12 @@ const int kIntegerKeyCount = static_cast<int>(sizeof kIntegerKeys / sizeof kInte
 const char kDaysKey[] = "ShutdownDays";
 const char kMetricsFileKey[] = "MetricsFile";
 const char kRangeSpelling[] = "ShutdownRange";
-const SlotList kSlotLists[] = {{"HostName", kHostSlots}, {"ProcName", kProcSlots}};
-const int kSlotListCount = 2;
+const SlotList kSlotLists[] = {
+    {"HostName", kHostSlots},
+    {"ProcName", kProcSlots},
+    {"ListenPort", kPortSlots},  // the port probe's ports
+};
+const int kSlotListCount = static_cast<int>(sizeof kSlotLists / sizeof kSlotLists[0]);
 const char* const kLoadKeys[] = {"TrafficKBps", "CpuPercent"};
 
 namespace {

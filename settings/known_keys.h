@@ -26,7 +26,7 @@ struct SlotList {
     int slots;
 };
 
-// The HostName and ProcName lists.
+// The HostName, ProcName and ListenPort lists.
 extern const SlotList kSlotLists[];
 extern const int kSlotListCount;
 
@@ -42,5 +42,5 @@ int KeyDistance(const char* a, const char* b);
 const SlotList* SlotBeyond(const char* name);
 // A slot key within its list ("HostName07"): its list, or nullptr.
 const SlotList* SlotWithin(const char* name);
-// True when `name` is a HostName or ProcName key, or one beginning so.
+// True when `name` is a key of one of the lists, or one beginning so.
 bool IsSlotName(const char* name);

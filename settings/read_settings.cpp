@@ -98,6 +98,7 @@ void ServiceModule::ReadSettingsValues() {
     ReadLoadKeys();
     ReadMetricsKeys();
     ReadLinkProbeKey();
+    ReadPortKeys();
 }
 
 void ServiceModule::ListSettings(TextSink& sink) const {
@@ -126,6 +127,7 @@ void ServiceModule::ListSettings(TextSink& sink) const {
     ListLoadKeys(sink);
     if (s.MetricsFile[0] != '\0') PutLine(sink, "MetricsFile=[%s]", s.MetricsFile);
     if (s.LinkProbeGiven) PutLine(sink, "LinkProbe=%d", s.LinkProbe);
+    ListPortKeys(sink);
 }
 
 void ServiceModule::ReadSettings() {

@@ -19,6 +19,8 @@ constexpr int32_t kNoWakeTime = -1;
 constexpr int32_t kLoadKeyOff = -1;
 constexpr int32_t kMaxTrafficKBps = 10000000;  // 10 GB a second
 constexpr int32_t kMaxCpuPercent = 99;         // busy more than 100 percent never comes
+constexpr int kPortSlots = 10;
+constexpr int kPortTextSize = 16;
 
 struct Settings {
     int32_t Logging = 0;
@@ -62,6 +64,14 @@ struct Settings {
     // at the link layer in the same pass; 0 off, any other value on. Shown only when given.
     int32_t LinkProbe = 0;
     bool LinkProbeGiven = false;
+    // The port probe (settings/read_port_keys.cpp): ListenPort00 to ListenPort09, TCP ports of
+    // this machine whose established connections from other hosts count as use. Each slot as
+    // written (cut to kPortTextSize - 1 bytes), and its port, 0 where the slot is empty or is no
+    // port (1 to 65535); then the distinct ports of the slots, in slot order, for the probe.
+    char ListenPortText[kPortSlots][kPortTextSize] = {};
+    uint16_t ListenPort[kPortSlots] = {};
+    uint16_t ListenPorts[kPortSlots] = {};
+    int32_t ListenPortCount = 0;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -317,6 +317,7 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
     CheckLoadKeys(lines, problems);
     CheckMetricsFile(lines, problems);
     CheckLinkProbeKey(resolveHosts, lines, problems);
+    CheckPortKeys(lines, problems);
     CheckNameTexts(c);
     // A name server may take its time, so host names are looked up only on request.
     if (resolveHosts) CheckHostNames(c);

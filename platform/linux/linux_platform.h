@@ -18,6 +18,7 @@
 #include "platform/linux/service_dispatcher.h"
 #include "platform/linux/service_manager.h"
 #include "platform/linux/strings.h"
+#include "platform/linux/tcp_sessions.h"
 #include "platform/linux/text.h"
 #include "platform/platform.h"
 #include "platform/linux/load_counters.h"
@@ -42,8 +43,9 @@ struct LinuxPlatform {
     LinuxCom com{registry};
     LinuxLoadCounters loadCounters;
     LinuxLinkLayer linkLayer;
+    LinuxTcpSessions tcpSessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1,
-                linkLayer};
+                linkLayer, tcpSessions};
 };

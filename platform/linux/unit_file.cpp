@@ -161,9 +161,14 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            // the process probe. Nothing else.
            "CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE\n"
            // IPv4 and IPv6 for the probe, AF_UNIX for the service manager, the journal and the
-           // system bus, AF_NETLINK for the interfaces' traffic counters (rtnetlink), AF_PACKET
-           // for LinkProbe's ARP requests (CAP_NET_RAW, kept above).
+           // system bus; AF_NETLINK for the port probe (the kernel's socket diagnostics,
+           // NETLINK_SOCK_DIAG, list the connections to the listed ports, and the netlink dump
+           // behind getifaddrs gives the machine's own addresses) and for the interfaces' traffic
+           // counters (rtnetlink); AF_PACKET for LinkProbe's ARP requests (CAP_NET_RAW, kept above).
            "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK AF_PACKET\n"
+           // The log names the peers that hold the machine up: what the service writes is for
+           // the administrators alone.
+           "UMask=0077\n"
            // /sys stays read-only but for the wake alarm, named above.
            "ProtectKernelTunables=yes\n"
            "ProtectKernelModules=yes\n"
@@ -188,6 +193,8 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "# PrivateNetwork=, IPAddressDeny=: the host probe pings its clients anywhere.\n"
            "# RestrictAddressFamilies=~AF_PACKET: LinkProbe asks its clients by ARP, which no\n"
            "#   other socket sends.\n"
+           "# RestrictAddressFamilies= allows AF_NETLINK: the port probe asks the kernel's socket\n"
+           "#   diagnostics for the connections to the listed ports.\n"
            "# SystemCallFilter=~@privileged is kept, but CAP_NET_RAW and CAP_SYS_PTRACE stay in\n"
            "#   the bounding set: the ping and the process probe use them.\n"
            "\n"

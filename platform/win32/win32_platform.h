@@ -19,6 +19,7 @@
 #include "platform/win32/service_dispatcher.h"
 #include "platform/win32/service_manager.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/tcp_sessions.h"
 #include "platform/win32/text.h"
 #include "platform/win32/load_counters.h"
 
@@ -42,8 +43,9 @@ struct Win32Platform {
     Win32Com com;
     Win32LoadCounters loadCounters;
     Win32LinkLayer linkLayer;
+    Win32TcpSessions tcpSessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages,   strings,  text,    dialogs, com,       loadCounters, ExecutableInstance(),
-                linkLayer};
+                linkLayer, tcpSessions};
 };

@@ -20,6 +20,7 @@
 #include "tests/fakes/fake_service_dispatcher.h"
 #include "tests/fakes/fake_service_manager.h"
 #include "tests/fakes/fake_strings.h"
+#include "tests/fakes/fake_tcp_sessions.h"
 #include "tests/fakes/fake_text.h"
 #include "tests/fakes/fake_load_counters.h"
 
@@ -43,8 +44,9 @@ struct FakePlatform {
     FakeCom com;
     FakeLoadCounters loadCounters;
     FakeLinkLayer linkLayer{clock};
+    FakeTcpSessions tcpSessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1,
-                linkLayer};
+                linkLayer, tcpSessions};
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/icmp.h"
+#include "platform/linux/tcp_sessions.h"
 #include "tests/fakes/fake_platform.h"
 
 // Real time: milliseconds of the steady clock; pauses really sleep and are recorded.
@@ -96,8 +97,10 @@ struct ProbeTestPlatform {
     FakePlatform rest;
     SteadyTestClock clock;
     RecordingIcmp icmp;
+    LinuxTcpSessions tcpSessions;  // the real table, in the namespace of the thread that asks
     Platform os{
         clock,           rest.runtime,  rest.profile, rest.files,   rest.registry,  rest.services,
         rest.dispatcher, rest.eventLog, rest.console, rest.power,   rest.processes, icmp,
-        rest.messages,   rest.strings,  rest.text,    rest.dialogs, rest.com, rest.loadCounters,       /*instance=*/1};
+        rest.messages,   rest.strings,  rest.text,    rest.dialogs, rest.com, rest.loadCounters, /*instance=*/1,
+        rest.linkLayer,  tcpSessions};
 };

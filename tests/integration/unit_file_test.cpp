@@ -154,6 +154,21 @@ TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
     }
 }
 
+// The unit's exposure as systemd rates it (`systemd-analyze security`, when it is installed)
+// stays at 2.2: the netlink family that the port probe needs weighs more than the private
+// umask that the unit gained with it gives back.
+TEST(UnitFile, ExposureDoesNotRiseAboveItsLevel) {
+    if (std::system("command -v systemd-analyze > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no systemd-analyze";
+    ScratchDirectory scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string unit = scratch / "vespera.service";
+    std::ofstream(unit, std::ios::trunc) << UnitFileText("Vespera", "/usr/sbin/vespera", "/r");
+    const std::string rate =
+        "systemd-analyze security --offline=true --threshold=22 '" + unit + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(rate.c_str()), 0) << "exposure above 2.2";
+}
+
 // What the check says of a path, and what systemd itself makes of a unit that starts a real
 // executable at that path (`systemd-analyze verify`, when it is installed).
 TEST(UnitFile, ExecStartPathAcceptedAgreesWithSystemd) {

@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""The port question side by side, in a network namespace of its own, and the table of figures.
+
+Vespera's port probe (vespera_bench BM_PortProbe: CheckListenPorts, one listed port), its floor
+(BM_PortFloor: the same kernel dumps with the same filter, read and not looked at), the
+ActiveConnection check of the autosuspend daemon driven in-process from its installed package,
+and `ss -tn state established` as a whole program, each with 10 and with 1,000 established
+loopback connections to another port of the namespace: every one of them answers "no
+connection to the listed port", each after its own way of looking. Then Vespera's worst case:
+the connections on the listed port itself, every one of them this machine's own and looked at.
+
+  unshare --net -- python3 bench/compare_ports.py BUILD_DIR     (as root; bench/compare runs it)
+
+Every figure is the median wall time of one answer, in milliseconds.
+"""
+
+import json
+import os
+import resource
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, "/usr/lib/python3/dist-packages")
+from autosuspend.checks.activity import ActiveConnection  # noqa: E402
+
+LISTED = 2222
+OTHER = 2223
+REPEAT = 200
+
+
+def median_ms(action, repeat=REPEAT):
+    samples = []
+    for _ in range(repeat):
+        start = time.perf_counter_ns()
+        action()
+        samples.append((time.perf_counter_ns() - start) / 1e6)
+    return statistics.median(samples)
+
+
+def listener(port):
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", port))
+    s.listen(1024)
+    return s
+
+
+def connect_many(server, port, count, kept):
+    for _ in range(count):
+        kept.append(socket.create_connection(("127.0.0.1", port)))
+        kept.append(server.accept()[0])
+
+
+def vespera_figures(build):
+    out = subprocess.run(
+        [os.path.join(build, "vespera_bench"), "--benchmark_filter=BM_Port",
+         "--benchmark_format=json", "--benchmark_min_time=0.3"],
+        env=dict(os.environ, VESPERA_BENCH_PORT=str(LISTED)),
+        capture_output=True, text=True, check=True).stdout
+    figures = {}
+    for b in json.loads(out)["benchmarks"]:
+        if "error_message" in b:
+            sys.exit(f"compare_ports: {b['name']}: {b['error_message']}")
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+        figures[b["name"]] = b["real_time"] * scale
+    return figures
+
+
+def row(name, figures):
+    print(f"| {name} | " + " | ".join(f"{f:.4f}" if f is not None else "–" for f in figures)
+          + " |")
+
+
+def main():
+    build = sys.argv[1]
+    if subprocess.run(["ip", "link", "set", "lo", "up"]).returncode != 0:
+        sys.exit("compare_ports: no loopback in this namespace")
+    resource.setrlimit(resource.RLIMIT_NOFILE, (8192, 8192))
+    listed, other = listener(LISTED), listener(OTHER)
+    check = ActiveConnection("ports", {LISTED})
+    kept = []
+    results = {}
+    for count in (10, 1000):
+        connect_many(other, OTHER, count - len(kept) // 2, kept)
+        if check.check() is not None:
+            sys.exit("compare_ports: autosuspend sees a connection to the listed port")
+        v = vespera_figures(build)
+        ss = median_ms(lambda: subprocess.run(["ss", "-tn", "state", "established"],
+                                              stdout=subprocess.DEVNULL, check=True), 50)
+        results[count] = (v["BM_PortProbe"], v["BM_PortFloor"], median_ms(check.check, 50), ss)
+    for sock in kept:
+        sock.close()
+    kept = []
+    worst = {}
+    for count in (10, 1000):
+        connect_many(listed, LISTED, count - len(kept) // 2, kept)
+        v = vespera_figures(build)
+        worst[count] = (v["BM_PortProbe"], v["BM_PortFloor"])
+
+    print("| port question, ms a look | 10 connections | 1,000 connections |")
+    print("|---|---|---|")
+    row("Vespera CheckListenPorts (none on the listed port)", [results[c][0] for c in (10, 1000)])
+    row("floor: the same two filtered dumps, bare", [results[c][1] for c in (10, 1000)])
+    row("autosuspend ActiveConnection, in-process", [results[c][2] for c in (10, 1000)])
+    row("`ss -tn state established`, whole program", [results[c][3] for c in (10, 1000)])
+    row("Vespera, every connection on the listed port (loopback)", [worst[c][0] for c in (10, 1000)])
+    row("floor, the same", [worst[c][1] for c in (10, 1000)])
+    for c in (10, 1000):
+        probe, floor, peer, _ = results[c]
+        print(f"{c} connections: {peer / probe:.0f}x faster than autosuspend, "
+              f"{probe / floor:.2f}x the floor")
+
+
+if __name__ == "__main__":
+    main()
