@@ -23,6 +23,11 @@ target_sources(vespera_linux PRIVATE ${CMAKE_BINARY_DIR}/generated/registrar_res
 find_package(Threads REQUIRED)
 target_link_libraries(vespera_linux PUBLIC vespera_text Threads::Threads)
 
+# logind is asked through sd-bus, from libsystemd (Debian's libsystemd-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+target_link_libraries(vespera_linux PUBLIC PkgConfig::LIBSYSTEMD)
+
 add_executable(vespera programs/vespera_linux_main.cpp)
 target_link_libraries(vespera PRIVATE vespera_core vespera_linux)
 # The resident service links the C++ runtime in, so that only the parts it uses are mapped: with

@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "platform/strings.h"
 #include "platform/text.h"
+#include "platform/user_sessions.h"
 
 struct Platform {
     Clock& clock;
@@ -38,4 +39,6 @@ struct Platform {
     Dialogs& dialogs;
     Com& com;
     Handle instance;  // the module instance whose resources are read
+    // The users' sessions; a platform that hands in none has no sessions to ask.
+    UserSessions& sessions = NoUserSessions();
 };

@@ -155,6 +155,7 @@ bool ServiceModule::CheckProcesses() {
     if (CheckListedProcesses()) return NoteUse(UseCause::Program);
     if (CheckShutdownLocks()) return NoteUse(UseCause::Lock);
     // This machine's own use beyond its programs; each probe is off unless its setting is given.
+    if (CheckUserSessions()) return NoteUse(UseCause::Session);
     return false;
 }
 

@@ -71,6 +71,7 @@ void ServiceModule::PublishLivingStatus() {
     ComposeLivingStatus(text, sizeof text);
     AppendProcessBlindNote(text, sizeof text);  // a look for programs that could not be made
     AppendHostLookNote(text, sizeof text);  // a host probe that cannot look says so
+    AppendSessionNote(text, sizeof text);   // a user's session that holds the machine up
     AddSettingsHoldToStatus(text, sizeof text);
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);

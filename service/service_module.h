@@ -15,6 +15,7 @@
 #include "log/log_file.h"
 #include "platform/platform.h"
 #include "probes/process_scan.h"
+#include "probes/session_hold.h"
 #include "probes/use_cause.h"
 #include "scheduler/window_calendar.h"
 #include "settings/settings.h"
@@ -229,6 +230,10 @@ public:
     void ReadSettings();
     void ReadShutdownDays();
     void ReadNoticeAndWake();
+    // UserIdleMinutes (settings/read_session_keys.cpp, settings/check_session_keys.cpp).
+    void ReadSessionKeys();
+    void ListSessionKeys(TextSink& sink) const;
+    void CheckSessionKeys(SettingsLines& lines, SettingsProblems& problems);
     // Reads the settings file into `settings`; no log is opened and nothing is written.
     void ReadSettingsValues();
     // The settings lines as the log shows them ("Logging=2", ...), in their order.
@@ -286,6 +291,12 @@ public:
     bool ComposeProcessBlindNote(char* text, size_t size);
     // Appends that text to the living status `text` (of `size` bytes), when there is one.
     void AppendProcessBlindNote(char* text, size_t size);
+    // User sessions (probes/session_probe.cpp): with UserIdleMinutes on, a session with input
+    // within that many minutes, or one whose idleness is not told, counts as use; so does a
+    // list that cannot be read (said once a run). The living status names the session.
+    bool CheckUserSessions();
+    bool SessionsCannotBeAsked(uint32_t error);
+    void AppendSessionNote(char* text, size_t size);
     bool OpenPingSocket();
     int ClosePingSocket();
     bool CheckHosts();
@@ -387,6 +398,15 @@ public:
     bool processBlindWarned = false;
     // What the last probe that found the machine in use saw (probes/), UseCause::None before.
     UseCause lastUseCause = UseCause::None;
+    // User session probe (probes/session_probe.cpp): what held the last step that asked, the
+    // session's user and place, its minutes since input or the error of the list; whether this
+    // run has warned that the sessions cannot be asked.
+    SessionHold sessionHold = SessionHold::None;
+    char sessionHoldUser[64] = {};
+    char sessionHoldWhere[64] = {};
+    uint32_t sessionHoldMinutes = 0;
+    uint32_t sessionHoldError = 0;
+    bool sessionWarned = false;
     // Service control (service/): set by a stop (the control or a direct run's stop request) on
     // its own thread; the run reads it once the loop thread's queue exists, so a stop whose quit
     // message could not be posted yet still ends the run before its loop starts.

@@ -94,6 +94,7 @@ void ServiceModule::ReadSettingsValues() {
     const int32_t socketTimeout = readInt("SocketTimeout", 1000);
     s.SocketTimeout = socketTimeout <= 0 ? 1000 : socketTimeout;
     ReadNoticeAndWake();
+    ReadSessionKeys();
 }
 
 void ServiceModule::ListSettings(TextSink& sink) const {
@@ -119,6 +120,7 @@ void ServiceModule::ListSettings(TextSink& sink) const {
     PutLine(sink, "SocketTimeout=%d", s.SocketTimeout);
     if (s.NoticeMinutes != 0) PutLine(sink, "NoticeMinutes=%d", s.NoticeMinutes);
     if (s.WakeTime != kNoWakeTime) PutLine(sink, "WakeTime=%04d", s.WakeTime);
+    ListSessionKeys(sink);
 }
 
 void ServiceModule::ReadSettings() {

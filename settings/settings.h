@@ -16,6 +16,7 @@ constexpr int kPathSize = static_cast<int>(kMaxPathSize);  // the system's own l
 constexpr int kDayListSize = 96;
 constexpr int32_t kMaxNoticeMinutes = 60;
 constexpr int32_t kNoWakeTime = -1;
+constexpr int32_t kMaxUserIdleMinutes = 1440;
 
 struct Settings {
     int32_t Logging = 0;
@@ -43,6 +44,9 @@ struct Settings {
     // The time of day (HHMM) at which the machine is woken after a power off, as written;
     // kNoWakeTime: none. A value that is no time of day sets no alarm.
     int32_t WakeTime = -1;
+    // User sessions: minutes within which a session's input counts as use, 1 to
+    // kMaxUserIdleMinutes; 0: the sessions are not asked.
+    int32_t UserIdleMinutes = 0;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -231,6 +231,8 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
                        "many milliseconds",
                        s.SocketTimeout);
 
+    CheckSessionKeys(lines, problems);
+
     // Texts: cut, or not a program's file name.
     for (int l = 0; l < kSlotListCount; ++l) {
         const SlotList& list = kSlotLists[l];

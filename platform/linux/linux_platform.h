@@ -18,6 +18,7 @@
 #include "platform/linux/service_manager.h"
 #include "platform/linux/strings.h"
 #include "platform/linux/text.h"
+#include "platform/linux/user_sessions.h"
 #include "platform/platform.h"
 
 struct LinuxPlatform {
@@ -38,7 +39,9 @@ struct LinuxPlatform {
     LinuxText text;
     LinuxDialogs dialogs;
     LinuxCom com{registry};
+    LinuxUserSessions sessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       /*instance=*/1,
+                sessions};
 };

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
                        dispatcher,     eventLog,         console,
                        power,          native.processes, native.icmp,
                        messages,       native.strings,   native.text,
-                       native.dialogs, native.com,       native.os.instance};
+                       native.dialogs, native.com,       native.os.instance,
+                       native.sessions};
     static ServiceModule module(os);
     theModule = &module;
     messages.Attach(module);
