@@ -20,6 +20,7 @@
 #include "tests/fakes/fake_service_manager.h"
 #include "tests/fakes/fake_strings.h"
 #include "tests/fakes/fake_text.h"
+#include "tests/fakes/fake_user_sessions.h"
 
 struct FakePlatform {
     FakeClock clock;
@@ -39,7 +40,9 @@ struct FakePlatform {
     FakeText text;
     FakeDialogs dialogs;
     FakeCom com;
+    FakeUserSessions sessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       /*instance=*/1};
+                messages,   strings,  text,    dialogs, com,       /*instance=*/1,
+                sessions};
 };
