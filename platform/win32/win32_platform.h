@@ -19,6 +19,7 @@
 #include "platform/win32/service_manager.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/text.h"
+#include "platform/win32/user_sessions.h"
 
 struct Win32Platform {
     Win32Clock clock;
@@ -38,7 +39,9 @@ struct Win32Platform {
     Win32Text text;
     Win32Dialogs dialogs;
     Win32Com com;
+    Win32UserSessions sessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
-                messages,   strings,  text,    dialogs, com,       ExecutableInstance()};
+                messages,   strings,  text,    dialogs, com,       ExecutableInstance(),
+                sessions};
 };
