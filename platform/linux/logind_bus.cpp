@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 #include "platform/linux/run_program.h"
 #include "platform/power.h"
@@ -84,12 +85,18 @@ uint32_t ErrorOf(sd_bus_message* reply) {
     return errnoValue > 0 ? static_cast<uint32_t>(errnoValue) : EIO;
 }
 
-// Runs the connection until `pending` has its reply (sd-bus delivers a time-out as one), at
-// most until the call's own limit: the connection's set-up counts within it.
-uint32_t WaitFor(sd_bus* bus, Pending& pending) {
+// Runs the connection until every one of the `count` calls has its reply (sd-bus delivers a
+// time-out as one), at most until the calls' own limit: the connection's set-up counts within
+// it.
+uint32_t WaitFor(sd_bus* bus, const Pending* pending, size_t count) {
     const int wake = WakeFd();
     const uint64_t deadline = MonotonicUsec() + uint64_t{kQueryLimitMs} * 1000u;
-    while (pending.reply == nullptr) {
+    size_t answered = 0;
+    while (answered < count) {
+        if (pending[answered].reply != nullptr) {
+            ++answered;
+            continue;
+        }
         if (interrupted.load()) return kErrorRequestCancelled;
         if (MonotonicUsec() >= deadline) return kErrorRequestTimedOut;
         const int processed = sd_bus_process(bus, nullptr);
@@ -116,23 +123,38 @@ uint32_t NewLogindCall(const char* path, const char* interface, const char* memb
 }
 
 uint32_t CallLogind(sd_bus_message* call, BusMessage& reply) {
+    uint32_t error = 0;
+    const uint32_t failed = CallLogindAll(&call, &reply, &error, 1);
+    return failed != 0 ? failed : error;
+}
+
+uint32_t CallLogindAll(sd_bus_message* const* calls, BusMessage* replies, uint32_t* errors,
+                       size_t count) {
     if (interrupted.load()) return kErrorRequestCancelled;
     uint32_t error = 0;
     sd_bus* bus = Connection(error);
     if (bus == nullptr) return error;
-    Pending pending;
-    sd_bus_slot* slot = nullptr;
-    const int sent =
-        sd_bus_call_async(bus, &slot, call, TakeReply, &pending, uint64_t{kQueryLimitMs} * 1000u);
-    if (sent < 0) return static_cast<uint32_t>(-sent);
-    const uint32_t waited = WaitFor(bus, pending);
-    sd_bus_slot_unref(slot);
-    if (waited != 0) {
-        sd_bus_message_unref(pending.reply);
-        return waited;
+    std::vector<Pending> pending(count);
+    std::vector<sd_bus_slot*> slots(count, nullptr);
+    uint32_t failed = 0;
+    for (size_t i = 0; i < count && failed == 0; ++i) {
+        const int sent = sd_bus_call_async(bus, &slots[i], calls[i], TakeReply, &pending[i],
+                                           uint64_t{kQueryLimitMs} * 1000u);
+        if (sent < 0) failed = static_cast<uint32_t>(-sent);
     }
-    *reply.out() = pending.reply;
-    return sd_bus_message_is_method_error(pending.reply, nullptr) ? ErrorOf(pending.reply) : 0;
+    if (failed == 0) failed = WaitFor(bus, pending.data(), count);
+    for (size_t i = 0; i < count; ++i) {
+        sd_bus_slot_unref(slots[i]);
+        if (failed != 0) {
+            sd_bus_message_unref(pending[i].reply);
+            continue;
+        }
+        *replies[i].out() = pending[i].reply;
+        errors[i] = sd_bus_message_is_method_error(pending[i].reply, nullptr)
+                        ? ErrorOf(pending[i].reply)
+                        : 0;
+    }
+    return failed;
 }
 
 void CloseLogindBus() { connection = sd_bus_flush_close_unref(connection); }

@@ -8,6 +8,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The bus names of logind.
@@ -35,6 +36,12 @@ private:
 // kErrorRequestCancelled after InterruptLogind, the errno of a bus that cannot be reached
 // (ENOENT, ECONNREFUSED) or of the error reply.
 uint32_t CallLogind(sd_bus_message* call, BusMessage& reply);
+
+// The `count` calls sent at once and their replies waited for together, within one time
+// limit: 0 with each reply in `replies` and its error (0, or as CallLogind's) in `errors`; else
+// the error that ended them all (a time-out, a stop, a bus that cannot be reached).
+uint32_t CallLogindAll(sd_bus_message* const* calls, BusMessage* replies, uint32_t* errors,
+                       size_t count);
 
 // A new method call to logind's object `path`, interface `interface`, on the run's connection;
 // 0, or the errno of a bus that cannot be reached.

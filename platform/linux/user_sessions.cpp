@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/linux/logind_bus.h"
 #include "platform/power.h"
@@ -81,15 +83,12 @@ uint32_t ReadProperties(sd_bus_message* reply, SessionProperties& p) {
     return r < 0 ? static_cast<uint32_t>(-r) : 0;
 }
 
-uint32_t AskProperties(const char* path, SessionProperties& p) {
-    BusMessage call;
-    BusMessage reply;
-    uint32_t error = NewLogindCall(path, "org.freedesktop.DBus.Properties", "GetAll", call);
+// A GetAll of the session object at `path`; 0, or the errno of a call that cannot be made.
+uint32_t NewPropertiesCall(const char* path, BusMessage& call) {
+    const uint32_t error = NewLogindCall(path, "org.freedesktop.DBus.Properties", "GetAll", call);
     if (error != 0) return error;
     const int appended = sd_bus_message_append(call.get(), "s", kLogindSession);
-    if (appended < 0) return static_cast<uint32_t>(-appended);
-    error = CallLogind(call.get(), reply);
-    return error != 0 ? error : ReadProperties(reply.get(), p);
+    return appended < 0 ? static_cast<uint32_t>(-appended) : 0;
 }
 
 bool IsDesktop(const char* type) {
@@ -118,25 +117,49 @@ void TellIdleness(const SessionProperties& p, UserSession& session) {
     }
 }
 
-// The session of one ListSessions entry, asked for its properties. False when logind did not
-// say (the session counts as not known); the entry is handed on unless it is not of a user.
-uint32_t VisitEntry(const char* id, const char* user, const char* path, SessionVisitor& visitor,
-                    bool& goOn) {
-    SessionProperties p;
+// One ListSessions entry, and the GetAll that asks for its properties.
+struct Entry {
     UserSession session;
-    CopyCut(session.id, sizeof session.id, id);
-    CopyCut(session.user, sizeof session.user, user);
-    const uint32_t error = AskProperties(path, p);
-    if (error == kErrorRequestCancelled) return error;
+    BusMessage call;
+    BusMessage reply;
+    uint32_t error = 0;
+};
+
+// The session of one entry, from its properties, into entry.session. False when it is not a
+// user's, or ended between the list and its question; a session whose properties could not be
+// read stays with its idleness not known.
+bool TellSession(Entry& entry) {
     // A session that ended between the list and its question has no properties to give.
-    if (error == ENOENT || error == ENXIO) return 0;
-    if (error == 0 && std::strcmp(p.sessionClass, "user") != 0) return 0;
-    if (error == 0) {
-        CopyCut(session.where, sizeof session.where, p.tty[0] != '\0' ? p.tty : p.display);
-        TellIdleness(p, session);
+    if (entry.error == ENOENT || entry.error == ENXIO) return false;
+    if (entry.error != 0) return true;
+    SessionProperties p;
+    if (ReadProperties(entry.reply.get(), p) != 0) return true;
+    if (std::strcmp(p.sessionClass, "user") != 0) return false;
+    UserSession& session = entry.session;
+    CopyCut(session.where, sizeof session.where, p.tty[0] != '\0' ? p.tty : p.display);
+    TellIdleness(p, session);
+    return true;
+}
+
+// The entries of a ListSessions reply, a(susso), each with its GetAll made; 0, or the error.
+uint32_t ReadEntries(sd_bus_message* m, std::vector<std::unique_ptr<Entry>>& entries) {
+    int r = sd_bus_message_enter_container(m, 'a', "(susso)");
+    while (r >= 0) {
+        const char* id = nullptr;
+        uint32_t uid = 0;
+        const char* user = nullptr;
+        const char* seat = nullptr;
+        const char* path = nullptr;
+        r = sd_bus_message_read(m, "(susso)", &id, &uid, &user, &seat, &path);
+        if (r <= 0) break;
+        auto entry = std::make_unique<Entry>();
+        CopyCut(entry->session.id, sizeof entry->session.id, id);
+        CopyCut(entry->session.user, sizeof entry->session.user, user);
+        const uint32_t error = NewPropertiesCall(path, entry->call);
+        if (error != 0) return error;
+        entries.push_back(std::move(entry));
     }
-    goOn = visitor.Visit(session);
-    return 0;
+    return r < 0 ? static_cast<uint32_t>(-r) : 0;
 }
 
 }  // namespace
@@ -147,20 +170,23 @@ uint32_t LinuxUserSessions::VisitSessions(SessionVisitor& visitor) {
     uint32_t error = NewLogindCall(kLogindPath, kLogindManager, "ListSessions", call);
     if (error == 0) error = CallLogind(call.get(), reply);
     if (error != 0) return error;
-    sd_bus_message* m = reply.get();
-    int r = sd_bus_message_enter_container(m, 'a', "(susso)");
-    for (bool goOn = true; r >= 0 && goOn;) {
-        const char* id = nullptr;
-        uint32_t uid = 0;
-        const char* user = nullptr;
-        const char* seat = nullptr;
-        const char* path = nullptr;
-        r = sd_bus_message_read(m, "(susso)", &id, &uid, &user, &seat, &path);
-        if (r <= 0) break;
-        error = VisitEntry(id, user, path, visitor, goOn);
-        if (error != 0) return error;
+    std::vector<std::unique_ptr<Entry>> entries;
+    error = ReadEntries(reply.get(), entries);
+    if (error != 0 || entries.empty()) return error;
+    // Every session is asked at once: the answers come in one wait, not one after another.
+    std::vector<sd_bus_message*> calls;
+    std::vector<BusMessage> replies(entries.size());
+    std::vector<uint32_t> errors(entries.size(), 0);
+    for (const auto& entry : entries) calls.push_back(entry->call.get());
+    error = CallLogindAll(calls.data(), replies.data(), errors.data(), entries.size());
+    if (error != 0) return error;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = *entries[i];
+        *entry.reply.out() = sd_bus_message_ref(replies[i].get());
+        entry.error = errors[i];
+        if (TellSession(entry) && !visitor.Visit(entry.session)) break;
     }
-    return r < 0 ? static_cast<uint32_t>(-r) : 0;
+    return 0;
 }
 
 bool LinuxUserSessions::CanAsk() {

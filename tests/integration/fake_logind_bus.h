@@ -203,6 +203,7 @@ private:
         if (p == "Type") return sd_bus_message_append(reply, "s", s.type.c_str());
         if (p == "TTY") return sd_bus_message_append(reply, "s", s.tty.c_str());
         if (p == "Name") return sd_bus_message_append(reply, "s", s.user.c_str());
+        if (p == "State") return sd_bus_message_append(reply, "s", "active");
         if (p == "IdleHint") return sd_bus_message_append(reply, "b", s.idleHint ? 1 : 0);
         if (p == "IdleSinceHint") return sd_bus_message_append(reply, "t", s.idleSince);
         return sd_bus_message_append(reply, "t", s.idleSinceMonotonic);
@@ -215,13 +216,15 @@ private:
         SD_BUS_METHOD("SetWallMessage", "sb", "", SetWallMessage, 0),
         SD_BUS_METHOD("ScheduleShutdown", "st", "", ScheduleShutdown, 0),
         SD_BUS_VTABLE_END};
-    // The properties in logind's order: Name and the others beside those asked for.
+    // The properties asked for, and Name and State beside them (a reader passes over what it does
+// not need).
     static constexpr sd_bus_vtable kSession[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_PROPERTY("Name", "s", Property, 0, 0),
         SD_BUS_PROPERTY("TTY", "s", Property, 0, 0),
         SD_BUS_PROPERTY("Type", "s", Property, 0, 0),
         SD_BUS_PROPERTY("Class", "s", Property, 0, 0),
+        SD_BUS_PROPERTY("State", "s", Property, 0, 0),
         SD_BUS_PROPERTY("IdleHint", "b", Property, 0, 0),
         SD_BUS_PROPERTY("IdleSinceHint", "t", Property, 0, 0),
         SD_BUS_PROPERTY("IdleSinceHintMonotonic", "t", Property, 0, 0),
