@@ -55,8 +55,8 @@ void BM_LogindLocksSdBus(benchmark::State& state) {
 
 void BM_LogindLocksBusctl(benchmark::State& state) {
     Logind();
-    const char* const argv[] = {"busctl", "--timeout=5", "call", kLogindService, kLogindPath,
-                                kLogindManager, "ListInhibitors", nullptr};
+    const char* const argv[] = {"busctl",    "--timeout=5",  "call",           kLogindService,
+                                kLogindPath, kLogindManager, "ListInhibitors", nullptr};
     for (auto _ : state) {
         std::string answer;
         if (!Succeeded(RunProgramOutput(argv, answer, 256 * 1024, kQueryLimitMs)))
@@ -107,4 +107,7 @@ void BM_LogindSessionsAutosuspend(benchmark::State& state) {
 BENCHMARK(BM_LogindLocksSdBus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogindLocksBusctl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogindSessionsSdBus)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LogindSessionsAutosuspend)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_LogindSessionsAutosuspend)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1);

@@ -11,7 +11,8 @@ namespace {
 bool ListsShutdown(const char* what) {
     for (const char* start = what;;) {
         const char* colon = std::strchr(start, ':');
-        const size_t length = colon != nullptr ? static_cast<size_t>(colon - start) : std::strlen(start);
+        const size_t length =
+            colon != nullptr ? static_cast<size_t>(colon - start) : std::strlen(start);
         if (length == 8 && std::strncmp(start, "shutdown", 8) == 0) return true;
         if (colon == nullptr) return false;
         start = colon + 1;

@@ -77,7 +77,8 @@ const WtsCalls& Calls() {
 // The session's record into `session`; false when it has no user. A record that cannot be
 // had leaves the session's idleness not known.
 bool ReadSession(const WtsCalls& calls, const SessionEntry& entry, UserSession& session) {
-    std::snprintf(session.id, sizeof session.id, "%lu", static_cast<unsigned long>(entry.sessionId));
+    std::snprintf(session.id, sizeof session.id, "%lu",
+                  static_cast<unsigned long>(entry.sessionId));
     std::snprintf(session.where, sizeof session.where, "%s",
                   entry.winStationName != nullptr ? entry.winStationName : "");
     char* buffer = nullptr;

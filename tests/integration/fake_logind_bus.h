@@ -45,7 +45,8 @@ enum class FakeAnswer { Reply, Refuse, Silent };
 inline uint64_t FakeNowUsec(clockid_t clock) {
     struct timespec now = {};
     clock_gettime(clock, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 class FakeLogindBus {
@@ -96,7 +97,8 @@ public:
         // The daemon's socket may be there a moment before it listens.
         for (int attempt = 0; attempt < 500 && !Connect(); ++attempt) usleep(10000);
         if (bus_ == nullptr) return false;
-        if (sd_bus_add_object_vtable(bus_, nullptr, kLogindPath, kLogindManager, kManager, this) < 0)
+        if (sd_bus_add_object_vtable(bus_, nullptr, kLogindPath, kLogindManager, kManager, this) <
+            0)
             return false;
         for (FakeSession& s : sessions)
             if (sd_bus_add_object_vtable(bus_, nullptr, s.path().c_str(), kLogindSession, kSession,
@@ -217,7 +219,7 @@ private:
         SD_BUS_METHOD("ScheduleShutdown", "st", "", ScheduleShutdown, 0),
         SD_BUS_VTABLE_END};
     // The properties asked for, and Name and State beside them (a reader passes over what it does
-// not need).
+    // not need).
     static constexpr sd_bus_vtable kSession[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_PROPERTY("Name", "s", Property, 0, 0),

@@ -32,8 +32,8 @@ UserSession Session(const char* id, const char* user, const char* where, bool kn
 TEST(SessionProbe, ASessionCountsExactlyWhileItsInputIsWithinTheMinutes) {
     for (const int32_t minutes : {1, 2, 15, 59, 60, 61, 720, 1440}) {
         const uint32_t limit = static_cast<uint32_t>(minutes) * 60u;
-        for (const uint32_t idle : {0u, 1u, limit / 2, limit - 1, limit, limit + 1, 2 * limit,
-                                    UINT32_MAX}) {
+        for (const uint32_t idle :
+             {0u, 1u, limit / 2, limit - 1, limit, limit + 1, 2 * limit, UINT32_MAX}) {
             SCOPED_TRACE(std::to_string(minutes) + " min, idle " + std::to_string(idle) + " s");
             FakePlatform fake;
             fake.sessions.list = {Session("3", "anna", "pts/1", true, idle)};
@@ -78,7 +78,8 @@ TEST(SessionProbe, AnySessionThatCannotBeToldIdleHoldsTheMachine) {
          true,
          2,
          {{"LOG", "session_probe.cpp",
-           "     LapTime=[  0,  0, 0] --- [ben] Session c2 idle time unknown, counted as in use!"}}},
+           "     LapTime=[  0,  0, 0] --- [ben] Session c2 idle time unknown, counted as in "
+           "use!"}}},
         {"the list cannot be read",
          {Session("1", "anna", "tty1", true, 3600)},
          kErrorRequestTimedOut,
@@ -150,11 +151,17 @@ TEST(SessionProbe, TheLivingStatusNamesTheSessionThatHolds) {
         const char* note;  // nullptr: none
     };
     const Case cases[] = {
-        {"recent input", {Session("2", "ben", "pts/0", true, 250)}, 0,
+        {"recent input",
+         {Session("2", "ben", "pts/0", true, 250)},
+         0,
          "ユーザー ben（pts/0）に 4 分前の入力があるため、使用中とみなしています"},
-        {"not told", {Session("c2", "ben", "", false, 0)}, 0,
+        {"not told",
+         {Session("c2", "ben", "", false, 0)},
+         0,
          "ユーザー ben（c2）のセッションは無操作時間が分からないため、使用中とみなしています"},
-        {"no list", {}, 1460,
+        {"no list",
+         {},
+         1460,
          "ユーザーのセッションを問い合わせできないため、使用中とみなしています（エラー 1460）"},
         {"idle", {Session("2", "ben", "pts/0", true, 9999)}, 0, nullptr},
     };
@@ -206,11 +213,20 @@ TEST(SessionProbe, TheKeyIsReadBoundedListedAndChecked) {
         {"1", true, 1, "UserIdleMinutes=1", {}},
         {"30", true, 30, "UserIdleMinutes=30", {}},
         {"1440", true, 1440, "UserIdleMinutes=1440", {}},
-        {"1441", true, 1440, "UserIdleMinutes=1440",
+        {"1441",
+         true,
+         1440,
+         "UserIdleMinutes=1440",
          {"UserIdleMinutes=1441 is beyond 1440: it is taken as 1440"}},
-        {"-5", true, 0, nullptr,
+        {"-5",
+         true,
+         0,
+         nullptr,
          {"UserIdleMinutes=-5 is below 1: the users' sessions are not asked"}},
-        {"30", false, 30, "UserIdleMinutes=30",
+        {"30",
+         false,
+         30,
+         "UserIdleMinutes=30",
          {"UserIdleMinutes=30 cannot work here: this system's sessions cannot be asked (on "
           "Linux: systemd-logind does not answer on the system bus), so every step counts as "
           "use"}},
