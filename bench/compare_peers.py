@@ -9,6 +9,8 @@ program is timed with its start, as a script around it pays that too.
   --processes: the process questions on the machine as it is now (run once per process count)
   --hosts: the host questions: 127.0.0.1, the silent hosts (the first 1, 10 and 50 of the list)
            and the answering hosts
+  --logind: autosuspend's LogindSessionsIdle check against the logind of the system bus named
+           by DBUS_SYSTEM_BUS_ADDRESS
 """
 
 import argparse
@@ -95,6 +97,16 @@ def host_figures(silent, answering, repeat):
     return figures
 
 
+def logind_figures(repeat):
+    """autosuspend's LogindSessionsIdle check on the system bus that DBUS_SYSTEM_BUS_ADDRESS
+    names (the benchmark's stand-in logind), its sessions all idle so that every one is read."""
+    from autosuspend.checks.activity import LogindSessionsIdle
+    check = LogindSessionsIdle("sessions", ["tty", "x11", "wayland"], ["active", "online"])
+    if check.check() is not None:
+        sys.exit("compare: a session of the stand-in logind is not idle")
+    return {"autosuspend_logind_sessions_idle": median_ms(check.check, repeat)}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--processes", action="store_true")
@@ -103,6 +115,7 @@ def main():
     parser.add_argument("--hosts", action="store_true")
     parser.add_argument("--silent", default="", help="silent hosts, blank-separated")
     parser.add_argument("--answering", default="", help="answering hosts, blank-separated")
+    parser.add_argument("--logind", action="store_true")
     parser.add_argument("--repeat", type=int, default=30)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -112,6 +125,8 @@ def main():
         figures.update(process_figures(args.hit, args.miss, args.repeat))
     if args.hosts:
         figures.update(host_figures(args.silent.split(), args.answering.split(), args.repeat))
+    if args.logind:
+        figures.update(logind_figures(args.repeat))
     with open(args.out, "w", encoding="utf-8") as stream:
         json.dump(figures, stream, indent=1)
 

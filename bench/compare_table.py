@@ -189,6 +189,22 @@ def service_rows(table, footprint_path, stop_path):
           f"({foot['vespera_ticks_window_s']} s spanning {foot['vespera_ticks']} ticks).")
 
 
+def logind_rows(table, vespera_path):
+    """logind's questions, each side by side in the one benchmark run against the same
+    stand-in logind: the lock list, the users' sessions, and the status datagram."""
+    entries = load_json(vespera_path)["benchmarks"]
+    table.ratio_row("shutdown locks? (logind's ListInhibitors)", "busctl call (the earlier way)",
+                    f"{PROGRAM} / {IN_PROCESS}", bench_ms(entries, r"^BM_LogindLocksBusctl$"),
+                    bench_ms(entries, r"^BM_LogindLocksSdBus$"), 20)
+    table.ratio_row("a user at the machine? (10 idle logind sessions)",
+                    "autosuspend LogindSessionsIdle", f"{IN_PROCESS} / {IN_PROCESS}",
+                    bench_ms(entries, r"^BM_LogindSessionsAutosuspend"),
+                    bench_ms(entries, r"^BM_LogindSessionsSdBus$"), 10)
+    table.row("status datagram to the service manager", "libsystemd's sd_notify",
+              f"{IN_PROCESS} / {IN_PROCESS}", bench_ms(entries, r"^BM_SdNotifyLibsystemd$"),
+              bench_ms(entries, r"^BM_SdNotifyOwn$"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--procs", action="append", default=[],
@@ -197,6 +213,7 @@ def main():
     parser.add_argument("--hosts-peers", required=True)
     parser.add_argument("--footprint", required=True)
     parser.add_argument("--stop")
+    parser.add_argument("--logind", help="vespera_bench's JSON of logind's questions")
     args = parser.parse_args()
 
     table = Table()
@@ -205,6 +222,8 @@ def main():
         process_rows(table, vespera_path, peers_path, index == 0)
     host_rows(table, args.hosts_vespera, args.hosts_peers)
     service_rows(table, args.footprint, args.stop)
+    if args.logind:
+        logind_rows(table, args.logind)
     print(f"Goals met: {sum(table.verdicts)} of {len(table.verdicts)}")
 
 

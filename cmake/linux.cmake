@@ -24,6 +24,11 @@ find_package(Threads REQUIRED)
 # The text library linked only, so that the backend compiles in its own view alone.
 target_link_libraries(vespera_linux PUBLIC $<LINK_ONLY:vespera_text> Threads::Threads)
 
+# logind is asked through sd-bus, from libsystemd (Debian's libsystemd-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+target_link_libraries(vespera_linux PUBLIC PkgConfig::LIBSYSTEMD)
+
 add_executable(vespera programs/vespera_linux_main.cpp)
 target_link_libraries(vespera PRIVATE vespera_core vespera_linux)
 # The resident service links the C++ runtime in, so that only the parts it uses are mapped: with

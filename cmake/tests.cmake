@@ -28,6 +28,9 @@ if(VESPERA_INTEGRATION_TESTS)
     target_compile_definitions(vespera_integration_tests PRIVATE
         VESPERA_LEADER_EXITS_HELPER="$<TARGET_FILE:vespera_leader_exits>")
     add_dependencies(vespera_integration_tests vespera_leader_exits)
+    # A stand-in logind on a private bus, for the end-to-end tests.
+    add_executable(vespera_fake_logind tests/helpers/fake_logind.cpp)
+    target_link_libraries(vespera_fake_logind PRIVATE vespera_linux)
 endif()
 
 # End-to-end: each tests/e2e/*.sh runs with the build directory in VESPERA_BUILD_DIR.

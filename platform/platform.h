@@ -21,6 +21,7 @@
 #include "platform/strings.h"
 #include "platform/tcp_sessions.h"
 #include "platform/text.h"
+#include "platform/user_sessions.h"
 
 struct Platform {
     Clock& clock;
@@ -54,4 +55,6 @@ struct Platform {
         static NoTcpSessions none;
         return none;
     }
+    // The users' sessions; a platform that hands in none has no sessions to ask.
+    UserSessions& sessions = NoUserSessions();
 };

@@ -1,7 +1,7 @@
 // Power: the shutdown privilege and the shutdown request (OpenProcessToken, LookupPrivilegeValueA,
 // AdjustTokenPrivileges, ExitWindowsEx), the announced shutdown and its count-down, the wake
 // alarm and the shutdown locks. On Linux: systemctl reboot / poweroff, the forced kinds with
-// --ignore-inhibitors, logind through busctl, each run without a shell and within a time limit.
+// --ignore-inhibitors, logind through sd-bus, each run without a shell and within a time limit.
 #pragma once
 
 #include "platform/types.h"
@@ -71,7 +71,7 @@ public:
     virtual PendingShutdown QueryPendingShutdown() = 0;
     // The command that cancels a scheduled shutdown, as the notice tells the users.
     virtual const char* CancelCommand() = 0;
-    // The name of the scheduling request, for its error line ("busctl ScheduleShutdown",
+    // The name of the scheduling request, for its error line ("logind ScheduleShutdown",
     // "InitiateSystemShutdownExA()").
     virtual const char* ScheduleName() = 0;
 

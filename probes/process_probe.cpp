@@ -157,6 +157,7 @@ bool ServiceModule::CheckProcesses() {
     if (CheckShutdownLocks()) return NoteUse(UseCause::Lock);
     // This machine's own use beyond its programs; each probe is off unless its setting is given.
     if (CheckListenPorts()) return NoteUse(UseCause::Port);
+    if (CheckUserSessions()) return NoteUse(UseCause::Session);
     if (const UseCause load = CheckLoad(); load != UseCause::None) return NoteUse(load);
     return false;
 }

@@ -130,3 +130,13 @@ VESPERA_STRING(1000, "ポート %u に %s から接続中：使用中とみな�
 VESPERA_STRING(1001, "TCP 接続の一覧を読めないため、使用中とみなしています（エラー %u）")
 VESPERA_STRING(1002, "ListenPort%02d=%s is no port (1 to 65535, in digits): no connection to it is watched")
 VESPERA_STRING(1003, "ListenPort%02d=%u repeats ListenPort%02d: the port is watched once")
+// 1020-1039: the users' sessions. 1020-1022: the settings check of UserIdleMinutes; 1023: "user
+// %s at %s had input %u minutes ago: in use"; 1024: "user %s at %s: the session's idle time is
+// not known, counted as in use"; 1025: "the users' sessions cannot be asked (error %u): counted
+// as in use".
+VESPERA_STRING(1020, "UserIdleMinutes=%d is below 1: the users' sessions are not asked")
+VESPERA_STRING(1021, "UserIdleMinutes=%d is beyond %d: it is taken as %d")
+VESPERA_STRING(1022, "UserIdleMinutes=%d cannot work here: this system's sessions cannot be asked (on Linux: systemd-logind does not answer on the system bus), so every step counts as use")
+VESPERA_STRING(1023, "ユーザー %s（%s）に %u 分前の入力があるため、使用中とみなしています")
+VESPERA_STRING(1024, "ユーザー %s（%s）のセッションは無操作時間が分からないため、使用中とみなしています")
+VESPERA_STRING(1025, "ユーザーのセッションを問い合わせできないため、使用中とみなしています（エラー %u）")

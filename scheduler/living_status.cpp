@@ -71,6 +71,7 @@ void ServiceModule::PublishLivingStatus() {
     AppendLoadNote(text, sizeof text);      // traffic or processors that hold the machine up
     AppendLinkProbeNote(text, sizeof text);  // a client held up through the link layer
     AppendPortNote(text, sizeof text);      // a connection to a listed port, or no listing
+    AppendSessionNote(text, sizeof text);   // a user's session that holds the machine up
     AddSettingsHoldToStatus(text, sizeof text);
     if (std::strcmp(text, livingStatus) == 0) return;
     std::memcpy(livingStatus, text, sizeof livingStatus);

@@ -41,6 +41,7 @@ void ServiceModule::StopDirectRun() {
     os.icmp.Interrupt();
     os.power.Interrupt();  // so is a helper program that the step waits for
     os.linkLayer.Interrupt();
+    os.sessions.Interrupt();
 }
 
 // Returns at once in every case; it never waits for the loop thread.
@@ -55,6 +56,7 @@ void ServiceModule::ControlHandler(uint32_t control) {
         os.icmp.Interrupt();   // a host pass in progress gives way at once
         os.power.Interrupt();  // so is a helper program that the step waits for
         os.linkLayer.Interrupt();
+        os.sessions.Interrupt();  // and a question about the users' sessions
         break;
     case kControlPause:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PAUSE\n");

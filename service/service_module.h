@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "probes/load_history.h"
 #include "probes/process_scan.h"
+#include "probes/session_hold.h"
 #include "probes/use_cause.h"
 #include "scheduler/metrics_text.h"
 #include "scheduler/window_calendar.h"
@@ -242,6 +243,10 @@ public:
     void ReadSettings();
     void ReadShutdownDays();
     void ReadNoticeAndWake();
+    // UserIdleMinutes (settings/read_session_keys.cpp, settings/check_session_keys.cpp).
+    void ReadSessionKeys();
+    void ListSessionKeys(TextSink& sink) const;
+    void CheckSessionKeys(SettingsLines& lines, SettingsProblems& problems);
     // Reads the settings file into `settings`; no log is opened and nothing is written.
     void ReadSettingsValues();
     // TrafficKBps and CpuPercent (settings/read_load_keys.cpp), and their problems
@@ -313,6 +318,12 @@ public:
     bool ComposeProcessBlindNote(char* text, size_t size);
     // Appends that text to the living status `text` (of `size` bytes), when there is one.
     void AppendProcessBlindNote(char* text, size_t size);
+    // User sessions (probes/session_probe.cpp): with UserIdleMinutes on, a session with input
+    // within that many minutes, or one whose idleness is not told, counts as use; so does a
+    // list that cannot be read (said once a run). The living status names the session.
+    bool CheckUserSessions();
+    bool SessionsCannotBeAsked(uint32_t error);
+    void AppendSessionNote(char* text, size_t size);
     bool OpenPingSocket();
     int ClosePingSocket();
     bool CheckHosts();
@@ -465,6 +476,15 @@ public:
     uint32_t lastCpuPercent = 0;
     uint32_t loadBlindError = 0;
     bool loadBlindWarned = false;
+    // User session probe (probes/session_probe.cpp): what held the last step that asked, the
+    // session's user and place, its minutes since input or the error of the list; whether this
+    // run has warned that the sessions cannot be asked.
+    SessionHold sessionHold = SessionHold::None;
+    char sessionHoldUser[64] = {};
+    char sessionHoldWhere[64] = {};
+    uint32_t sessionHoldMinutes = 0;
+    uint32_t sessionHoldError = 0;
+    bool sessionWarned = false;
     // Service control (service/): set by a stop (the control or a direct run's stop request) on
     // its own thread; the run reads it once the loop thread's queue exists, so a stop whose quit
     // message could not be posted yet still ends the run before its loop starts.

@@ -13,6 +13,7 @@ const IntegerKey kIntegerKeys[] = {
     {"ShutdownKind", 2}, {"ShutdownTrigger", 1},  {"StartTime", 800},   {"CheckCycle", 5},
     {"WaitTime", 20},    {"SocketTimeout", 1000}, {"NoticeMinutes", 0}, {"WakeTime", -1},
     {"LinkProbe", 0},
+    {"UserIdleMinutes", 0},
 };
 const int kIntegerKeyCount = static_cast<int>(sizeof kIntegerKeys / sizeof kIntegerKeys[0]);
 const char kDaysKey[] = "ShutdownDays";

@@ -99,6 +99,7 @@ void ServiceModule::ReadSettingsValues() {
     ReadMetricsKeys();
     ReadLinkProbeKey();
     ReadPortKeys();
+    ReadSessionKeys();
 }
 
 void ServiceModule::ListSettings(TextSink& sink) const {
@@ -128,6 +129,7 @@ void ServiceModule::ListSettings(TextSink& sink) const {
     if (s.MetricsFile[0] != '\0') PutLine(sink, "MetricsFile=[%s]", s.MetricsFile);
     if (s.LinkProbeGiven) PutLine(sink, "LinkProbe=%d", s.LinkProbe);
     ListPortKeys(sink);
+    ListSessionKeys(sink);
 }
 
 void ServiceModule::ReadSettings() {

@@ -21,6 +21,7 @@ constexpr int32_t kMaxTrafficKBps = 10000000;  // 10 GB a second
 constexpr int32_t kMaxCpuPercent = 99;         // busy more than 100 percent never comes
 constexpr int kPortSlots = 10;
 constexpr int kPortTextSize = 16;
+constexpr int32_t kMaxUserIdleMinutes = 1440;
 
 struct Settings {
     int32_t Logging = 0;
@@ -72,6 +73,9 @@ struct Settings {
     uint16_t ListenPort[kPortSlots] = {};
     uint16_t ListenPorts[kPortSlots] = {};
     int32_t ListenPortCount = 0;
+    // User sessions: minutes within which a session's input counts as use, 1 to
+    // kMaxUserIdleMinutes; 0: the sessions are not asked.
+    int32_t UserIdleMinutes = 0;
 };
 
 // Where a routine hands its lines of text, one at a time, without the line end.

@@ -318,6 +318,7 @@ void ServiceModule::CheckSettingsFile(bool resolveHosts, SettingsProblems& probl
     CheckMetricsFile(lines, problems);
     CheckLinkProbeKey(resolveHosts, lines, problems);
     CheckPortKeys(lines, problems);
+    CheckSessionKeys(lines, problems);
     CheckNameTexts(c);
     // A name server may take its time, so host names are looked up only on request.
     if (resolveHosts) CheckHostNames(c);

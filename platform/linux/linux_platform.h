@@ -20,6 +20,7 @@
 #include "platform/linux/strings.h"
 #include "platform/linux/tcp_sessions.h"
 #include "platform/linux/text.h"
+#include "platform/linux/user_sessions.h"
 #include "platform/platform.h"
 #include "platform/linux/load_counters.h"
 
@@ -44,8 +45,9 @@ struct LinuxPlatform {
     LinuxLoadCounters loadCounters;
     LinuxLinkLayer linkLayer;
     LinuxTcpSessions tcpSessions;
+    LinuxUserSessions sessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1,
-                linkLayer, tcpSessions};
+                linkLayer, tcpSessions, sessions};
 };

@@ -1,5 +1,6 @@
-// LinuxPower: runs systemctl for the shutdown request and busctl for logind's announcement,
-// each within its time limit, and keeps the mark that tells the service's own schedule.
+// LinuxPower: runs systemctl for the shutdown request and asks logind on the run's bus
+// connection for the announcement, each within its time limit, and keeps the mark that tells
+// the service's own schedule.
 #include "platform/linux/power.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/linux/inhibitors.h"
+#include "platform/linux/logind_bus.h"
 #include "platform/linux/run_program.h"
 
 namespace {
@@ -85,10 +87,6 @@ int WriteAlarm(const char* path, const std::string& value) {
     return error;
 }
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kLogindPath = "/org/freedesktop/login1";
-constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
-
 uint64_t RealtimeUsec() {
     struct timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -135,6 +133,19 @@ int WriteMark(uint64_t usec) {
     return 0;
 }
 
+// One call to logind's manager with a string and one more argument of `types`: 0 when it
+// answered without an error, else the error code (kErrorRequestTimedOut past kQueryLimitMs).
+template <typename Second>
+uint32_t AskLogind(const char* member, const char* types, const char* first, Second second) {
+    BusMessage call;
+    BusMessage reply;
+    const uint32_t made = NewLogindCall(kLogindPath, kLogindManager, member, call);
+    if (made != 0) return made;
+    const int appended = sd_bus_message_append(call.get(), types, first, second);
+    if (appended < 0) return static_cast<uint32_t>(-appended);
+    return CallLogind(call.get(), reply);
+}
+
 const Request& RequestFor(uint32_t flags) {
     const int row = ((flags & kEwxReboot) != 0 ? 1 : 0) + ((flags & kEwxForce) != 0 ? 2 : 0);
     return kRequests[row];
@@ -153,20 +164,13 @@ uint32_t LinuxPower::ExitWindows(uint32_t flags, uint32_t) {
 
 uint32_t LinuxPower::ScheduleShutdown(uint32_t flags, uint32_t seconds, const char* message) {
     const uint64_t at = RealtimeUsec() + uint64_t{seconds} * 1000000u;
-    char usec[24];
-    std::snprintf(usec, sizeof usec, "%llu", static_cast<unsigned long long>(at));
     const char* type = (flags & kEwxReboot) != 0 ? "dry-reboot" : "dry-poweroff";
-    const char* wall[] = {"busctl",       "--timeout=5",    "--", "call",  kLogind, kLogindPath,
-                          kLogindManager, "SetWallMessage", "sb", message, "true",  nullptr};
-    const uint32_t walled = ResultOf(RunProgramFor(wall, kQueryLimitMs));
+    const uint32_t walled = AskLogind("SetWallMessage", "sb", message, 1);
     if (walled != 0) return walled;
     // The mark goes first: a schedule that exists is never left without it.
     const int marked = WriteMark(at);
     if (marked != 0) return static_cast<uint32_t>(marked);
-    const char* schedule[] = {"busctl", "--timeout=5", "--",           "call",
-                              kLogind,  kLogindPath,   kLogindManager, "ScheduleShutdown",
-                              "st",     type,          usec,           nullptr};
-    const uint32_t scheduled = ResultOf(RunProgramFor(schedule, kQueryLimitMs));
+    const uint32_t scheduled = AskLogind("ScheduleShutdown", "st", type, at);
     if (scheduled != 0) unlink(MarkPath());
     return scheduled;
 }
@@ -203,4 +207,7 @@ LockQuery LinuxPower::QueryShutdownLock(ShutdownLock& lock) {
     return QueryLogindShutdownLock(lock);
 }
 
-void LinuxPower::Interrupt() { InterruptPrograms(); }
+void LinuxPower::Interrupt() {
+    InterruptPrograms();
+    InterruptLogind();
+}

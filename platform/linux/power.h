@@ -18,7 +18,7 @@ public:
     uint32_t ExitWindows(uint32_t flags, uint32_t reason) override;
     const char* RequestName(uint32_t flags) override;
 
-    // The announcement through busctl: SetWallMessage with the message, then ScheduleShutdown of
+    // The announcement, asked of logind on the run's bus connection: SetWallMessage with the message, then ScheduleShutdown of
     // "dry-poweroff" or "dry-reboot" at now plus `seconds`; logind tells every terminal, and
     // `shutdown -c` cancels it. logind's schedule file is /run/systemd/shutdown/scheduled, or the
     // file that VESPERA_SHUTDOWN_SCHEDULE names; the mark, the schedule's time (USEC=), is
@@ -28,15 +28,16 @@ public:
     uint32_t EndCountDown() override { return 0; }
     PendingShutdown QueryPendingShutdown() override;
     const char* CancelCommand() override { return "shutdown -c"; }
-    const char* ScheduleName() override { return "busctl ScheduleShutdown"; }
+    const char* ScheduleName() override { return "logind ScheduleShutdown"; }
 
     // The RTC's wakealarm: /sys/class/rtc/rtc0/wakealarm, or the file that VESPERA_RTC_WAKEALARM
     // names; its time base from /etc/adjtime, or the file that VESPERA_ADJTIME names.
     bool CanWakeFromPowerOff() override { return true; }
     uint32_t SetWakeAlarm(const LocalTime& at) override;
-    // logind's inhibitor list, asked through busctl; None where the system was not booted with
+    // logind's inhibitor list, asked on the run's bus connection; None where the system was not booted with
     // systemd (no /run/systemd/system, or the directory that VESPERA_SYSTEMD_RUNTIME names).
     LockQuery QueryShutdownLock(ShutdownLock& lock) override;
-    // Kills the helper program running, and keeps any other from starting but the cancel.
+    // Kills the helper program running and ends the bus call in progress, and keeps any other
+    // from starting but the cancel.
     void Interrupt() override;
 };

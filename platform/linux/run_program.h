@@ -1,4 +1,4 @@
-// Running a helper program (systemctl, shutdown, busctl) found on PATH, with an argument vector
+// Running a helper program (systemctl, shutdown) found on PATH, with an argument vector
 // and never through a shell, and waiting for it to end within a time limit. A program that is
 // still running at its limit is killed with everything it started, and its run counts as
 // failed; so is a run that a stop interrupts.

@@ -197,6 +197,8 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "#   diagnostics for the connections to the listed ports.\n"
            "# SystemCallFilter=~@privileged is kept, but CAP_NET_RAW and CAP_SYS_PTRACE stay in\n"
            "#   the bounding set: the ping and the process probe use them.\n"
+           "# AF_UNIX stays in RestrictAddressFamilies=: logind is asked on the system bus for its\n"
+           "#   shutdown locks, the users' sessions (UserIdleMinutes) and the notice.\n"
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";

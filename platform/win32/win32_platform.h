@@ -22,6 +22,7 @@
 #include "platform/win32/tcp_sessions.h"
 #include "platform/win32/text.h"
 #include "platform/win32/load_counters.h"
+#include "platform/win32/user_sessions.h"
 
 struct Win32Platform {
     Win32Clock clock;
@@ -44,8 +45,9 @@ struct Win32Platform {
     Win32LoadCounters loadCounters;
     Win32LinkLayer linkLayer;
     Win32TcpSessions tcpSessions;
+    Win32UserSessions sessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages,   strings,  text,    dialogs, com,       loadCounters, ExecutableInstance(),
-                linkLayer, tcpSessions};
+                linkLayer, tcpSessions, sessions};
 };

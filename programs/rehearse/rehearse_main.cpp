@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
                        power,          native.processes, native.icmp,
                        messages,       native.strings,   native.text,
                        native.dialogs, native.com, native.loadCounters,       native.os.instance,
-                       native.linkLayer, native.tcpSessions};
+                       native.linkLayer, native.tcpSessions,
+                       native.sessions};
     static ServiceModule module(os);
     theModule = &module;
     messages.Attach(module);

@@ -35,7 +35,7 @@ grep -q -F 'Notice --- 3 min: 23:03 にこのコンピューターの電源OFF�
 expect_between "the notice's end" "$(time_of 'Notice --- end: the system shuts down')" 2303 2304
 grep -q -F 'WakeAlarm --- 2026.12.23 07:00' "$WORK/out" || fail "no wake alarm line"
 grep -q -F 'would set the wake alarm for 2026.12.23 07:00' "$WORK/err" || fail "no wake note"
-grep -q -F 'would ask the system: busctl ScheduleShutdown in 3 min' "$WORK/err" || fail "no notice note"
+grep -q -F 'would ask the system: logind ScheduleShutdown in 3 min' "$WORK/err" || fail "no notice note"
 expect_no_power_call
 expect_clean_end
 echo "ok"

@@ -23,6 +23,7 @@
 #include "tests/fakes/fake_tcp_sessions.h"
 #include "tests/fakes/fake_text.h"
 #include "tests/fakes/fake_load_counters.h"
+#include "tests/fakes/fake_user_sessions.h"
 
 struct FakePlatform {
     FakeClock clock;
@@ -45,8 +46,9 @@ struct FakePlatform {
     FakeLoadCounters loadCounters;
     FakeLinkLayer linkLayer{clock};
     FakeTcpSessions tcpSessions;
+    FakeUserSessions sessions;
     Platform os{clock,      runtime,  profile, files,   registry,  services,
                 dispatcher, eventLog, console, power,   processes, icmp,
                 messages,   strings,  text,    dialogs, com,       loadCounters, /*instance=*/1,
-                linkLayer, tcpSessions};
+                linkLayer, tcpSessions, sessions};
 };

@@ -18,6 +18,7 @@
 #include "platform/linux/power.h"
 #include "service/service_module.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/integration/fake_logind_bus.h"
 #include "tests/integration/scratch_directory.h"
 #include "tests/unit/log_lines.h"
 
@@ -169,43 +170,31 @@ std::string FileText(const std::string& path) {
 // The announcement: the wall message, then logind's dry-run schedule at now plus the seconds,
 // whose time the mark keeps; the cancel is `shutdown -c`, and it forgets the mark.
 TEST(LinuxPower, TheNoticeIsADryRunScheduleOfLogindsMarkedAsOurOwn) {
-    StandIn busctl(0, "busctl");
-    ASSERT_TRUE(busctl.ok());
+    FakeLogindBus logind;
+    ASSERT_TRUE(logind.ok());
+    ASSERT_TRUE(logind.Start());
     ScratchDirectory run;
     ASSERT_TRUE(run.ok());
     EnvOverride mark("VESPERA_OWN_SCHEDULE", run / "vespera/scheduled");
     LinuxPower power;
     const char* message = "-22:05 に電源OFF; $(touch x) `id`";
-    uint64_t before = 0;
-    uint64_t after = 0;
-    {
-        PathOverride path(busctl.dir());
-        before = RealtimeUsecNow() + 330u * 1000000u;
-        EXPECT_EQ(power.ScheduleShutdown(9, 330, message), 0u);
-        after = RealtimeUsecNow() + 330u * 1000000u;
-    }
-    const std::vector<std::string> calls = busctl.Calls();
+    const uint64_t before = RealtimeUsecNow() + 330u * 1000000u;
+    EXPECT_EQ(power.ScheduleShutdown(9, 330, message), 0u);
+    const uint64_t after = RealtimeUsecNow() + 330u * 1000000u;
+    const std::vector<std::string> calls = logind.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    const std::string manager =
-        "[--timeout=5][--][call][org.freedesktop.login1][/org/freedesktop/login1]"
-        "[org.freedesktop.login1.Manager]";
-    // The message is one argument, untouched by any shell, never read as an option.
-    EXPECT_EQ(calls[0], manager + "[SetWallMessage][sb][" + message + "][true]");
-    const std::string schedule = manager + "[ScheduleShutdown][st][dry-poweroff][";
+    // The message is one argument as it was given.
+    EXPECT_EQ(calls[0], std::string("SetWallMessage ") + message + " true");
+    const std::string schedule = "ScheduleShutdown dry-poweroff ";
     ASSERT_EQ(calls[1].compare(0, schedule.size(), schedule), 0) << calls[1];
     const uint64_t usec = std::stoull(calls[1].substr(schedule.size()));
     EXPECT_GE(usec, before);
     EXPECT_LE(usec, after);
     EXPECT_EQ(FileText(run / "vespera/scheduled"), "USEC=" + std::to_string(usec) + "\n");
 
-    StandIn reboot(0, "busctl");
-    ASSERT_TRUE(reboot.ok());
-    {
-        PathOverride path(reboot.dir());
-        EXPECT_EQ(power.ScheduleShutdown(7, 60, "restart"), 0u);
-    }
-    ASSERT_EQ(reboot.Calls().size(), 2u);
-    EXPECT_NE(reboot.Calls()[1].find("[dry-reboot]"), std::string::npos);
+    EXPECT_EQ(power.ScheduleShutdown(7, 60, "restart"), 0u);
+    ASSERT_EQ(logind.Calls().size(), 4u);
+    EXPECT_EQ(logind.Calls()[3].rfind("ScheduleShutdown dry-reboot ", 0), 0u);
 
     StandIn shutdown(0, "shutdown");
     ASSERT_TRUE(shutdown.ok());

@@ -1,6 +1,6 @@
 // The service's channels to systemd beyond READY and STOPPING: the living status and the
 // watchdog over the notify socket, log lines over the journal's native socket (both sockets of
-// the test's own), and logind's lock list as busctl prints it.
+// the test's own).
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -14,7 +14,6 @@
 #include <string>
 
 #include "platform/linux/event_log.h"
-#include "platform/linux/inhibitors.h"
 #include "platform/linux/service_dispatcher.h"
 
 namespace {
@@ -125,59 +124,4 @@ TEST(NotifyChannel, StatusAndWatchdogGoOutAsSystemdExpectsThem) {
     unsetenv("WATCHDOG_USEC");
     unsetenv("WATCHDOG_PID");
     unsetenv("NOTIFY_SOCKET");
-}
-
-TEST(LogindLocks, TheFirstBlockingShutdownLockIsFound) {
-    struct Case {
-        const char* what;
-        const char* answer;
-        LockQuery result;
-        const char* who;
-        const char* why;
-        uint32_t pid;
-    };
-    const Case cases[] = {
-        {"none", "a(ssssuu) 0\n", LockQuery::None, "", "", 0},
-        {"a delay lock and a sleep lock do not block a shutdown",
-         "a(ssssuu) 2 \"shutdown:sleep\" \"x\" \"y\" \"delay\" 0 36 \"sleep\" \"a\" \"b\" "
-         "\"block\" 0 37\n",
-         LockQuery::None, "", "", 0},
-        {"escapes are undone",
-         "a(ssssuu) 2 \"shutdown:sleep\" \"x\" \"y\" \"delay\" 0 36 \"shutdown\" "
-         "\"my \\\"backup\\\" tool\" \"copying disks\\\\now\\n\\303\\251\" \"block\" 0 35\n",
-         LockQuery::Held, "my \"backup\" tool", "copying disks\\now\n\xC3\xA9", 35},
-        {"shutdown among others", "a(ssssuu) 1 \"sleep:shutdown:idle\" \"b\" \"c\" \"block\" 0 9\n",
-         LockQuery::Held, "b", "c", 9},
-        {"not shutdown but a name like it", "a(ssssuu) 1 \"shutdowns\" \"b\" \"c\" \"block\" 0 9\n",
-         LockQuery::None, "", "", 0},
-        {"another answer", "s \"hello\"\n", LockQuery::Unknown, "", "", 0},
-        {"cut short", "a(ssssuu) 1 \"shutdown\" \"b\" \"c\"\n", LockQuery::Unknown, "", "", 0},
-        {"an open quote", "a(ssssuu) 1 \"shutdown\" \"b\" \"c\" \"block\" 0 \"9\n",
-         LockQuery::Unknown, "", "", 0},
-        {"nothing", "", LockQuery::Unknown, "", "", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ShutdownLock lock;
-        EXPECT_EQ(FirstShutdownBlock(c.answer, lock), c.result);
-        EXPECT_STREQ(lock.who, c.who);
-        EXPECT_STREQ(lock.why, c.why);
-        EXPECT_EQ(lock.pid, c.pid);
-    }
-    // Long texts are cut to their fields, still ended.
-    ShutdownLock lock;
-    const std::string answer = "a(ssssuu) 1 \"shutdown\" \"" + std::string(300, 'w') + "\" \"" +
-                               std::string(300, 'y') + "\" \"block\" 0 1";
-    ASSERT_EQ(FirstShutdownBlock(answer, lock), LockQuery::Held);
-    EXPECT_EQ(std::string(lock.who), std::string(sizeof lock.who - 1, 'w'));
-    EXPECT_EQ(std::string(lock.why), std::string(sizeof lock.why - 1, 'y'));
-}
-
-TEST(LogindLocks, WithoutBusctlNoLockIsKnown) {
-    const char* saved = std::getenv("PATH");
-    const std::string path = saved != nullptr ? saved : "";
-    setenv("PATH", "/nonexistent-vespera-dir", 1);
-    ShutdownLock lock;
-    EXPECT_EQ(QueryLogindShutdownLock(lock), LockQuery::Unknown);
-    setenv("PATH", path.c_str(), 1);
 }

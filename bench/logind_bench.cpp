@@ -1,0 +1,113 @@
+// logind's questions against a stand-in logind on a bus of the benchmark's own (the test's
+// private dbus-daemon), side by side in one run: the shutdown-lock question on the run's sd-bus
+// connection against the busctl start it replaced, and the users' sessions (10 of them, all
+// idle, so every one is read) through sd-bus against autosuspend's LogindSessionsIdle check
+// driven in-process (bench/compare_peers.py --logind, its median taken as the iteration time).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/linux/inhibitors.h"
+#include "platform/linux/run_program.h"
+#include "platform/linux/user_sessions.h"
+#include "tests/integration/fake_logind_bus.h"
+
+namespace {
+
+constexpr int kSessions = 10;
+
+// One stand-in for every benchmark of the run: three locks, none blocking; ten idle sessions.
+FakeLogindBus& Logind() {
+    static std::unique_ptr<FakeLogindBus> logind = [] {
+        auto made = std::make_unique<FakeLogindBus>();
+        made->inhibitors = {{"sleep", "a", "x", "delay", 0, 10},
+                            {"shutdown", "b", "y", "delay", 0, 11},
+                            {"idle", "c", "z", "block", 0, 12}};
+        for (int i = 0; i < kSessions; ++i) {
+            FakeSession s;
+            s.id = std::to_string(i + 1);
+            s.user = "user" + s.id;
+            s.idleHint = true;
+            s.idleSinceMonotonic = FakeNowUsec(CLOCK_MONOTONIC) - 3600u * 1000000u;
+            s.idleSince = FakeNowUsec(CLOCK_REALTIME) - 3600u * 1000000u;
+            made->sessions.push_back(s);
+        }
+        if (!made->ok() || !made->Start()) std::abort();
+        return made;
+    }();
+    return *logind;
+}
+
+void BM_LogindLocksSdBus(benchmark::State& state) {
+    Logind();
+    for (auto _ : state) {
+        ShutdownLock lock;
+        if (QueryLogindShutdownLock(lock) != LockQuery::None) state.SkipWithError("not None");
+    }
+}
+
+void BM_LogindLocksBusctl(benchmark::State& state) {
+    Logind();
+    const char* const argv[] = {"busctl",    "--timeout=5",  "call",           kLogindService,
+                                kLogindPath, kLogindManager, "ListInhibitors", nullptr};
+    for (auto _ : state) {
+        std::string answer;
+        if (!Succeeded(RunProgramOutput(argv, answer, 256 * 1024, kQueryLimitMs)))
+            state.SkipWithError("busctl failed");
+        benchmark::DoNotOptimize(answer);
+    }
+}
+
+struct Count final : SessionVisitor {
+    bool Visit(const UserSession& s) override { return ++seen, s.idleKnown; }
+    int seen = 0;
+};
+
+void BM_LogindSessionsSdBus(benchmark::State& state) {
+    Logind();
+    LinuxUserSessions sessions;
+    for (auto _ : state) {
+        Count count;
+        if (sessions.VisitSessions(count) != 0 || count.seen != kSessions)
+            state.SkipWithError("the sessions were not all read");
+    }
+}
+
+// autosuspend's check in its own interpreter, timed there over 200 calls; the median is the
+// iteration time of one call.
+void BM_LogindSessionsAutosuspend(benchmark::State& state) {
+    Logind();
+    const char* source = std::getenv("VESPERA_SOURCE_DIR");
+    const std::string dir = source != nullptr ? source : ".";
+    const std::string out = "/tmp/vespera-logind-peers." + std::to_string(getpid()) + ".json";
+    const std::string command = "python3 " + dir + "/bench/compare_peers.py --logind --repeat 200" +
+                                " --out " + out + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("autosuspend's check did not run (autosuspend, python3-dbus)");
+        return;
+    }
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    unlink(out.c_str());
+    const std::string json = text.str();
+    const size_t colon = json.find(':');
+    const double ms = colon == std::string::npos ? 0 : std::atof(json.c_str() + colon + 1);
+    for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LogindLocksSdBus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogindLocksBusctl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogindSessionsSdBus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogindSessionsAutosuspend)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1);
