@@ -307,7 +307,15 @@ public:
     // As LogPrintf, but the line is written whatever the threshold (the log must be on).
     void LogPrintfAlways(int32_t level, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
-    void LogPrintfV(int32_t level, bool always, const char* format, va_list args);
+    // As LogPrintf (or, with `always`, LogPrintfAlways) for a line of the source `source`, which
+    // the journal keeps beside the message.
+    void LogPrintfFrom(const LogSource& source, int32_t level, bool always, const char* format,
+                       ...) __attribute__((format(printf, 5, 6)));
+    void LogPrintfV(int32_t level, bool always, const LogSource* source, const char* format,
+                    va_list args);
+    // Under a service manager: the line to its journal, at its level and without the source
+    // prefix, whatever the log file's threshold. Called with the log's lock held.
+    void SendToJournal(int32_t level, const LogSource* source, const char* message);
     void CloseLog();
     // Passes on the log's own warning, once: to the event log (the journal) in a service run,
     // to standard error in a direct run. Called with the log's lock held.
