@@ -102,3 +102,17 @@ VESPERA_STRING(618, "Logging=%d is outside 0 to 4: the log keeps every line")
 VESPERA_STRING(619, "Hold: no power off until the settings file is mended and the service restarted; the first problem: %s")
 VESPERA_STRING(620, "Shutdown refused: the settings file may hide use: %s")
 VESPERA_STRING(621, "Line %u: the section line [%s] holds an invisible or control character: it names another section")
+// 1120-1139: the reload and the window open now. 1120: "The running service (process %u) reads
+// these settings." 1121: "The running service (process %u) read other settings: systemctl reload
+// vespera (or a restart of the service) applies this file."
+VESPERA_STRING(1120, "Running service: process %u reads these settings")
+VESPERA_STRING(1121, "Running service: process %u read other settings; a reload (systemctl reload vespera) or a restart of the service applies this file")
+// 1122: "Waiting: inside the shutdown window %s%s: the next shutdown (%s) is at ..." 1123:
+// ", the start-up wait %u of %u minutes". 1124: the window from and to. 1125: "all day".
+// 1126: "all day (until the day, month and time)". 1127: as 1122, with no shutdown to come.
+VESPERA_STRING(1122, "待機中：シャットダウンの時間帯 %s の中%s：次のシャットダウン（%s）は %04d/%02d/%02d（%s） %02d:%02d")
+VESPERA_STRING(1123, "、開始後の待ち %u／%u 分")
+VESPERA_STRING(1124, "%02d:%02d～%02d:%02d")
+VESPERA_STRING(1125, "終日")
+VESPERA_STRING(1126, "終日（%d月%d日 %02d:%02d まで）")
+VESPERA_STRING(1127, "待機中：シャットダウンの時間帯 %s の中%s：シャットダウンの予定なし")

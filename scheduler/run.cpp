@@ -81,12 +81,13 @@ void ServiceModule::RunScheduler() {
             VLOG(ERR, "     Error --- GetMessage(); function error!\n");
             break;
         }
-        if (IsRunningTick(message)) {
-            SchedulerTick();
-            if (runningAsService) {
-                ReportAlive();
-                PublishLivingStatus();
-            }
+        const bool reload = message.message == kWmReloadSettings;
+        const bool tick = IsRunningTick(message);
+        if (reload) ReloadSettings();  // between two steps, on this thread
+        if (tick) SchedulerTick();
+        if ((reload || tick) && runningAsService) {
+            ReportAlive();
+            PublishLivingStatus();
         }
         os.messages.DispatchMessage(message);
     }
@@ -98,6 +99,7 @@ void ServiceModule::RunScheduler() {
     os.com.CoUninitialize();
     StopTick();
     ClosePingSocket();
+    ForgetRunningSettings();
     VLOG(LOG, " Vespera --- Terminate\n");
     CloseLog();
 }

@@ -57,6 +57,7 @@ TEST(UnitFile, IsANotifyServiceThatCanBeEnabled) {
     EXPECT_EQ(lines[1], "Description=Vespera");
     for (const char* line :
          {"Type=notify", "ExecStart=\"/opt/my tools/vespera\"", "Restart=on-failure",
+          "ExecReload=/bin/kill -HUP $MAINPID",
           "WatchdogSec=180", "Wants=network-online.target", "After=network-online.target",
           "[Install]", "WantedBy=multi-user.target"}) {
         EXPECT_TRUE(Has(lines, line)) << line << "\n" << text;
