@@ -19,9 +19,8 @@ grep -q 'ShutdonwTime' <<< "$wrn" || container_fail "no settings problem in the 
 diff <(echo "$wrn") <(container_journal -t vespera -p warning..warning -o cat) > "$CT/wrn.diff" \
     || container_fail "the warnings differ: $(cat "$CT/wrn.diff")"
 # The place in the source is a field of its own.
-container_journal -t vespera -o verbose | grep -q '^ *CODE_FILE=read_settings.cpp$' \
-    || container_fail "no CODE_FILE field"
-container_journal -t vespera -o verbose | grep -q '^ *CODE_LINE=[0-9][0-9]*$' \
-    || container_fail "no CODE_LINE field"
-container_journal -t vespera -o verbose | grep -q '^ *CODE_FUNC=ReadSettings$' \
-    || container_fail "no CODE_FUNC field"
+container_journal -t vespera -o export > "$CT/journal.export"
+for field in CODE_FILE=read_settings.cpp 'CODE_LINE=[0-9][0-9]*' CODE_FUNC=ReadSettings; do
+    grep -a -q "^$field\$" "$CT/journal.export" \
+        || container_fail "no $field: $(grep -a -m 6 '^CODE_' "$CT/journal.export")"
+done

@@ -7,7 +7,9 @@ wait_for_log 30 'Message Loop --- Start' || fail "no start: $(tail -n 20 "$LOG")
 check() { /opt/vespera/vespera -Check 2>&1 || true; }
 
 # What log-rotation scripts send: a reload, never a stop.
-systemctl kill -s HUP vespera
+# (In the container systemd may say it could not signal the unit's other processes: there are
+# none; the main process gets the signal.)
+systemctl kill -s HUP vespera || echo "NOTE: systemctl kill ended with $?"
 wait_for_log 20 'Vespera --- Reload' || fail "no reload after SIGHUP: $(tail -n 20 "$LOG")"
 systemctl is-active -q vespera || fail "SIGHUP stopped it: $(systemctl status vespera)"
 check | grep -q 'Running service: process [0-9]* reads these settings' \
