@@ -73,8 +73,8 @@ void ServiceModule::ControlHandler(uint32_t control) {
     case kControlParamChange:
         // The loop reads the settings again between two steps, never here on this thread.
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PARAMCHANGE\n");
-        if (loopThreadId.load() != 0)
-            os.messages.PostThreadMessage(loopThreadId.load(), kWmReloadSettings, 0, 0);
+        if (const uint32_t loop = loopThreadId.load(); loop != 0)
+            os.messages.PostThreadMessage(loop, kWmReloadSettings, 0, 0);
         break;
     default: WriteEventLog("Bad service request"); break;
     }
