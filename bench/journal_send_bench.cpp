@@ -81,8 +81,8 @@ void BM_JournalBurstWithoutWaiting(benchmark::State& state) {
     std::memcpy(address.sun_path, journal.path().data(), journal.path().size());
     const socklen_t length =
         static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + journal.path().size() + 1);
-    const std::string datagram = std::string("PRIORITY=7\nSYSLOG_IDENTIFIER=vespera\nMESSAGE=") +
-                                 kLine + "\n";
+    const std::string datagram =
+        std::string("PRIORITY=7\nSYSLOG_IDENTIFIER=vespera\nMESSAGE=") + kLine + "\n";
     long lost = 0;
     for (auto _ : state) {
         for (int i = 0; i < 60; ++i) {
@@ -93,8 +93,8 @@ void BM_JournalBurstWithoutWaiting(benchmark::State& state) {
             close(fd);
         }
     }
-    state.counters["lost"] = benchmark::Counter(static_cast<double>(lost) /
-                                                static_cast<double>(state.iterations()));
+    state.counters["lost"] =
+        benchmark::Counter(static_cast<double>(lost) / static_cast<double>(state.iterations()));
 }
 
 }  // namespace

@@ -75,14 +75,14 @@ struct LogSource {
 
 // Every log line of the system goes through this: the macro puts the source prefix
 // "%-20s(%4d):" (the emitting file's base name and the line of the call) before the message.
-#define VLOG(level, format, ...)                                                     \
-    LogPrintfFrom(VESPERA_LOG_SOURCE(), (level), false, "%-20s(%4d):" format,        \
+#define VLOG(level, format, ...)                                              \
+    LogPrintfFrom(VESPERA_LOG_SOURCE(), (level), false, "%-20s(%4d):" format, \
                   SourceBaseName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // A line written whatever the log's threshold lets through (the log must be on): for warnings
 // that the user must see even where only errors are logged.
-#define VLOG_ALWAYS(level, format, ...)                                              \
-    LogPrintfFrom(VESPERA_LOG_SOURCE(), (level), true, "%-20s(%4d):" format,         \
+#define VLOG_ALWAYS(level, format, ...)                                      \
+    LogPrintfFrom(VESPERA_LOG_SOURCE(), (level), true, "%-20s(%4d):" format, \
                   SourceBaseName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // A step report: the item line that carries the step counters of the scheduler in front of its

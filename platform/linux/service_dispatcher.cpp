@@ -120,7 +120,8 @@ bool LinuxServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus&
     }
     // A held stop goes to the dispatcher thread again, now that it can be delivered.
     if (status.currentState == kStateRunning && stopHeld_) pthread_kill(dispatcherThread_, SIGTERM);
-    if (status.currentState == kStateRunning && reloadHeld_) pthread_kill(dispatcherThread_, SIGHUP);
+    if (status.currentState == kStateRunning && reloadHeld_)
+        pthread_kill(dispatcherThread_, SIGHUP);
     return sent;
 }
 

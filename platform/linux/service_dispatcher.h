@@ -34,9 +34,9 @@ private:
 
     std::atomic<bool> dispatching_{false};
     std::atomic<ServiceHandlerFunction> handler_{nullptr};
-    std::atomic<uint32_t> state_{1};     // the state last reported
-    std::atomic<uint32_t> accepted_{0};  // the controls last reported as accepted
-    std::atomic<bool> stopHeld_{false};  // a SIGTERM that came before stop was accepted
+    std::atomic<uint32_t> state_{1};       // the state last reported
+    std::atomic<uint32_t> accepted_{0};    // the controls last reported as accepted
+    std::atomic<bool> stopHeld_{false};    // a SIGTERM that came before stop was accepted
     std::atomic<bool> reloadHeld_{false};  // a SIGHUP that came before the service ran
     pthread_t dispatcherThread_{};
     std::mutex descriptionLock_;

@@ -1,6 +1,7 @@
 // The Linux dispatcher with a notify socket of the test's own: the main routine on its own
 // thread, SIGTERM (SIGINT) turned into the stop control and SIGHUP into the reload (the
-// parameter-change control) on the dispatcher thread, status as notify datagrams. Signals go to the dispatcher thread only (pthread_kill), never to the process.
+// parameter-change control) on the dispatcher thread, status as notify datagrams. Signals go to the
+// dispatcher thread only (pthread_kill), never to the process.
 #include <gtest/gtest.h>
 
 #include <pthread.h>

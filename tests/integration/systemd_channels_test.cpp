@@ -85,10 +85,11 @@ TEST(JournalChannel, EachLineIsOneEntryWithItsLevelAsPriorityAndItsPlaceInTheSou
     const Case cases[] = {
         {4, "Error --- x\n", "probe.cpp", 12, "CheckHosts",
          "PRIORITY=3\nSYSLOG_IDENTIFIER=vespera\n" + Binary("CODE_FILE", "probe.cpp") +
-             "CODE_LINE=12\n" + Binary("CODE_FUNC", "CheckHosts") + Binary("MESSAGE", "Error --- x")},
+             "CODE_LINE=12\n" + Binary("CODE_FUNC", "CheckHosts") +
+             Binary("MESSAGE", "Error --- x")},
         {3, "w\n", nullptr, 0, nullptr,
          "PRIORITY=4\nSYSLOG_IDENTIFIER=vespera\n" + Binary("MESSAGE", "w")},
-        {2, "待機中\n", "run.cpp", 7, "", 
+        {2, "待機中\n", "run.cpp", 7, "",
          "PRIORITY=6\nSYSLOG_IDENTIFIER=vespera\n" + Binary("CODE_FILE", "run.cpp") +
              "CODE_LINE=7\n" + Binary("MESSAGE", "待機中")},
         {1, "two\nlines\n", nullptr, 0, nullptr,

@@ -202,11 +202,12 @@ TEST(LogPrintf, AsAServiceEveryLineGoesToTheJournalWhateverTheThreshold) {
         EXPECT_EQ(levels, c.levels);
         // The file keeps only what its threshold lets through, as before.
         const bool on = c.threshold != 0;
-        const size_t inFile = !on ? 0
-                              : c.always ? every.size()
-                                         : static_cast<size_t>(std::count_if(
-                                               every.begin(), every.end(),
-                                               [&](int32_t l) { return l >= c.threshold; }));
+        const size_t inFile =
+            !on ? 0
+            : c.always
+                ? every.size()
+                : static_cast<size_t>(std::count_if(every.begin(), every.end(),
+                                                    [&](int32_t l) { return l >= c.threshold; }));
         EXPECT_EQ(SplitLines(fake.files.Content(kLog)).size(), inFile);
     }
 }
