@@ -63,17 +63,27 @@ private:
 // The part of a path after its last separator (backslash, colon, or the platform's slash).
 const char* SourceBaseName(const char* path);
 
+// Where in the source a log line was written: the file's base name, the line and the function,
+// which the journal keeps as fields of their own beside the message.
+struct LogSource {
+    const char* file;
+    int line;
+    const char* function;
+};
+
+#define VESPERA_LOG_SOURCE() (LogSource{SourceBaseName(__FILE__), __LINE__, __func__})
+
 // Every log line of the system goes through this: the macro puts the source prefix
 // "%-20s(%4d):" (the emitting file's base name and the line of the call) before the message.
-#define VLOG(level, format, ...)                                       \
-    LogPrintf((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), \
-              __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define VLOG(level, format, ...)                                              \
+    LogPrintfFrom(VESPERA_LOG_SOURCE(), (level), false, "%-20s(%4d):" format, \
+                  SourceBaseName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // A line written whatever the log's threshold lets through (the log must be on): for warnings
 // that the user must see even where only errors are logged.
 #define VLOG_ALWAYS(level, format, ...)                                      \
-    LogPrintfAlways((level), "%-20s(%4d):" format, SourceBaseName(__FILE__), \
-                    __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+    LogPrintfFrom(VESPERA_LOG_SOURCE(), (level), true, "%-20s(%4d):" format, \
+                  SourceBaseName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // A step report: the item line that carries the step counters of the scheduler in front of its
 // message. Used inside the module's members, where the counters are in scope.

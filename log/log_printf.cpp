@@ -39,7 +39,8 @@ void ServiceModule::SayLogNotice() {
     os.console.WriteErr(line);
 }
 
-void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, va_list args) {
+void ServiceModule::LogPrintfV(int32_t level, bool always, const LogSource* source,
+                               const char* format, va_list args) {
     std::lock_guard<std::mutex> hold(logLock);
     if (!logFile) return;
     char message[kLogBufferSize];
@@ -58,22 +59,28 @@ void ServiceModule::LogPrintfV(int32_t level, bool always, const char* format, v
     }
     logFile->Write(level, message, always);
     SayLogNotice();
-    // Under a service manager the lines that reach the log also go to its journal.
-    if (runningAsService && logFile->threshold != 0 && (always || level >= logFile->threshold))
-        os.eventLog.WriteJournal(level, message);
+    SendToJournal(level, source, message);
 }
 
 void ServiceModule::LogPrintf(int32_t level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    LogPrintfV(level, false, format, args);
+    LogPrintfV(level, false, nullptr, format, args);
     va_end(args);
 }
 
 void ServiceModule::LogPrintfAlways(int32_t level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    LogPrintfV(level, true, format, args);
+    LogPrintfV(level, true, nullptr, format, args);
+    va_end(args);
+}
+
+void ServiceModule::LogPrintfFrom(const LogSource& source, int32_t level, bool always,
+                                  const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogPrintfV(level, always, &source, format, args);
     va_end(args);
 }
 

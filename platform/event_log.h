@@ -9,6 +9,17 @@
 constexpr uint16_t kEventLogWarningType = 2;
 constexpr uint16_t kEventLogInformationType = 4;
 
+// A log line for the service manager's journal: its level, the message without the log's source
+// prefix and line end, and where in the source it was written (file base name, line, function),
+// each null or 0 when not known.
+struct JournalLine {
+    int32_t level = 0;
+    const char* message = nullptr;
+    const char* codeFile = nullptr;
+    uint32_t codeLine = 0;
+    const char* codeFunction = nullptr;
+};
+
 class EventLog {
 public:
     virtual ~EventLog() = default;
@@ -20,8 +31,10 @@ public:
     virtual void Deregister(Handle source) = 0;
     // One diagnostic log line with its level (1 debug, 2 information, 3 warning, 4 error), for a
     // service manager that keeps a journal of its services (systemd: the journal, the level as
-    // the priority). Called only while the process runs as a service; nothing on Windows.
-    virtual void WriteJournal(int32_t /*level*/, const char* /*line*/) {}
+    // the priority, the place in the source as fields of their own). Called only while the
+    // process runs as a service, for every line of the log whatever its threshold; nothing on
+    // Windows.
+    virtual void WriteJournal(const JournalLine& /*line*/) {}
     // Registers `source` with the application log (the key
     // HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\<source>): the message file
     // is this executable, whose message table turns event id 0 into the entry's one string, and

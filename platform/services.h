@@ -74,4 +74,8 @@ public:
     // The service is alive and promises to say so again within `nextWithinMs` (systemd
     // WATCHDOG=1, the watchdog's time set to that promise). Nothing on Windows.
     virtual void ReportAlive(uint32_t /*nextWithinMs*/) {}
+    // The service re-reads its settings (`reloading` true) or has done so (false), for a service
+    // manager that shows a reload under way (systemd: RELOADING=1 with MONOTONIC_USEC=, then
+    // READY=1). Nothing on Windows.
+    virtual void ReportReloading(bool /*reloading*/) {}
 };

@@ -140,3 +140,17 @@ VESPERA_STRING(1022, "UserIdleMinutes=%d cannot work here: this system's session
 VESPERA_STRING(1023, "ユーザー %s（%s）に %u 分前の入力があるため、使用中とみなしています")
 VESPERA_STRING(1024, "ユーザー %s（%s）のセッションは無操作時間が分からないため、使用中とみなしています")
 VESPERA_STRING(1025, "ユーザーのセッションを問い合わせできないため、使用中とみなしています（エラー %u）")
+// 1120-1139: the reload and the window open now. 1120: "The running service (process %u) reads
+// these settings." 1121: "The running service (process %u) read other settings: systemctl reload
+// vespera (or a restart of the service) applies this file."
+VESPERA_STRING(1120, "Running service: process %u reads these settings")
+VESPERA_STRING(1121, "Running service: process %u read other settings; a reload (systemctl reload vespera) or a restart of the service applies this file")
+// 1122: "Waiting: inside the shutdown window %s%s: the next shutdown (%s) is at ..." 1123:
+// ", the start-up wait %u of %u minutes". 1124: the window from and to. 1125: "all day".
+// 1126: "all day (until the day, month and time)". 1127: as 1122, with no shutdown to come.
+VESPERA_STRING(1122, "待機中：シャットダウンの時間帯 %s の中%s：次のシャットダウン（%s）は %04d/%02d/%02d（%s） %02d:%02d")
+VESPERA_STRING(1123, "、開始後の待ち %u／%u 分")
+VESPERA_STRING(1124, "%02d:%02d～%02d:%02d")
+VESPERA_STRING(1125, "終日")
+VESPERA_STRING(1126, "終日（%d月%d日 %02d:%02d まで）")
+VESPERA_STRING(1127, "待機中：シャットダウンの時間帯 %s の中%s：シャットダウンの予定なし")

@@ -25,6 +25,7 @@ void ServiceModule::ComposeLivingStatus(char* text, size_t size) {
     text[0] = '\0';
     switch (Mode) {
     case ModeStandby: {
+        if (ComposeOpenWindowStatus(text, size)) return;  // inside the window: it and its end
         // The step at which the scheduler will act, found on its own way through local time.
         LocalTime at;
         if (!NextActingStep(settings, windowSteps, os.clock, lapMinutes, kWindowSearchDays, at)) {

@@ -83,12 +83,13 @@ void ServiceModule::RunScheduler() {
             VLOG(ERR, "     Error --- GetMessage(); function error!\n");
             break;
         }
-        if (IsRunningTick(message)) {
-            SchedulerTick();
-            if (runningAsService) {
-                ReportAlive();
-                PublishLivingStatus();
-            }
+        const bool reload = message.message == kWmReloadSettings;
+        const bool tick = IsRunningTick(message);
+        if (reload) ReloadSettings();  // between two steps, on this thread
+        if (tick) SchedulerTick();
+        if ((reload || tick) && runningAsService) {
+            ReportAlive();
+            PublishLivingStatus();
         }
         os.messages.DispatchMessage(message);
     }
@@ -100,6 +101,7 @@ void ServiceModule::RunScheduler() {
     os.com.CoUninitialize();
     StopTick();
     ClosePingSocket();
+    ForgetRunningSettings();
     VLOG(LOG, " Vespera --- Terminate\n");
     CloseLog();
 }

@@ -11,6 +11,7 @@ constexpr uint32_t kControlPause = 2;
 constexpr uint32_t kControlContinue = 3;
 constexpr uint32_t kControlInterrogate = 4;
 constexpr uint32_t kControlShutdown = 5;
+constexpr uint32_t kControlParamChange = 6;
 
 }  // namespace
 
@@ -72,6 +73,12 @@ void ServiceModule::ControlHandler(uint32_t control) {
     case kControlShutdown:
         VLOG(LOG, "     Handler action --- SERVICE_CONTROL_SHUTDOWN\n");
         StopTick();
+        break;
+    case kControlParamChange:
+        // The loop reads the settings again between two steps, never here on this thread.
+        VLOG(LOG, "     Handler action --- SERVICE_CONTROL_PARAMCHANGE\n");
+        if (const uint32_t loop = loopThreadId.load(); loop != 0)
+            os.messages.PostThreadMessage(loop, kWmReloadSettings, 0, 0);
         break;
     default: WriteEventLog("Bad service request"); break;
     }

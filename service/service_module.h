@@ -109,6 +109,9 @@ extern const ObjectMapEntry kObjectMap[];  // lists no classes: only its end mar
 
 extern const char kVersionText[];  // the project version, "1.4.3.0"
 
+// The thread message that asks the loop to read the settings again between two steps.
+constexpr uint32_t kWmReloadSettings = 0x8001;  // WM_APP + 1
+
 // The switches of the command line.
 enum class CommandSwitch { None, Unknown, UnregServer, RegServer, Service, Check, Help, Version };
 class SettingsLines;
@@ -215,6 +218,9 @@ public:
     // The living status of the current mode into `text` (cut to `size`), and its report to the
     // service manager when it differs from the last one sent.
     void ComposeLivingStatus(char* text, size_t size);
+    // The standby status while the window is open now: the window and its end, the start-up
+    // guard while it lasts, and the step that will act; false while the window is closed.
+    bool ComposeOpenWindowStatus(char* text, size_t size);
     void PublishLivingStatus();
     // Tells the service manager that the loop is alive, promising the next report within one
     // tick and the longest step.
@@ -271,6 +277,24 @@ public:
     // A WRN line and an event-log warning for the settings file and the executable's directory
     // when others than the system's administrators may write them.
     void WarnWritableOwnFiles();
+
+    // ---- Settings: the reload, and what the running service read (settings/) ----
+    // The settings lines, their problems and the hold, logged as the start-up logs them.
+    void LogSettingsRead();
+    // The settings file read again between two steps (the service manager's reload, SIGHUP on
+    // Linux), on the loop thread: logged as at start-up, the description, the ping sockets and
+    // the fingerprint renewed. The mode and its counters go on: an extension, a notice or a hold
+    // under way is not cut short by it, and the start-up guard is not run again.
+    void ReloadSettings();
+    // The fingerprint of the settings as read (the settings lines and the hold), as 16 hex digits.
+    void ComposeSettingsFingerprint(char* text, size_t size);
+    // A service run records its process id and fingerprint under its registry key, for -Check
+    // to compare with the file; the record goes at the end of the run.
+    void RecordRunningSettings();
+    void ForgetRunningSettings();
+    // -Check's line on the running service: whether the settings it read are the file's; nothing
+    // when no running service has recorded them.
+    void SayRunningSettings();
 
     // ---- Settings: the lines not read as written, and the hold they make (settings/) ----
     // A problem that may hide use (a line of [Settings] that is not read, a listed name that can
@@ -387,7 +411,15 @@ public:
     // As LogPrintf, but the line is written whatever the threshold (the log must be on).
     void LogPrintfAlways(int32_t level, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
-    void LogPrintfV(int32_t level, bool always, const char* format, va_list args);
+    // As LogPrintf (or, with `always`, LogPrintfAlways) for a line of the source `source`, which
+    // the journal keeps beside the message.
+    void LogPrintfFrom(const LogSource& source, int32_t level, bool always, const char* format,
+                       ...) __attribute__((format(printf, 5, 6)));
+    void LogPrintfV(int32_t level, bool always, const LogSource* source, const char* format,
+                    va_list args);
+    // Under a service manager: the line to its journal, at its level and without the source
+    // prefix, whatever the log file's threshold. Called with the log's lock held.
+    void SendToJournal(int32_t level, const LogSource* source, const char* message);
     void CloseLog();
     // Passes on the log's own warning, once: to the event log (the journal) in a service run,
     // to standard error in a direct run. Called with the log's lock held.

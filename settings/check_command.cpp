@@ -139,6 +139,7 @@ int ServiceModule::RunCheckCommand() {
         Say(out, "%s\n", cannotPing);
     char hold[2 * kSettingsHoldSize];
     if (ComposeSettingsHold(hold, sizeof hold)) Say(out, "%s\n", hold);
+    SayRunningSettings();
 
     char description[kDescriptionSize];
     if (ComposeDescription(description, sizeof description))

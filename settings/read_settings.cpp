@@ -137,6 +137,10 @@ void ServiceModule::ReadSettings() {
     OpenLog(settings.Logging);
     VLOG(LOG, " \n");
     VLOG(LOG, " Vespera --- Start (v%s)\n", kVersionText);
+    LogSettingsRead();
+}
+
+void ServiceModule::LogSettingsRead() {
     VLOG(LOG, "   Settings ---\n");
     TextSinkOf logLine([this](const char* line) { VLOG(LOG, "     %s\n", line); });
     ListSettings(logLine);
@@ -154,4 +158,5 @@ void ServiceModule::ReadSettings() {
         WriteEventWarning("Settings: %d problem%s, the first: %s (file %s)", problems,
                           problems == 1 ? "" : "s", first, settings.IniPath);
     ReportSettingsHold();
+    RecordRunningSettings();
 }

@@ -1,6 +1,8 @@
-// The dispatcher: the stop signals (SIGTERM, and SIGINT and SIGHUP alike) are blocked before the
+// The dispatcher: the stop signals (SIGTERM, and SIGINT alike) and SIGHUP are blocked before the
 // service thread starts, so every thread of the service inherits the block and they reach only
-// the dispatcher thread's sigwait. SIGPIPE is ignored. The
+// the dispatcher thread's sigwait. SIGHUP, which `systemctl reload` sends (ExecReload=) and so
+// do log-rotation scripts, is the reload (the Windows parameter-change control), never a stop.
+// SIGPIPE is ignored. The
 // service thread ends the wait with a private wake-up signal once the main routine returns.
 //
 // Like the Windows service manager, which sends no stop to a service that does not accept it
@@ -9,6 +11,7 @@
 #include "platform/linux/service_dispatcher.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,6 +28,7 @@ constexpr uint32_t kAcceptStop = 1;
 constexpr uint32_t kStateStopPending = 3;
 constexpr uint32_t kStateRunning = 4;
 constexpr uint32_t kControlStop = 1;
+constexpr uint32_t kControlParamChange = 6;
 
 sigset_t DispatcherSignals() {
     sigset_t set;
@@ -57,7 +61,8 @@ bool LinuxServiceDispatcher::StartDispatcher(const char* serviceName,
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) continue;
         if (signal == kWakeSignal) break;
-        if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP) DeliverStop();
+        if (signal == SIGTERM || signal == SIGINT) DeliverStop();
+        if (signal == SIGHUP) DeliverReload();
     }
     serviceThread.join();
     dispatching_ = false;
@@ -76,6 +81,18 @@ void LinuxServiceDispatcher::DeliverStop() {
     }
     stopHeld_ = false;
     handler(kControlStop);
+}
+
+// On the dispatcher thread. A reload before the service runs is held, as a stop is: the start-up
+// is still reading the settings, and reads them again once it runs.
+void LinuxServiceDispatcher::DeliverReload() {
+    ServiceHandlerFunction handler = handler_.load();
+    if (handler == nullptr || state_ != kStateRunning) {
+        reloadHeld_ = true;
+        return;
+    }
+    reloadHeld_ = false;
+    handler(kControlParamChange);
 }
 
 Handle LinuxServiceDispatcher::RegisterHandler(const char*, ServiceHandlerFunction handler) {
@@ -103,6 +120,8 @@ bool LinuxServiceDispatcher::SetStatus(Handle statusHandle, const ServiceStatus&
     }
     // A held stop goes to the dispatcher thread again, now that it can be delivered.
     if (status.currentState == kStateRunning && stopHeld_) pthread_kill(dispatcherThread_, SIGTERM);
+    if (status.currentState == kStateRunning && reloadHeld_)
+        pthread_kill(dispatcherThread_, SIGHUP);
     return sent;
 }
 
@@ -153,4 +172,19 @@ void LinuxServiceDispatcher::ReportAlive(uint32_t nextWithinMs) {
         watchdogUsec_ = usec;
     }
     SdNotify(message.c_str());
+}
+
+// systemd 253 and later take the reload's start from MONOTONIC_USEC= (the monotonic clock at the
+// moment the reload begins); 252 ignores the field.
+void LinuxServiceDispatcher::ReportReloading(bool reloading) {
+    if (!NotifySocketPresent()) return;
+    if (!reloading) {
+        SdNotify("READY=1");
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t usec =
+        static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    SdNotify(("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(usec)).c_str());
 }

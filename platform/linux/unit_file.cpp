@@ -137,6 +137,8 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "ExecStart=" +
            ExecStartWord(executablePath) +
            "\n"
+           // A reload is SIGHUP: the service reads its settings again between two steps.
+           "ExecReload=/bin/kill -HUP $MAINPID\n"
            "Restart=on-failure\n"
            // The loop reports at every tick; the service then sets the time its settings need.
            "WatchdogSec=" +

@@ -33,15 +33,20 @@ public:
         if (open.erase(source) != 0) ++deregistered;
     }
 
-    void WriteJournal(int32_t level, const char* line) override {
-        journal.push_back({level, line});
+    void WriteJournal(const JournalLine& line) override {
+        journal.push_back({line.level, line.message != nullptr ? line.message : "",
+                           line.codeFile != nullptr ? line.codeFile : "", line.codeLine,
+                           line.codeFunction != nullptr ? line.codeFunction : ""});
     }
 
-    struct JournalLine {
+    struct JournalEntry {
         int32_t level;
-        std::string line;
+        std::string line;  // the message
+        std::string codeFile;
+        uint32_t codeLine;
+        std::string codeFunction;
     };
-    std::vector<JournalLine> journal;
+    std::vector<JournalEntry> journal;
 
     uint32_t InstallSource(const char* source) override {
         installed.push_back(source != nullptr ? source : "");

@@ -29,6 +29,7 @@ public:
     void PublishDescription(const char* description) override { published = description; }
     void PublishStatus(const char* status) override { statuses.push_back(status); }
     void ReportAlive(uint32_t nextWithinMs) override { alive.push_back(nextWithinMs); }
+    void ReportReloading(bool reloading) override { reloadReports.push_back(reloading); }
 
     bool startedByServiceManager = false;
     Handle handlerResult = 7;
@@ -42,4 +43,5 @@ public:
     std::string published;
     std::vector<std::string> statuses;  // every living status, in order
     std::vector<uint32_t> alive;        // the promise of every alive report, in order
+    std::vector<bool> reloadReports;    // every reload report: true begun, false done
 };

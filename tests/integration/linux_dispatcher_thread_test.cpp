@@ -1,6 +1,7 @@
 // The Linux dispatcher with a notify socket of the test's own: the main routine on its own
-// thread, SIGTERM (SIGINT, SIGHUP) turned into the stop control on the dispatcher thread, status as
-// notify datagrams. Signals go to the dispatcher thread only (pthread_kill), never to the process.
+// thread, SIGTERM (SIGINT) turned into the stop control and SIGHUP into the reload (the
+// parameter-change control) on the dispatcher thread, status as notify datagrams. Signals go to the
+// dispatcher thread only (pthread_kill), never to the process.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -23,6 +24,8 @@ namespace {
 LinuxServiceDispatcher* dispatcher = nullptr;
 pthread_t dispatcherThread;
 std::atomic<int> stops{0};
+std::atomic<int> reloads{0};
+std::atomic<bool> reloadOnDispatcherThread{false};
 std::atomic<bool> stopOnDispatcherThread{false};
 std::atomic<bool> mainRan{false};
 bool signalBeforeRunning = false;
@@ -32,6 +35,10 @@ void Handler(uint32_t control) {
     if (control == 1) {
         stopOnDispatcherThread = pthread_equal(pthread_self(), dispatcherThread) != 0;
         ++stops;
+    }
+    if (control == 6) {
+        reloadOnDispatcherThread = pthread_equal(pthread_self(), dispatcherThread) != 0;
+        ++reloads;
     }
 }
 
@@ -43,15 +50,27 @@ void ServiceMain(uint32_t argc, char** argv) {
     record.currentState = 2;
     dispatcher->SetStatus(status, record);
     if (signalBeforeRunning) {
+        if (stopSignal == SIGHUP) pthread_kill(dispatcherThread, SIGHUP);
         pthread_kill(dispatcherThread, SIGTERM);
         usleep(50 * 1000);  // let the dispatcher take it while start is pending
         EXPECT_EQ(stops.load(), 0);
+        EXPECT_EQ(reloads.load(), 0);
     }
     dispatcher->PublishDescription("毎日 23:00 shutdown");
     record.currentState = 4;
     dispatcher->SetStatus(status, record);
-    if (!signalBeforeRunning) pthread_kill(dispatcherThread, stopSignal);
-    while (stops.load() == 0) usleep(1000);
+    if (!signalBeforeRunning && stopSignal == SIGHUP) {
+        // The reload leaves the service running; the stop that follows ends it.
+        pthread_kill(dispatcherThread, SIGHUP);
+        while (reloads.load() == 0) usleep(1000);
+        EXPECT_EQ(stops.load(), 0);
+        dispatcher->ReportReloading(true);
+        dispatcher->ReportReloading(false);
+        pthread_kill(dispatcherThread, SIGTERM);
+    } else if (!signalBeforeRunning) {
+        pthread_kill(dispatcherThread, stopSignal);
+    }
+    while (stops.load() == 0 || (stopSignal == SIGHUP && reloads.load() == 0)) usleep(1000);
     record.currentState = 3;
     dispatcher->SetStatus(status, record);
     record.currentState = 1;
@@ -74,6 +93,7 @@ struct DispatcherThread : ::testing::Test {
         setsockopt(socketFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         setenv("NOTIFY_SOCKET", path.c_str(), 1);
         stops = 0;
+        reloads = 0;
         mainRan = false;
         dispatcherThread = pthread_self();
     }
@@ -107,8 +127,38 @@ TEST_F(DispatcherThread, SigtermBecomesTheStopOnTheDispatcherThread) {
     EXPECT_EQ(Datagrams(), expected);
 }
 
-TEST_F(DispatcherThread, SigintAndSighupAreTheStopToo) {
-    for (int signal : {SIGINT, SIGHUP}) {
+TEST_F(DispatcherThread, SighupIsTheReloadAndNeverAStop) {
+    LinuxServiceDispatcher subject;
+    dispatcher = &subject;
+    signalBeforeRunning = false;
+    stopSignal = SIGHUP;
+    EXPECT_TRUE(subject.StartDispatcher("Vespera", ServiceMain));
+    EXPECT_EQ(reloads.load(), 1);
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_TRUE(reloadOnDispatcherThread.load());
+    const std::vector<std::string> got = Datagrams();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[2].rfind("RELOADING=1\nMONOTONIC_USEC=", 0), 0u) << got[2];
+    EXPECT_GT(std::strtoull(got[2].c_str() + got[2].find('=', 12) + 1, nullptr, 10), 0u);
+    EXPECT_EQ(got[3], "READY=1");
+    EXPECT_EQ(got[4], "STOPPING=1");
+    stopSignal = SIGTERM;
+}
+
+// A reload before the service runs is held, as a stop is, and delivered once it runs.
+TEST_F(DispatcherThread, ASighupBeforeRunningIsHeldUntilRunningIsReported) {
+    LinuxServiceDispatcher subject;
+    dispatcher = &subject;
+    signalBeforeRunning = true;
+    stopSignal = SIGHUP;
+    EXPECT_TRUE(subject.StartDispatcher("Vespera", ServiceMain));
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_EQ(reloads.load(), 1);
+    stopSignal = SIGTERM;
+}
+
+TEST_F(DispatcherThread, SigintIsTheStopToo) {
+    for (int signal : {SIGINT}) {
         SCOPED_TRACE(signal);
         stops = 0;
         LinuxServiceDispatcher subject;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/linux/event_log.h"
 #include "platform/linux/service_dispatcher.h"
@@ -66,31 +68,75 @@ std::string Binary(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-TEST(JournalChannel, EachLineIsOneEntryWithItsLevelAsPriority) {
+TEST(JournalChannel, EachLineIsOneEntryWithItsLevelAsPriorityAndItsPlaceInTheSource) {
     Receiver journal("/tmp/vespera-journal-" + std::to_string(getpid()));
     ASSERT_TRUE(journal.ok());
     setenv("VESPERA_JOURNAL_SOCKET", ("/tmp/vespera-journal-" + std::to_string(getpid())).c_str(),
            1);
     struct Case {
         int32_t level;
-        const char* line;
-        const char* priority;
         const char* message;
+        const char* file;
+        uint32_t line;
+        const char* function;
+        std::string datagram;
     };
     const Case cases[] = {
-        {4, "probe.cpp   (  12):     Error --- x\n", "3", "probe.cpp   (  12):     Error --- x"},
-        {3, "w\n", "4", "w"},
-        {2, "待機中\n", "6", "待機中"},
-        {1, "two\nlines\n", "7", "two\nlines"},
+        {4, "Error --- x\n", "probe.cpp", 12, "CheckHosts",
+         "PRIORITY=3\nSYSLOG_IDENTIFIER=vespera\n" + Binary("CODE_FILE", "probe.cpp") +
+             "CODE_LINE=12\n" + Binary("CODE_FUNC", "CheckHosts") +
+             Binary("MESSAGE", "Error --- x")},
+        {3, "w\n", nullptr, 0, nullptr,
+         "PRIORITY=4\nSYSLOG_IDENTIFIER=vespera\n" + Binary("MESSAGE", "w")},
+        {2, "待機中\n", "run.cpp", 7, "",
+         "PRIORITY=6\nSYSLOG_IDENTIFIER=vespera\n" + Binary("CODE_FILE", "run.cpp") +
+             "CODE_LINE=7\n" + Binary("MESSAGE", "待機中")},
+        {1, "two\nlines\n", nullptr, 0, nullptr,
+         "PRIORITY=7\nSYSLOG_IDENTIFIER=vespera\n" + Binary("MESSAGE", "two\nlines")},
     };
     LinuxEventLog log;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        log.WriteJournal(c.level, c.line);
-        EXPECT_EQ(journal.Next(), std::string("PRIORITY=") + c.priority +
-                                      "\nSYSLOG_IDENTIFIER=Vespera\n" +
-                                      Binary("MESSAGE", c.message));
+        SCOPED_TRACE(c.message);
+        JournalLine line;
+        line.level = c.level;
+        line.message = c.message;
+        line.codeFile = c.file;
+        line.codeLine = c.line;
+        line.codeFunction = c.function;
+        log.WriteJournal(line);
+        EXPECT_EQ(journal.Next(), c.datagram);
     }
+    unsetenv("VESPERA_JOURNAL_SOCKET");
+}
+
+// A journal that is slow to read its socket loses no line: the sends wait for room in its queue
+// (the kernel keeps few datagrams queued on a socket) instead of dropping what does not fit.
+TEST(JournalChannel, ABurstLongerThanTheQueueIsTakenWhole) {
+    const std::string name = "/tmp/vespera-journal-burst-" + std::to_string(getpid());
+    Receiver journal(name);
+    ASSERT_TRUE(journal.ok());
+    setenv("VESPERA_JOURNAL_SOCKET", name.c_str(), 1);
+    constexpr int kLines = 300;
+    std::vector<std::string> got;
+    std::thread reader([&] {
+        for (int i = 0; i < kLines; ++i) {
+            got.push_back(journal.Next());
+            if (got.back() == "(nothing)") break;  // a line lost: no more come
+        }
+    });
+    LinuxEventLog log;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string text = "line " + std::to_string(i);
+        JournalLine line;
+        line.level = 2;
+        line.message = text.c_str();
+        log.WriteJournal(line);
+    }
+    reader.join();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_NE(got[i].find(Binary("MESSAGE", "line " + std::to_string(i))), std::string::npos)
+            << i;
     unsetenv("VESPERA_JOURNAL_SOCKET");
 }
 

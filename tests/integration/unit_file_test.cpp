@@ -57,8 +57,8 @@ TEST(UnitFile, IsANotifyServiceThatCanBeEnabled) {
     EXPECT_EQ(lines[1], "Description=Vespera");
     for (const char* line :
          {"Type=notify", "ExecStart=\"/opt/my tools/vespera\"", "Restart=on-failure",
-          "WatchdogSec=180", "Wants=network-online.target", "After=network-online.target",
-          "[Install]", "WantedBy=multi-user.target"}) {
+          "ExecReload=/bin/kill -HUP $MAINPID", "WatchdogSec=180", "Wants=network-online.target",
+          "After=network-online.target", "[Install]", "WantedBy=multi-user.target"}) {
         EXPECT_TRUE(Has(lines, line)) << line << "\n" << text;
     }
     // The install section comes last: every setting after it belongs to it.

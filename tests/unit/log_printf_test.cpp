@@ -1,6 +1,7 @@
 // OpenLog, LogPrintf and CloseLog on the module: the one process-wide log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -162,18 +163,21 @@ TEST(LogPrintfConcurrent, TwoThreadsWriteWholeLinesOnly) {
 
 namespace {
 
-// As a service, every line that passes the threshold also goes to the journal, with its level.
-TEST(LogPrintf, AsAServiceTheLinesThatPassTheThresholdGoToTheJournal) {
+// As a service, every line the log is given goes to the journal at its level, whatever the log
+// file's threshold (which still decides the file): the message without its source prefix and
+// indent, with the place in the source beside it.
+TEST(LogPrintf, AsAServiceEveryLineGoesToTheJournalWhateverTheThreshold) {
     struct Case {
         int32_t threshold;
         bool asService;
+        bool always;
         std::vector<int32_t> levels;  // of the lines that reach the journal
     };
+    const std::vector<int32_t> every = {DBG, LOG, WRN, ERR};
     const Case cases[] = {
-        {DBG, true, {DBG, LOG, WRN, ERR}},
-        {WRN, true, {WRN, ERR}},
-        {0, true, {}},
-        {DBG, false, {}},
+        {DBG, true, false, every}, {WRN, true, false, every}, {ERR, true, true, every},
+        {0, true, false, every},   {5, true, false, every},   {-1, true, false, every},
+        {DBG, false, false, {}},   {0, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.threshold);
@@ -181,17 +185,58 @@ TEST(LogPrintf, AsAServiceTheLinesThatPassTheThresholdGoToTheJournal) {
         ServiceModule module(fake.os);
         module.runningAsService = c.asService;
         module.OpenLog(c.threshold);
-        for (int32_t level : {DBG, LOG, WRN, ERR})
-            module.LogPrintf(level, "%-20s(%4d): level %d\n", "x.cpp", 1, level);
+        std::vector<int> lines;
+        for (int32_t level : every) {
+            const LogSource source{"x.cpp", 10 + level, "Probe"};
+            module.LogPrintfFrom(source, level, c.always, "%-20s(%4d):     level %d\n", "x.cpp",
+                                 10 + level, level);
+        }
         std::vector<int32_t> levels;
         for (const auto& line : fake.eventLog.journal) {
             levels.push_back(line.level);
-            EXPECT_EQ(line.line,
-                      "x.cpp               (   1): level " + std::to_string(line.level) + "\n");
+            EXPECT_EQ(line.line, "level " + std::to_string(line.level));
+            EXPECT_EQ(line.codeFile, "x.cpp");
+            EXPECT_EQ(line.codeLine, static_cast<uint32_t>(10 + line.level));
+            EXPECT_EQ(line.codeFunction, "Probe");
         }
         EXPECT_EQ(levels, c.levels);
+        // The file keeps only what its threshold lets through, as before.
+        const bool on = c.threshold != 0;
+        const size_t inFile =
+            !on ? 0
+            : c.always
+                ? every.size()
+                : static_cast<size_t>(std::count_if(every.begin(), every.end(),
+                                                    [&](int32_t l) { return l >= c.threshold; }));
+        EXPECT_EQ(SplitLines(fake.files.Content(kLog)).size(), inFile);
     }
 }
+
+// The macros give the journal the place of the call; a line whose text does not begin with its
+// source's prefix, or has no source, goes whole (its line end aside).
+TEST(LogPrintf, TheJournalGetsTheMessageWithoutThePrefixAndThePlaceOfTheCall) {
+    FakePlatform fake;
+    ServiceModule module(fake.os);
+    module.runningAsService = true;
+    module.OpenLog(0);
+    module.VLOG(WRN, "     Warning --- 100%% [%s]\n", "a b");
+    const int callLine = __LINE__ - 1;
+    module.LogPrintf(ERR, "%-20s(%4d): plain\r\n", "y.cpp", 3);
+    module.LogPrintfFrom(LogSource{"z.cpp", 4, "F"}, LOG, false, "not prefixed\n");
+    ASSERT_EQ(fake.eventLog.journal.size(), 3u);
+    EXPECT_EQ(fake.eventLog.journal[0].line, "Warning --- 100% [a b]");
+    EXPECT_EQ(fake.eventLog.journal[0].codeFile, "log_printf_test.cpp");
+    EXPECT_EQ(fake.eventLog.journal[0].codeLine, static_cast<uint32_t>(callLine));
+    EXPECT_EQ(fake.eventLog.journal[0].codeFunction, "TestBody");
+    EXPECT_EQ(fake.eventLog.journal[1].line, "y.cpp               (   3): plain");
+    EXPECT_EQ(fake.eventLog.journal[1].codeFile, "");
+    EXPECT_EQ(fake.eventLog.journal[1].codeLine, 0u);
+    EXPECT_EQ(fake.eventLog.journal[2].line, "not prefixed");
+}
+
+}  // namespace
+
+namespace {
 
 // The log's own warning reaches the user once: on standard error in a direct run, as a warning
 // in the event log in a service run. A log that opens says nothing.

@@ -26,6 +26,7 @@ struct ScriptedCalls final : StepCalls {
     void (*duringHosts)(ServiceModule&) = nullptr;  // runs inside each CheckHosts call
     bool realShutdown = false;
     bool realProcesses = false;  // the module's own CheckProcesses answers, on the fakes
+    bool (*onProcesses)(ServiceModule&) = nullptr;  // when set, answers each CheckProcesses
 
     static bool Next(std::deque<bool>& answers) {
         if (answers.empty()) return false;
@@ -35,6 +36,7 @@ struct ScriptedCalls final : StepCalls {
     }
     bool CheckProcesses(ServiceModule& module) override {
         probes += "P";
+        if (onProcesses != nullptr) return onProcesses(module);
         return realProcesses ? module.CheckProcesses() : Next(processAnswers);
     }
     bool CheckHosts(ServiceModule& module) override {
