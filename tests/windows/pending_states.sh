@@ -49,7 +49,7 @@ step_until() {
 # they do not show that much of it; fails when the state was reported without a wait hint.
 pending_shown() {
     local state=$1 seen=$2 first last nonzero='0x[0-9a-f]*[1-9a-f][0-9a-f]*'
-    echo "$seen" | grep -q "^$state $nonzero 0x0\$" \
+    grep -q "^$state $nonzero 0x0\$" <<< "$seen" \
         && fail "$state reported without a wait hint: $(echo "$seen" | uniq -c)"
     first=$(echo "$seen" | awk -v s="$state" '$1 == s && $2 != "0x0" {print $2; exit}')
     last=$(echo "$seen" | awk -v s="$state" '$1 == s {c = $2} END {print c}')

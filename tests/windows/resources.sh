@@ -26,7 +26,7 @@ echo "$ws2" | grep -qv '^\s*8000000000000' && fail "a Winsock function imported 
 # Every resource is Japanese (1041): the dump names the language once, before the first resource.
 dump=$($prefix-windres -i "$exe" -O rc)
 [ "$(echo "$dump" | grep -c '^LANGUAGE')" = 1 ] || fail "more than one resource language"
-echo "$dump" | grep -qx 'LANGUAGE 17, 1' || fail "resources are not LANG_JAPANESE, SUBLANG_DEFAULT"
+grep -qx 'LANGUAGE 17, 1' <<< "$dump" || fail "resources are not LANG_JAPANESE, SUBLANG_DEFAULT"
 
 # The registrar script is REGISTRY 100, byte for byte the source.
 script=$(echo "$dump" | sed -n '/^100 "REGISTRY"/,/^END/p' | sed '1,2d;$d' \
@@ -35,14 +35,14 @@ script=$(echo "$dump" | sed -n '/^100 "REGISTRY"/,/^END/p' | sed '1,2d;$d' \
     || fail "REGISTRY 100 differs from vespera.rgs"
 
 # The string table holds rows 100 to 116, the service name among them.
-echo "$dump" | grep -q '^  100, "Vespera"$' || fail "string 100 is not the service name"
+grep -q '^  100, "Vespera"$' <<< "$dump" || fail "string 100 is not the service name"
 for row in $(seq 101 116); do
-    echo "$dump" | grep -q "^  $row, L\"" || fail "string $row missing or not Japanese"
+    grep -q "^  $row, L\"" <<< "$dump" || fail "string $row missing or not Japanese"
 done
 
 # TYPELIB 1: locale 0, 32-bit target, the help string in code page 932 (half-width katakana
 # are single bytes there: ﾀｲﾌﾟ ﾗｲﾌﾞﾗﾘ).
-echo "$dump" | grep -q '^1 "TYPELIB"' || fail "no TYPELIB 1"
+grep -q '^1 "TYPELIB"' <<< "$dump" || fail "no TYPELIB 1"
 tlb=$VESPERA_WINDOWS_BUILD_DIR/vespera.tlb
 header=$(od -A n -t x4 -N 24 "$tlb" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 [ "$header" = "5446534d 00010002 00000000 00000000 00000000 00000041" ] \
@@ -56,12 +56,12 @@ LC_ALL=C grep -qaP 'Vespera 1\.0 \xc0\xb2\xcc\xdf \xd7\xb2\xcc\xde\xd7\xd8' "$ex
 # The event log's message table: one message, event id 0, whose text is the entry's one string.
 table=$(echo "$dump" | sed -n '/^1 11 \/\* RT_MESSAGETABLE \*\//,/^END/p')
 [ -n "$table" ] || fail "no message table"
-echo "$table" | grep -q 'MessageId = 0x0$' || fail "the message table has no message 0: $table"
+grep -q 'MessageId = 0x0$' <<< "$table" || fail "the message table has no message 0: $table"
 [ "$(echo "$table" | grep -c 'MessageId =')" = 1 ] \
     || fail "the message table holds more than one message"
-echo "$table" | grep -qF '%1%0' || fail "message 0 is not the entry's one string: $table"
+grep -qF '%1%0' <<< "$table" || fail "message 0 is not the entry's one string: $table"
 
 # The version resource: 1.4.3.0.
-echo "$dump" | grep -q '^ FILEVERSION 1, 4, 3, 0$' || fail "file version is not 1.4.3.0"
-echo "$dump" | grep -q 'VALUE "FileVersion", "1.4.3.0"' || fail "version text is not 1.4.3.0"
+grep -q '^ FILEVERSION 1, 4, 3, 0$' <<< "$dump" || fail "file version is not 1.4.3.0"
+grep -q 'VALUE "FileVersion", "1.4.3.0"' <<< "$dump" || fail "version text is not 1.4.3.0"
 echo "resources and imports: ok"
