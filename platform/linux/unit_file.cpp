@@ -163,14 +163,9 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            // the process probe. Nothing else.
            "CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE\n"
            // IPv4 and IPv6 for the probe, AF_UNIX for the service manager, the journal and the
-           // system bus; AF_NETLINK for the port probe (the kernel's socket diagnostics,
-           // NETLINK_SOCK_DIAG, list the connections to the listed ports, and the netlink dump
-           // behind getifaddrs gives the machine's own addresses) and for the interfaces' traffic
-           // counters (rtnetlink); AF_PACKET for LinkProbe's ARP requests (CAP_NET_RAW, kept above).
-           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK AF_PACKET\n"
-           // The log names the peers that hold the machine up: what the service writes is for
-           // the administrators alone.
-           "UMask=0077\n"
+           // system bus. The probes that need more ask for it with a drop-in (see below): the
+           // unit that every machine runs stays as confined as before they came.
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
            // /sys stays read-only but for the wake alarm, named above.
            "ProtectKernelTunables=yes\n"
            "ProtectKernelModules=yes\n"
@@ -193,10 +188,12 @@ std::string UnitFileText(const std::string& displayName, const std::string& exec
            "#   agent, opens raw ICMP sockets and sees every user's processes.\n"
            "# ProtectProc=, ProcSubset=: the process probe must see every process.\n"
            "# PrivateNetwork=, IPAddressDeny=: the host probe pings its clients anywhere.\n"
-           "# RestrictAddressFamilies=~AF_PACKET: LinkProbe asks its clients by ARP, which no\n"
-           "#   other socket sends.\n"
-           "# RestrictAddressFamilies= allows AF_NETLINK: the port probe asks the kernel's socket\n"
-           "#   diagnostics for the connections to the listed ports.\n"
+           "# Allowed only by a drop-in (systemctl edit vespera), for the settings that need it:\n"
+           "#   RestrictAddressFamilies=AF_NETLINK for ListenPort00 to ListenPort09 (the kernel's\n"
+           "#   socket diagnostics list the connections to the listed ports) and for TrafficKBps\n"
+           "#   (the interfaces' counters over rtnetlink); RestrictAddressFamilies=AF_PACKET for\n"
+           "#   LinkProbe=1 (ARP requests, which no other socket sends). Without it the probe\n"
+           "#   cannot look, says so in the log, and counts the machine as in use.\n"
            "# SystemCallFilter=~@privileged is kept, but CAP_NET_RAW and CAP_SYS_PTRACE stay in\n"
            "#   the bounding set: the ping and the process probe use them.\n"
            "# AF_UNIX stays in RestrictAddressFamilies=: logind is asked on the system bus for its\n"

@@ -141,7 +141,7 @@ TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
     const std::vector<std::string> lines = SettingLines(UnitFileText("V", "/opt/v/v", "/r"));
     for (const char* line :
          {"CapabilityBoundingSet=CAP_NET_RAW CAP_SYS_PTRACE",
-          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK AF_PACKET", "NoNewPrivileges=yes",
+          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6", "NoNewPrivileges=yes",
           "PrivateTmp=yes", "PrivateDevices=yes", "SystemCallFilter=@system-service"}) {
         EXPECT_TRUE(Has(lines, line)) << line;
     }
@@ -155,8 +155,7 @@ TEST(UnitFile, KeepsOnlyTheCapabilitiesAndFamiliesTheJobUses) {
 }
 
 // The unit's exposure as systemd rates it (`systemd-analyze security`, when it is installed)
-// stays at 2.2: the netlink family that the port probe needs weighs more than the private
-// umask that the unit gained with it gives back.
+// stays at 2.1: the address families that only some probes need come by a drop-in.
 TEST(UnitFile, ExposureDoesNotRiseAboveItsLevel) {
     if (std::system("command -v systemd-analyze > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no systemd-analyze";
@@ -165,8 +164,8 @@ TEST(UnitFile, ExposureDoesNotRiseAboveItsLevel) {
     const std::string unit = scratch / "vespera.service";
     std::ofstream(unit, std::ios::trunc) << UnitFileText("Vespera", "/usr/sbin/vespera", "/r");
     const std::string rate =
-        "systemd-analyze security --offline=true --threshold=22 '" + unit + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(rate.c_str()), 0) << "exposure above 2.2";
+        "systemd-analyze security --offline=true --threshold=21 '" + unit + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(rate.c_str()), 0) << "exposure above 2.1";
 }
 
 // What the check says of a path, and what systemd itself makes of a unit that starts a real

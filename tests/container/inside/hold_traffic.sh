@@ -17,6 +17,7 @@ while True:
     time.sleep(0.1)
 ' &
 holder=$!
+allow_families AF_NETLINK
 install_and_start
 wait_for_log 100 'Mode=\[-1.*2\]' || fail "no extension: $(tail -n 20 "$LOG")"
 wait_for_log 80 '\[Traffic\] [0-9]* kB/s over [0-9]* s (TrafficKBps=100): in use!' 2 \

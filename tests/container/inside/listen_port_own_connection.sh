@@ -8,5 +8,6 @@ open("/connected", "w").close()
 time.sleep(900)' &
 wait_until 10 test -e /connected || fail "no loopback connection"
 window_at_tick 1 "ListenPort00=2222"
+allow_families AF_NETLINK
 install_and_start
 await_power_off

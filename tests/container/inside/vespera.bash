@@ -25,6 +25,15 @@ no_window() {
         "ShutdownTrigger=1" > "$INI"
 }
 
+# The drop-in that allows the address families some probes need beyond the unit's own
+# (AF_NETLINK for ListenPort and TrafficKBps, AF_PACKET for LinkProbe), as the manual page
+# tells administrators to write it. Called before install_and_start, whose -Service reloads.
+allow_families() {
+    mkdir -p /etc/systemd/system/vespera.service.d
+    printf '[Service]\nRestrictAddressFamilies=%s\n' "$*" \
+        > /etc/systemd/system/vespera.service.d/families.conf
+}
+
 install_and_start() {
     /opt/vespera/vespera -Service || fail "-Service ended with $?"
     systemctl enable --now vespera || fail "enable --now failed: $(systemctl status vespera)"
