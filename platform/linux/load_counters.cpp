@@ -98,9 +98,12 @@ bool LinuxLoadCounters::ReadInterfaces(InterfaceBytes* out, uint32_t capacity, u
             Fail(received < 0 ? static_cast<uint32_t>(errno) : EIO);
             return false;
         }
-        int length = static_cast<int>(received);
-        for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer_);
-             NLMSG_OK(message, length); message = NLMSG_NEXT(message, length)) {
+        // The messages walked by their lengths (the C macros compare signed with unsigned).
+        const size_t size = static_cast<size_t>(received);
+        for (size_t at = 0; at + sizeof(nlmsghdr) <= size;) {
+            const auto* message = reinterpret_cast<const nlmsghdr*>(buffer_ + at);
+            if (message->nlmsg_len < sizeof(nlmsghdr) || message->nlmsg_len > size - at) break;
+            at += NLMSG_ALIGN(message->nlmsg_len);
             if (message->nlmsg_seq != sequence_) continue;  // not this dump's
             if (message->nlmsg_type == NLMSG_DONE) return true;
             if (message->nlmsg_type == NLMSG_ERROR) {

@@ -42,8 +42,11 @@ TEST(PeerText, WritesAddressesAsTheSystemDoes) {
             continue;
         char text[kPeerTextSize];
         FormatPeer(a, port, text, sizeof text);
-        const std::string expected =
-            v6 ? "[" + Ntop(a) + "]:" + std::to_string(port) : Ntop(a) + ":" + std::to_string(port);
+        // Built by appending: GCC 12 warns (-Werror=restrict) on a literal + string here.
+        std::string expected = v6 ? std::string("[") : std::string();
+        expected.append(Ntop(a));
+        expected.append(v6 ? "]:" : ":");
+        expected.append(std::to_string(port));
         ASSERT_EQ(text, expected);
     }
 }

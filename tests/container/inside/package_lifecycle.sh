@@ -72,7 +72,8 @@ if [ -n "$(unit_property vespera ExecReload)" ]; then
     sed -i 's/^ShutdownTime=300$/ShutdownTime=400/' "$ini"
     systemctl reload vespera || fail "reload failed"
     wait_until 10 grep -qF "ShutdownTime=0400" "$log" || fail "the reload read no new settings"
-    systemctl kill -s HUP vespera || fail "no HUP sent"
+    # Only the main process: in a container the signal to the unit's other processes fails.
+    systemctl kill -s HUP --kill-whom=main vespera || fail "no HUP sent"
     sleep 2
     [ "$(unit_property vespera ActiveState)" = active ] || fail "HUP stopped it"
     [ "$(unit_property vespera MainPID)" = "$pid" ] || fail "reload and HUP restarted it"
