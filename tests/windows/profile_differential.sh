@@ -3,6 +3,8 @@
 # values, encodings, line ends and stray bytes), compared value by value; only the differences
 # the reader is built to make may show. The seed is fixed and printed, so a failure replays:
 # VESPERA_PROFILE_SEED=N bash tests/windows/profile_differential.sh
+# windows tests: alone (a thousand files through two readers: beside five other Wine tests on a
+# loaded machine its run once ended with no output at all; by itself it never has)
 source "$(dirname "$0")/wine_prefix.bash"
 
 seed=${VESPERA_PROFILE_SEED:-20261224}
