@@ -42,8 +42,9 @@ case $name in
         /usr/local/bin/busywork 600 &
         wait_until 90 grep -q -F 'Notice --- cancelled: in use' $log \
             || fail "the program was not seen: $(cat $log)"
+        # The cancel's line comes before the cancel itself; the step's mode line after it.
+        wait_until 30 grep -q -F 'Mode=[11→2]' $log || fail "no return to the extension"
         [ ! -e /run/systemd/shutdown/scheduled ] || fail "the shutdown is still scheduled"
-        grep -q -F 'Mode=[11→2]' $log || fail "no return to the extension"
         ;;
     carried)
         sleep 600  # the container powers off under the script
