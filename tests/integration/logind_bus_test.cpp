@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -147,10 +148,20 @@ struct Collector final : SessionVisitor {
 };
 
 // Each kind of session as logind tells it, and what its last input is taken to be.
+// Whole minutes back on the monotonic clock, as many as `minutes` but no more than the machine
+// has been up: that clock starts at boot, so a machine up for 10 minutes has no moment 40 minutes
+// back on it, and logind gives none. (0 is logind's "not given", so the moment is never 0.)
+uint64_t MonotonicMinutesBack(uint64_t minutes) {
+    const uint64_t minute = 60u * 1000000u;
+    const uint64_t up = FakeNowUsec(CLOCK_MONOTONIC) - 1;
+    return std::min(minutes, up / minute);
+}
+
 TEST(LogindBus, EachUserSessionIsToldWithItsTimeSinceInput) {
     const uint64_t realNow = FakeNowUsec(CLOCK_REALTIME);
     const uint64_t monoNow = FakeNowUsec(CLOCK_MONOTONIC);
     const uint64_t minute = 60u * 1000000u;
+    const uint64_t idle40 = MonotonicMinutesBack(40), typed3 = MonotonicMinutesBack(3);
     struct Case {
         const char* what;
         FakeSession session;
@@ -171,12 +182,15 @@ TEST(LogindBus, EachUserSessionIsToldWithItsTimeSinceInput) {
         return s;
     };
     const Case cases[] = {
-        {"a desktop in use", session("x11", false, realNow - 90 * minute, monoNow - 90 * minute),
+        {"a desktop in use",
+         session("x11", false, realNow - 90 * minute, monoNow - MonotonicMinutesBack(90) * minute),
          true, true, 0},
-        {"a wayland desktop idle for 40 minutes",
-         session("wayland", true, realNow - 40 * minute, monoNow - 40 * minute), true, true, 40},
-        {"a terminal typed in 3 minutes ago",
-         session("tty", false, realNow - 3 * minute, monoNow - 3 * minute), true, true, 3},
+        {"a wayland desktop idle for 40 minutes (or since boot, if less)",
+         session("wayland", true, realNow - 40 * minute, monoNow - idle40 * minute), true, true,
+         static_cast<uint32_t>(idle40)},
+        {"a terminal typed in 3 minutes ago (or since boot, if less)",
+         session("tty", false, realNow - 3 * minute, monoNow - typed3 * minute), true, true,
+         static_cast<uint32_t>(typed3)},
         {"a terminal idle for 2 hours, by the real-time clock only",
          session("tty", true, realNow - 120 * minute, 0), true, true, 120},
         {"a terminal that tells no time", session("tty", false, 0, 0), true, false, 0},
@@ -212,7 +226,8 @@ TEST(LogindBus, ASessionThatRefusesItsPropertiesIsToldAsNotKnown) {
     a.id = "1";
     a.user = "anna";
     a.idleHint = true;
-    a.idleSinceMonotonic = FakeNowUsec(CLOCK_MONOTONIC) - 600u * 1000000u;
+    const uint64_t idle10 = MonotonicMinutesBack(10);
+    a.idleSinceMonotonic = FakeNowUsec(CLOCK_MONOTONIC) - idle10 * 60u * 1000000u;
     FakeSession b = a;
     b.id = "2";
     b.refuse = true;
@@ -227,7 +242,7 @@ TEST(LogindBus, ASessionThatRefusesItsPropertiesIsToldAsNotKnown) {
     EXPECT_TRUE(collector.seen[0].idleKnown);
     EXPECT_FALSE(collector.seen[1].idleKnown);
     EXPECT_TRUE(collector.seen[2].idleKnown);
-    EXPECT_EQ(collector.seen[2].idleSeconds / 60u, 10u);
+    EXPECT_EQ(collector.seen[2].idleSeconds / 60u, idle10);
 }
 
 // The announcement refused by logind leaves no mark behind.
