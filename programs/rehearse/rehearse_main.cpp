@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         options.iniPath.empty() ? ServiceIniPath(native.runtime, servicePath) : options.iniPath;
 
     static RehearsalClock clock(native.clock, StartOf(options, native.clock));
-    static ServiceRuntime runtime(native.runtime, servicePath);
+    static ServiceRuntime runtime(native.runtime, servicePath, options.iniPath);
     static RehearsalProfile profile(native.profile, iniPath, options.metricsPath);
     static StdoutFiles files(native.files);
     static EmptyRegistry registry;

@@ -144,6 +144,13 @@ uint32_t ServiceRuntime::GetModuleFileName(char* buffer, uint32_t size) {
     if (servicePath_.size() + 1 > size) return 0;  // never a cut path
     return CopyCut(servicePath_, buffer, size);
 }
+uint32_t ServiceRuntime::LayoutSettingsFile(char* buffer, uint32_t size) {
+    if (settingsPath_.empty()) return native_.LayoutSettingsFile(buffer, size);
+    if (size == 0) return 0;
+    buffer[0] = '\0';
+    if (settingsPath_.size() + 1 > size) return 0;  // never a cut path
+    return CopyCut(settingsPath_, buffer, size);
+}
 uint32_t ServiceRuntime::GetCurrentDirectory(char* buffer, uint32_t size) {
     return native_.GetCurrentDirectory(buffer, size);
 }

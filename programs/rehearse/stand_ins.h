@@ -139,8 +139,12 @@ public:
 // The native runtime, but the executable is the service's, beside this program.
 class ServiceRuntime : public Runtime {
 public:
-    ServiceRuntime(Runtime& native, std::string servicePath)
-        : native_(native), servicePath_(std::move(servicePath)) {}
+    // `settingsPath`: the settings file the rehearsal was told to read (--ini), or empty for the
+    // service's own.
+    ServiceRuntime(Runtime& native, std::string servicePath, std::string settingsPath = "")
+        : native_(native),
+          servicePath_(std::move(servicePath)),
+          settingsPath_(std::move(settingsPath)) {}
     uint32_t GetModuleFileName(char* buffer, uint32_t size) override;
     uint32_t GetCurrentDirectory(char* buffer, uint32_t size) override;
     const char* GetCommandLine() override;
@@ -150,10 +154,9 @@ public:
     char PathSeparator() override;
     // A rehearsal touches neither the log nor the power: it runs beside the service.
     bool HoldInstanceLock() override { return true; }
-    // The service's layout is the rehearsal's: the same settings file by default.
-    uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override {
-        return native_.LayoutSettingsFile(buffer, size);
-    }
+    // The service's layout is the rehearsal's: the same settings file by default, else the one
+    // given, so that every line and problem that names the file names the one that is read.
+    uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override;
     uint32_t LayoutLogDirectory(char* buffer, uint32_t size) override {
         return native_.LayoutLogDirectory(buffer, size);
     }
@@ -161,6 +164,7 @@ public:
 private:
     Runtime& native_;
     std::string servicePath_;
+    std::string settingsPath_;
 };
 
 // The native queue, with the rehearsal's steps on it: a timer's period is divided by the speed,
