@@ -4,7 +4,7 @@ file(GLOB VESPERA_LINUX_SOURCES CONFIGURE_DEPENDS platform/linux/*.cpp)
 add_library(vespera_linux STATIC ${VESPERA_LINUX_SOURCES} platform/linux/linux_platform.h)
 set_target_properties(vespera_linux PROPERTIES LINKER_LANGUAGE CXX)
 target_include_directories(vespera_linux PRIVATE ${VESPERA_VIEWS}/linux
-                           INTERFACE ${CMAKE_SOURCE_DIR})
+                           INTERFACE ${CMAKE_SOURCE_DIR} ${VESPERA_TARGET_FACTS})
 
 # The registrar script, compiled in from its one source as bytes (written only when it changes).
 set(VESPERA_RGS ${CMAKE_SOURCE_DIR}/resources/vespera.rgs)

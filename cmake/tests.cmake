@@ -47,9 +47,11 @@ set_tests_properties(e2e.rehearse_same_every_time PROPERTIES RUN_SERIAL TRUE)
 
 # The layers hold by construction: each probe file is compiled with one layer's include view only,
 # and what lies outside the view must fail to compile, for the header outside it and no other
-# reason.
+# reason: the probe's own include of it is not found (GCC's words or Clang's).
 # Each probe: its name, its view, and the header outside the view that it names (- for none).
 foreach(probe core_includes_interface:core:- core_includes_backend:core:platform/linux/icmp.h
+              core_includes_backend_facts:core:platform/linux/facts.h
+              core_includes_shared:core:platform/shared/profile_format.h
               backend_includes_interface:linux:- backend_includes_core:linux:service/service_module.h)
     string(REPLACE ":" ";" parts ${probe})
     list(GET parts 0 name)
@@ -61,8 +63,10 @@ foreach(probe core_includes_interface:core:- core_includes_backend:core:platform
     set_tests_properties(layers.${name} PROPERTIES LABELS unit)
     if(NOT outside STREQUAL "-")
         string(REPLACE "." "\\." outside_pattern ${outside})
-        set_tests_properties(layers.${name} PROPERTIES
-            PASS_REGULAR_EXPRESSION "${outside_pattern}: No such file or directory")
+        set(error "${name}\\.cpp:[0-9]+:[0-9]+: fatal error: ")
+        set(gcc "${error}${outside_pattern}: No such file or directory")
+        set(clang "${error}'${outside_pattern}' file not found")
+        set_tests_properties(layers.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${gcc}|${clang}")
     endif()
 endforeach()
 # The real sources keep their layers (the compiler's include trace of each against the layer's

@@ -51,7 +51,7 @@ add_custom_target(vespera_ws2_ordinals DEPENDS ${VESPERA_WS2_LIB})
 file(GLOB VESPERA_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_library(vespera_win32 STATIC ${VESPERA_WIN32_SOURCES})
 target_include_directories(vespera_win32 PRIVATE ${VESPERA_VIEWS}/win32
-                           INTERFACE ${CMAKE_SOURCE_DIR})
+                           INTERFACE ${CMAKE_SOURCE_DIR} ${VESPERA_TARGET_FACTS})
 target_compile_definitions(vespera_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX PSAPI_VERSION=1)
 add_dependencies(vespera_win32 vespera_ws2_ordinals)
 # The text library linked only, so that the backend compiles in its own view alone.

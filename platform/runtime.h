@@ -4,12 +4,9 @@
 
 #include "platform/types.h"
 
-// The longest path the system takes, its NUL included: MAX_PATH on Windows, PATH_MAX on Linux.
-#if defined(_WIN32)
-constexpr uint32_t kMaxPathSize = 260;
-#else
-constexpr uint32_t kMaxPathSize = 4096;
-#endif
+// kMaxPathSize, the longest path the system takes, its NUL included (MAX_PATH on Windows,
+// PATH_MAX on Linux), is a fact of the backend the build targets.
+#include "platform/facts.h"
 
 class Runtime {
 public:

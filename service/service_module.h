@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "log/log_file.h"
+#include "platform/facts.h"
 #include "platform/platform.h"
 #include "probes/load_history.h"
 #include "probes/process_scan.h"
@@ -53,21 +54,10 @@ constexpr uint32_t kPendingWaitHintMs = 3000;
 constexpr uint32_t kPendingRepeatMs = 1000;
 constexpr uint32_t kMaxPendingRepeats = 60;
 
-// Entry and buffer sizes of the schedule texts. Shift-JIS takes two bytes for a Japanese
-// character, UTF-8 three, so the Linux build gives every text room to fit whole.
-#if defined(_WIN32)
-constexpr int kKindNameSize = 16;
-constexpr int kDescFormatSize = 128;
-constexpr int kDayNameSize = 6;
-constexpr int kDayTextSize = 8;
-constexpr int kDescriptionSize = 128;
-#else
-constexpr int kKindNameSize = 32;
-constexpr int kDescFormatSize = 192;
-constexpr int kDayNameSize = 16;
-constexpr int kDayTextSize = 16;
-constexpr int kDescriptionSize = 192;
-#endif
+// Entry and buffer sizes of the schedule texts (kKindNameSize, kDescFormatSize, kDayNameSize,
+// kDayTextSize, kDescriptionSize) are facts of the backend the build targets: Shift-JIS takes two
+// bytes for a Japanese character, UTF-8 three, so the Linux build gives every text room to fit
+// whole.
 
 constexpr int kDayLetterSize = 4;
 constexpr int kNoticeFormatSize = 192;

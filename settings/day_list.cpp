@@ -8,29 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/narrow_text.h"
+#include "platform/facts.h"
 #include "text/ascii_case.h"
 
 namespace {
 
-// The marks beside ASCII ones, in the platform's narrow charset. In code page 932 the wave dash
-// and the full-width tilde are one character, as are the full-width hyphen and the minus sign.
-#if defined(_WIN32)
-const char* const kListMarks[] = {",", VESPERA_IDEOGRAPHIC_COMMA, "\x81\x43" /* ， */,
-                                  "\x81\x45" /* ・ */};
-const char* const kRangeMarks[] = {"-", VESPERA_TILDE, "\x81\x7C" /* － − */, "\x81\x5B" /* ー */,
-                                   "\x81\x5D" /* ‐ */};
-#else
-const char* const kListMarks[] = {",", VESPERA_IDEOGRAPHIC_COMMA, "\xEF\xBC\x8C" /* ， */,
-                                  "\xE3\x83\xBB" /* ・ */};
-const char* const kRangeMarks[] = {"-",
-                                   VESPERA_TILDE,
-                                   "\xE3\x80\x9C" /* 〜 */,
-                                   "\xEF\xBC\x8D" /* － */,
-                                   "\xE2\x88\x92" /* − */,
-                                   "\xE3\x83\xBC" /* ー */,
-                                   "\xE2\x80\x90" /* ‐ */};
-#endif
+// The ASCII marks and those of the platform's narrow charset, which the target backend states.
+const char* const kListMarks[] = {",", VESPERA_DAY_LIST_MARKS};
+const char* const kRangeMarks[] = {"-", VESPERA_DAY_RANGE_MARKS};
 
 const char* const kEnglishNames[7] = {"sunday",   "monday", "tuesday", "wednesday",
                                       "thursday", "friday", "saturday"};

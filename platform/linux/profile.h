@@ -1,10 +1,10 @@
 // LinuxProfile: our own reader of the settings file, with the rules of the private-profile format
-// (platform/profile_format.h). The narrow charset is UTF-8; the legacy code page of a file that
-// is not valid UTF-8 is Shift-JIS (code page 932), decoded through iconv. Only a regular file is
-// read: a FIFO or a device is refused before it is opened.
+// (platform/shared/profile_format.h). The narrow charset is UTF-8; the legacy code page of a file
+// that is not valid UTF-8 is Shift-JIS (code page 932), decoded through iconv. Only a regular file
+// is read: a FIFO or a device is refused before it is opened.
 #pragma once
 
-#include "platform/profile_format.h"
+#include "platform/shared/profile_format.h"
 
 class LinuxCharset final : public ProfileCharset {
 public:

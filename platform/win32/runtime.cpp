@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+static_assert(kMaxPathSize == MAX_PATH, "paths are sized by the system's limit");
+
 // The narrow call would give a character outside the ANSI code page as '?' (or as a look-alike
 // of best fit), naming another file or none: the path is read wide and converted with neither.
 // Every character takes at least one byte, so a wide path that does not fit `size` characters

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer check finds what is planted in a copy of the tree: the copy's own configured build
 (its real include views and compile commands) gets, beside the real sources, core and backend
-files that each break a layer one way, and scripts/check-layers must name each of them, and name
+files that each break a layer one way (an include outside the layer or around its view, a
+platform conditional in the core), and scripts/check-layers must name each of them, and name
 nothing else. The OS headers planted are every header of the system's sys/, netinet/ and arpa/
 folders and the POSIX ones below that preprocess on their own, one core file each; a backend file
 with the same headers is no fault.
@@ -33,9 +34,43 @@ PLANTED = [
      '#include "probes/planted_header.h"\n',
      'probes/planted_header.h: relative include "./use_cause.h"'),
     ("log/planted_windows.cpp", "#include <windows.h>\n",
-     "log/planted_windows.cpp: does not preprocess in its layer (core)"),
+     "log/planted_windows.cpp: does not preprocess in its layer (core): "
+     "log/planted_windows.cpp:1:10: fatal error: windows.h: No such file or directory"),
     ("settings/planted_backend.cpp", '#include "platform/linux/icmp.h"\n',
-     "settings/planted_backend.cpp: does not preprocess in its layer (core)"),
+     "settings/planted_backend.cpp: does not preprocess in its layer (core): "
+     "settings/planted_backend.cpp:1:10: fatal error: platform/linux/icmp.h: No such file"),
+    # The target's facts header by its own name, around the view, and another backend's.
+    ("settings/planted_backend_facts.cpp", '#include "platform/linux/facts.h"\n',
+     "settings/planted_backend_facts.cpp: does not preprocess in its layer (core): "
+     "settings/planted_backend_facts.cpp:1:10: fatal error: platform/linux/facts.h: No such file"),
+    ("scheduler/planted_relative_facts.cpp", '#include "../platform/linux/facts.h"\n',
+     'scheduler/planted_relative_facts.cpp: relative include "../platform/linux/facts.h"'),
+    ("probes/planted_other_facts.cpp", '#include "../platform/win32/facts.h"\n',
+     "probes/planted_other_facts.cpp: platform/win32/facts.h is outside the core layer"),
+    ("platform/linux/planted_other_facts.cpp", '#include "../win32/facts.h"\n',
+     "platform/linux/planted_other_facts.cpp: platform/win32/facts.h is outside the linux layer"),
+    # The reader the backends share is theirs alone.
+    ("log/planted_shared.cpp", '#include "platform/shared/profile_format.h"\n',
+     "log/planted_shared.cpp: does not preprocess in its layer (core): "
+     "log/planted_shared.cpp:1:10: fatal error: platform/shared/profile_format.h: No such file"),
+    ("service/planted_relative_shared.cpp", '#include "../platform/shared/profile_format.h"\n',
+     "service/planted_relative_shared.cpp: platform/shared/profile_format.h is outside the core "
+     "layer"),
+    # Platform conditionals in the core, in the shared text rules and in an interface, in a
+    # header that no source includes and over a continued line.
+    ("scheduler/planted_conditional.cpp", "#ifdef __linux__\nint planted;\n#endif\n",
+     "scheduler/planted_conditional.cpp: platform conditional on __linux__ (line 1)"),
+    ("service/planted_conditional.h", "#pragma once\n// _WIN32 in a comment is no fault\n"
+     "#if VESPERA_PLANTED || \\\n    defined(_WIN32)\n#endif\n",
+     "service/planted_conditional.h: platform conditional on _WIN32 (line 3)"),
+    ("platform/planted_conditional.h", "#pragma once\n#if 0\n#elif defined __APPLE__\n#endif\n",
+     "platform/planted_conditional.h: platform conditional on __APPLE__ (line 3)"),
+    ("text/planted_conditional.cpp", "#define PLANTED_ON_WINDOWS /* 64 */ defined(_WIN64)\n",
+     "text/planted_conditional.cpp: platform conditional on _WIN64 (line 1)"),
+    # Names that only look like them, and a platform's macro where no directive tests it.
+    ("probes/planted_conditional_clean.cpp", "/* #ifdef __linux__\n */\n"
+     '#if defined(VESPERA_WIN32_STYLE) || defined(WIN32_LEAN_AND_MEAN)\n#endif\n'
+     '#define PLANTED_TEXT "#if _WIN32"\nint HRESULT_FROM_WIN32 = 0;  // #ifdef _WIN32\n', None),
     ("text/planted_core.cpp", '#include "service/service_module.h"\n',
      "text/planted_core.cpp: service/service_module.h is outside the text layer"),
     ("platform/linux/planted_relative_core.cpp", '#include "../../probes/use_cause.h"\n',
@@ -46,9 +81,11 @@ PLANTED = [
      "scheduler/planted_beside.cpp: scheduler/local_time_after.h is not reached through the "
      "core layer's include view"),
     ("platform/linux/planted_os.cpp", "#include <unistd.h>\n#include <sys/socket.h>\n"
-     '#include "platform/linux/icmp.h"\n#include "platform/icmp.h"\n', None),
+     '#include "platform/linux/icmp.h"\n#include "platform/icmp.h"\n#include "platform/facts.h"\n'
+     '#include "platform/shared/profile_format.h"\n#ifdef __linux__\n#endif\n', None),
     ("scheduler/planted_clean.cpp", '#include <vector>\n#include <cstdio>\n'
-     '#include "platform/icmp.h"\n#include "service/service_module.h"\n', None),
+     '#include "platform/icmp.h"\n#include "service/service_module.h"\n'
+     '#include "platform/facts.h"\n', None),
 ]
 
 

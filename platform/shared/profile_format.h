@@ -2,6 +2,8 @@
 // fixed chunks, decoded character by character and scanned line by line, so that a line of any
 // length costs no more than the kept part of its name and value. Standard C++ only; each backend
 // gives it the platform's charset (ProfileCharset) and its check that the path is a plain file.
+// An implementation that the backends share: their include views reach platform/shared/, the
+// core's does not.
 //
 // Encoding: a byte-order mark at the very start chooses UTF-8, UTF-16 LE or UTF-16 BE (the mark
 // is no part of the first line). Without one, a file that is valid UTF-8 is read as UTF-8, any
