@@ -80,6 +80,8 @@ public:
     const char* ScheduleName() override { return "recorded scheduled shutdown"; }
     bool CanWakeFromPowerOff() override { return false; }
     uint32_t SetWakeAlarm(const LocalTime&) override { return 0; }
+    LockQuery QueryShutdownLock(ShutdownLock&) override { return LockQuery::None; }
+    void Interrupt() override {}
     uint32_t requests = 0;
 };
 
