@@ -58,6 +58,7 @@ public:
         from = Loopback();
         return static_cast<int>(n);
     }
+    uint32_t DroppedDatagrams(uintptr_t) override { return 0; }  // the whole train is queued
     void Interrupt() override {}
     int CloseSocket(uintptr_t) override { return 0; }
 

@@ -28,10 +28,9 @@ public:
     // GetLocalTime: the local date and time now.
     virtual void GetLocalTime(LocalTime& now) = 0;
     // The local date and time `minutes` from now, by the time zone's rules (a change to or from
-    // daylight-saving time on the way counted): the clock's calendar below.
-    virtual void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
-        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
-    }
+    // daylight-saving time on the way counted): LocalTimeOf(InstantNow() + 60 * minutes), on
+    // the clock's calendar below.
+    virtual void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) = 0;
     // GetTickCount: milliseconds since the system started, wrapping at 2^32.
     virtual uint32_t GetTickCount() = 0;
     // Monotonic milliseconds on this clock's own time scale; never goes back.
@@ -43,34 +42,10 @@ public:
     virtual void Sleep(uint32_t ms) = 0;
 
     // The instant now, in seconds since 1970-01-01 00:00 UTC on this clock's own time.
-    virtual int64_t InstantNow();
+    virtual int64_t InstantNow() = 0;
     // The local date and time at `instant`, through the time zone's rules as they stand at the
-    // call (a zone changed while the program runs is taken). The backends' clocks ask the system.
-    // This default is a clock without a time zone (the tests' fakes): its local time counts as
-    // UTC, on the calendar alone.
-    virtual void LocalTimeOf(int64_t instant, LocalTime& at);
+    // call (a zone changed while the program runs is taken). The backends' clocks ask the system;
+    // a clock without a time zone (the tests' fakes) counts its local time as UTC, on the
+    // calendar alone (platform/civil_calendar.h).
+    virtual void LocalTimeOf(int64_t instant, LocalTime& at) = 0;
 };
-
-inline int64_t Clock::InstantNow() {
-    using namespace std::chrono;
-    LocalTime now;
-    GetLocalTime(now);
-    const sys_days date = year{now.year} / month{now.month} / day{now.day};
-    return date.time_since_epoch().count() * 86400 + now.hour * 3600 + now.minute * 60 + now.second;
-}
-
-inline void Clock::LocalTimeOf(int64_t instant, LocalTime& at) {
-    using namespace std::chrono;
-    const sys_seconds t{seconds{instant}};
-    const sys_days date = floor<days>(t);
-    const year_month_day ymd{date};
-    const hh_mm_ss<seconds> clock{t - date};
-    at.year = static_cast<uint16_t>(int(ymd.year()));
-    at.month = static_cast<uint16_t>(unsigned(ymd.month()));
-    at.day = static_cast<uint16_t>(unsigned(ymd.day()));
-    at.dayOfWeek = static_cast<uint16_t>(weekday{date}.c_encoding());
-    at.hour = static_cast<uint16_t>(clock.hours().count());
-    at.minute = static_cast<uint16_t>(clock.minutes().count());
-    at.second = static_cast<uint16_t>(clock.seconds().count());
-    at.milliseconds = 0;
-}

@@ -11,10 +11,11 @@ public:
     // For a direct run: from now on the requests to end the process (Linux: SIGTERM, SIGINT and
     // SIGHUP; SIGPIPE is ignored) call `onStop` on a thread of its own instead of ending it. To
     // be called on the main thread before it starts any other. Windows: the console's control
-    // events (Ctrl+C, Ctrl+Break, a closed window, the user's logoff). By default nothing.
-    virtual void CatchStopRequests(void (*onStop)()) { (void)onStop; }
+    // events (Ctrl+C, Ctrl+Break, a closed window, the user's logoff).
+    virtual void CatchStopRequests(void (*onStop)()) = 0;
     // The direct run has ended its tear-down. A stop request after which the system ends the
     // process as soon as it is answered (Windows: a closed console window, a logoff) waits for
     // this, so that the tear-down (a pending count-down of ours cancelled) is done first.
-    virtual void StopRequestsServed() {}
+    // Nothing on Linux, where no stop request waits for an answer.
+    virtual void StopRequestsServed() = 0;
 };

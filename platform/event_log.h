@@ -34,7 +34,7 @@ public:
     // the priority, the place in the source as fields of their own). Called only while the
     // process runs as a service, for every line of the log whatever its threshold; nothing on
     // Windows.
-    virtual void WriteJournal(const JournalLine& /*line*/) {}
+    virtual void WriteJournal(const JournalLine& line) = 0;
     // Registers `source` with the application log (the key
     // HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\<source>): the message file
     // is this executable, whose message table turns event id 0 into the entry's one string, and

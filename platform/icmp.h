@@ -53,7 +53,7 @@ public:
     // The count of datagrams the system has dropped from this socket for want of room in its
     // queue, as far as the datagrams received so far tell it (Linux: SO_RXQ_OVFL); 0 where the
     // system does not tell (Windows).
-    virtual uint32_t DroppedDatagrams(uintptr_t /*socket*/) { return 0; }
+    virtual uint32_t DroppedDatagrams(uintptr_t socket) = 0;
     // From any thread: ends the wait or resolution in progress, and every later one, at once. A
     // stop is final, so nothing clears it.
     virtual void Interrupt() = 0;

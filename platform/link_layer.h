@@ -43,21 +43,3 @@ public:
     // final, so nothing clears it.
     virtual void Interrupt() = 0;
 };
-
-// A link layer that can ask nobody: every address is on no link. The platform's default, for
-// the programs and tests that have none of their own.
-class NoLinkLayer final : public LinkLayer {
-public:
-    uint32_t LinkOf(const IpAddress&) override { return 0; }
-    void SendRequests(const IpAddress*, int count, LinkAnswer* answers) override {
-        for (int i = 0; i < count; ++i) answers[i] = LinkAnswer::NotOnLink;
-    }
-    int AwaitAnswers(uint32_t, LinkAnswer*) override { return 0; }
-    bool CanAsk(uint16_t) override { return false; }
-    void Interrupt() override {}
-};
-
-inline LinkLayer& NoLinkLayerInstance() {
-    static NoLinkLayer none;
-    return none;
-}

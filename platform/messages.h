@@ -28,5 +28,5 @@ public:
     // Makes the calling thread's queue exist, so that a post to it succeeds from now on
     // (Windows makes a thread's queue only at its first message call: PeekMessageA, no removal).
     // LinuxMessages makes a thread's queue at the first post: nothing to do.
-    virtual void OpenQueue() {}
+    virtual void OpenQueue() = 0;
 };

@@ -2,6 +2,7 @@
 // through these; the Windows build, the Linux build and the tests each hand in their own.
 #pragma once
 
+#include "platform/absent_facilities.h"
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/console.h"
@@ -43,18 +44,15 @@ struct Platform {
     Com& com;
     LoadCounters& loadCounters;
     Handle instance;  // the module instance whose resources are read
-    // The link layer of the host probe's LinkProbe; a platform that gives none asks nobody.
-    LinkLayer& linkLayer = NoLinkLayerInstance();
-
     // The facilities added since the first release, after the instance so that a platform put
-    // together before them still builds. Where a platform hands in none, each one answers that
-    // it cannot look, which the probe that asks it counts as use.
-    TcpSessions& tcpSessions = NoTcpSessionsFacility();
+    // together before them still builds; a platform that hands in none gets the stand-ins of
+    // platform/absent_facilities.h.
 
-    static TcpSessions& NoTcpSessionsFacility() {
-        static NoTcpSessions none;
-        return none;
-    }
+    // The link layer of the host probe's LinkProbe; a platform that gives none asks nobody.
+    LinkLayer& linkLayer = AbsentLinkLayer();
+    // The established connections; where a platform hands in none, every listing answers that
+    // it cannot look, which the probe that asks it counts as use.
+    TcpSessions& tcpSessions = AbsentTcpSessions();
     // The users' sessions; a platform that hands in none has no sessions to ask.
-    UserSessions& sessions = NoUserSessions();
+    UserSessions& sessions = AbsentUserSessions();
 };

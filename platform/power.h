@@ -85,9 +85,10 @@ public:
     // `lock`, None (also where the system keeps no such locks: Linux not booted with systemd),
     // or Unknown when the system keeps them but did not answer in time or at all. Windows has no
     // public call that lists power requests: None.
-    virtual LockQuery QueryShutdownLock(ShutdownLock& /*lock*/) { return LockQuery::None; }
+    virtual LockQuery QueryShutdownLock(ShutdownLock& lock) = 0;
 
     // From any thread, at a stop: a request or question in progress ends at once and counts as
     // failed, and none is made after it but CancelShutdown. Linux: the program running is killed.
-    virtual void Interrupt() {}
+    // Windows: nothing, as every call of its returns at once.
+    virtual void Interrupt() = 0;
 };

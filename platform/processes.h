@@ -5,9 +5,6 @@
 // /proc/<pid>/exe, the command name /proc/<pid>/comm, the arguments /proc/<pid>/cmdline.
 #pragma once
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/types.h"
 
 // What ReadNames found of a process.
@@ -61,37 +58,13 @@ public:
     virtual bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) = 0;
     // Hands every process of the machine's list to `visitor`, in the system's order, until the
     // visitor ends it. False when the list cannot be read whole (LastError() says why), also
-    // after some processes were handed over. This one lists the processes with EnumProcesses,
-    // growing its list while the enumeration fills it; a backend that can list them a part at
-    // a time hands each part over as it comes, so an enumeration ended early reads no more.
-    virtual bool VisitProcesses(ProcessVisitor& visitor) {
-        if (listed_.size() < kFirstListCapacity) listed_.resize(kFirstListCapacity);
-        uint32_t count = 0;
-        for (;;) {
-            const uint32_t capacity = static_cast<uint32_t>(listed_.size());
-            uint32_t bytes = 0;
-            if (!EnumProcesses(listed_.data(), capacity * 4, bytes)) return false;
-            count = std::min<uint32_t>(bytes / 4, capacity);
-            if (count < capacity || listed_.size() >= kMaxListCapacity) break;
-            listed_.resize(listed_.size() * 2);
-        }
-        for (uint32_t i = 0; i < count; ++i)
-            if (!visitor.Visit(listed_[i])) break;
-        return true;
-    }
+    // after some processes were handed over. A backend whose system gives the list only whole
+    // lists it with EnumProcesses (platform/growing_process_list.h); one that can list it a part
+    // at a time hands each part over as it comes, so an enumeration ended early reads no more.
+    virtual bool VisitProcesses(ProcessVisitor& visitor) = 0;
     // Reads the names of process `id` into `names`. At most one process is open at a time,
     // and none once it returns.
     virtual ProcessRead ReadNames(uint32_t id, ProcessNames& names) = 0;
     // GetLastError of the failed call before.
     virtual uint32_t LastError() = 0;
-
-    // The first size of VisitProcesses's list, and the largest: far above any machine's process
-    // count (the largest Linux pid limit); the list stops growing there.
-    static constexpr size_t kFirstListCapacity = 256;
-    static constexpr size_t kMaxListCapacity = size_t{1} << 22;
-
-private:
-    // Grown to the machine's size and kept, so that an enumeration allocates only on a machine
-    // with more processes than ever before.
-    std::vector<uint32_t> listed_;
 };

@@ -70,12 +70,12 @@ public:
     virtual void PublishDescription(const char* description) = 0;
     // The service's state in a line for the administrator (systemd STATUS=), sent by the
     // scheduler whenever it changes. Nothing on Windows, which has no such field.
-    virtual void PublishStatus(const char* /*status*/) {}
+    virtual void PublishStatus(const char* status) = 0;
     // The service is alive and promises to say so again within `nextWithinMs` (systemd
     // WATCHDOG=1, the watchdog's time set to that promise). Nothing on Windows.
-    virtual void ReportAlive(uint32_t /*nextWithinMs*/) {}
+    virtual void ReportAlive(uint32_t nextWithinMs) = 0;
     // The service re-reads its settings (`reloading` true) or has done so (false), for a service
     // manager that shows a reload under way (systemd: RELOADING=1 with MONOTONIC_USEC=, then
     // READY=1). Nothing on Windows.
-    virtual void ReportReloading(bool /*reloading*/) {}
+    virtual void ReportReloading(bool reloading) = 0;
 };

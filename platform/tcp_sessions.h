@@ -39,12 +39,3 @@ public:
     // The error of the failed listing before (a Win32 code, or errno on Linux).
     virtual uint32_t LastError() = 0;
 };
-
-// Where a platform has no such table: every listing fails with `error`, so that a listed port
-// counts as use rather than as a port nobody uses.
-class NoTcpSessions final : public TcpSessions {
-public:
-    bool VisitEstablished(const uint16_t*, int, TcpSessionVisitor&) override { return false; }
-    uint32_t LastError() override { return kNotSupported; }
-    static constexpr uint32_t kNotSupported = 50;  // ERROR_NOT_SUPPORTED
-};

@@ -37,18 +37,5 @@ public:
     // Whether the sessions can be asked for at all: the settings check warns when not.
     virtual bool CanAsk() = 0;
     // From any thread, at a stop: a question in progress ends at once and counts as failed.
-    virtual void Interrupt() {}
+    virtual void Interrupt() = 0;
 };
-
-// The facility of a platform that keeps no sessions: every question fails with 2, so a setting
-// that asks for them counts every step as use.
-class NoSessions final : public UserSessions {
-public:
-    uint32_t VisitSessions(SessionVisitor&) override { return kErrorFileNotFound; }
-    bool CanAsk() override { return false; }
-};
-
-inline UserSessions& NoUserSessions() {
-    static NoSessions none;
-    return none;
-}

@@ -1,6 +1,7 @@
 // The civil calendar: local times counted as minutes on it, as if local time were UTC, and back.
 // The window walk, the wake alarm, the check's window lines and the rehearsal's fast clock count
-// dates, weekdays and leap years here, through the standard library's calendar.
+// dates, weekdays and leap years here, on the one calendar of days and seconds
+// (platform/civil_calendar.h).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,10 @@ void LinuxClock::GetLocalTime(LocalTime& now) {
     now.milliseconds = static_cast<uint16_t>(realTime.tv_nsec / 1000000);
 }
 
+void LinuxClock::GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+    LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
+}
+
 int64_t LinuxClock::InstantNow() {
     struct timespec realTime = {};
     clock_gettime(CLOCK_REALTIME, &realTime);

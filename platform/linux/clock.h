@@ -9,6 +9,7 @@ class LinuxClock : public Clock {
 public:
     void GetLocalTime(LocalTime& now) override;
     // localtime_r of the real time `minutes` later: the zone's rules of that moment.
+    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override;
     uint32_t GetTickCount() override;
     uint64_t MonotonicMs() override;
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;

@@ -9,4 +9,6 @@ public:
     void WriteOut(const char* text) override;
     void WriteErr(const char* text) override;
     void CatchStopRequests(void (*onStop)()) override;
+    // A signal waits for no answer: nothing holds the process for its tear-down.
+    void StopRequestsServed() override {}
 };

@@ -25,6 +25,8 @@ public:
                            intptr_t lParam) override;
     uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) override;
     bool KillTimer(uintptr_t timerId) override;
+    // A thread's queue is made at the first post to it: nothing to open.
+    void OpenQueue() override {}
 
 private:
     struct Queue {

@@ -1,6 +1,7 @@
 // Win32Clock: the real local clock; its monotonic time is the steady clock's, in real time.
 #include "platform/win32/clock.h"
 
+#include "platform/civil_calendar.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
@@ -41,6 +42,10 @@ std::chrono::steady_clock::time_point Win32Clock::RealInstant(uint64_t monotonic
 
 void Win32Clock::Sleep(uint32_t ms) { ::Sleep(ms); }
 
+void Win32Clock::GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+    LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
+}
+
 int64_t Win32Clock::InstantNow() {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
@@ -57,7 +62,7 @@ void Win32Clock::LocalTimeOf(int64_t instant, LocalTime& at) {
     SYSTEMTIME utc, local;
     if (!::FileTimeToSystemTime(&file, &utc) ||
         !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-        Clock::LocalTimeOf(instant, at);  // the calendar alone, should the system refuse
+        at = CivilTimeOf(instant);  // the calendar alone, should the system refuse
         return;
     }
     CopyTime(local, at);

@@ -9,6 +9,7 @@ class Win32Clock : public Clock {
 public:
     void GetLocalTime(LocalTime& now) override;
     // The system time `minutes` later, in the zone's local time of that moment.
+    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override;
     uint32_t GetTickCount() override;
     uint64_t MonotonicMs() override;
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;

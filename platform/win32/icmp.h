@@ -24,6 +24,8 @@ public:
     int SendTo(uintptr_t socket, const uint8_t* data, int length, const IpAddress& to) override;
     int WaitReadable(const uintptr_t* sockets, int count, uint32_t milliseconds) override;
     int ReceiveQueued(uintptr_t socket, uint8_t* buffer, int length, IpAddress& from) override;
+    // Winsock does not tell how many datagrams a socket dropped: 0.
+    uint32_t DroppedDatagrams(uintptr_t) override { return 0; }
     void Interrupt() override;
     int CloseSocket(uintptr_t socket) override;
 

@@ -26,6 +26,10 @@ public:
     // A program can set a wake timer for sleep, but nothing wakes a machine from power off.
     bool CanWakeFromPowerOff() override { return false; }
     uint32_t SetWakeAlarm(const LocalTime&) override { return ERROR_NOT_SUPPORTED_CODE; }
+    // No public call lists the power requests that programs hold.
+    LockQuery QueryShutdownLock(ShutdownLock&) override { return LockQuery::None; }
+    // Every call here returns at once: nothing is in progress for a stop to end.
+    void Interrupt() override {}
 
 private:
     static constexpr uint32_t ERROR_NOT_SUPPORTED_CODE = 50;

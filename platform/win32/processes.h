@@ -11,11 +11,14 @@
 
 #include <vector>
 
+#include "platform/growing_process_list.h"
 #include "platform/processes.h"
 
 class Win32Processes : public Processes {
 public:
     bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t& bytesReturned) override;
+    // EnumProcesses gives the list only whole: it is listed first, then handed over.
+    bool VisitProcesses(ProcessVisitor& visitor) override { return listed_.Visit(*this, visitor); }
     ProcessRead ReadNames(uint32_t id, ProcessNames& names) override;
     uint32_t LastError() override;
 
@@ -33,6 +36,7 @@ private:
     const wchar_t* CommandLine(void* process, uint32_t& length);
 
     uint32_t lastError_ = 0;
+    GrowingProcessList listed_;
     // Grown to the longest command line met and kept, so that a scan allocates only then.
     std::vector<unsigned char> query_;
     std::vector<wchar_t> argument_;

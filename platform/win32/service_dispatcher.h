@@ -11,4 +11,9 @@ public:
     bool SetStatus(Handle statusHandle, const ServiceStatus& status) override;
     // The description is the service's registry value on Windows: nothing to publish here.
     void PublishDescription(const char*) override {}
+    // The service manager of Windows shows no status line, keeps no watchdog and no reload
+    // state: nothing to send.
+    void PublishStatus(const char*) override {}
+    void ReportAlive(uint32_t) override {}
+    void ReportReloading(bool) override {}
 };

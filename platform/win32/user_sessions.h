@@ -11,4 +11,7 @@ class Win32UserSessions : public UserSessions {
 public:
     uint32_t VisitSessions(SessionVisitor& visitor) override;
     bool CanAsk() override;
+    // The questions go to this machine's own session manager and return at once: nothing is in
+    // progress for a stop to end.
+    void Interrupt() override {}
 };

@@ -21,6 +21,10 @@ void RehearsalClock::GetLocalTime(LocalTime& now) {
     now.milliseconds = static_cast<uint16_t>((instant - second).count());
 }
 
+void RehearsalClock::GetLocalTimeAfter(uint32_t minutes, LocalTime& at) {
+    LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
+}
+
 int64_t RehearsalClock::InstantNow() {
     std::lock_guard<std::mutex> hold(lock_);
     return floor<seconds>(NowLocked()).time_since_epoch().count();

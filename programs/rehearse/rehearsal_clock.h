@@ -24,6 +24,8 @@ public:
     RehearsalClock(Clock& native, std::chrono::sys_seconds start);
 
     void GetLocalTime(LocalTime& now) override;
+    // The step's instant `minutes` later, in the native clock's local time of that moment.
+    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override;
     uint32_t GetTickCount() override;
     uint64_t MonotonicMs() override;
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override;

@@ -80,21 +80,25 @@ public:
     void CloseKey(Handle key) override;
 };
 
-// Event-log entries are dropped.
+// Event-log entries and journal lines are dropped: the log's lines are on standard output.
 class SilentEventLog : public EventLog {
 public:
     Handle RegisterSource(const char* source) override;
     bool Report(Handle source, uint16_t type, const char* text) override;
     void Deregister(Handle source) override;
+    void WriteJournal(const JournalLine&) override {}
     uint32_t InstallSource(const char*) override { return 0; }
     uint32_t RemoveSource(const char*) override { return 0; }
 };
 
 // Everything the service would print goes to standard error, so that standard output is the log.
+// A rehearsal ends after its steps; a stop signal ends it at once, as it touches nothing.
 class StderrConsole : public Console {
 public:
     void WriteOut(const char* text) override;
     void WriteErr(const char* text) override;
+    void CatchStopRequests(void (*)()) override {}
+    void StopRequestsServed() override {}
 };
 
 // The shutdown request becomes a note on standard error of what would have been asked; the
@@ -121,6 +125,8 @@ public:
     LockQuery QueryShutdownLock(ShutdownLock& lock) override {
         return native_.QueryShutdownLock(lock);
     }
+    // The notes are written at once; a lock question in progress runs to its own time limit.
+    void Interrupt() override {}
 
 private:
     Power& native_;
@@ -134,6 +140,10 @@ public:
     Handle RegisterHandler(const char* serviceName, ServiceHandlerFunction handler) override;
     bool SetStatus(Handle statusHandle, const ServiceStatus& status) override;
     void PublishDescription(const char* description) override;
+    // No service manager shows the status, keeps a watchdog or watches a reload: nothing is sent.
+    void PublishStatus(const char*) override {}
+    void ReportAlive(uint32_t) override {}
+    void ReportReloading(bool) override {}
 };
 
 // The native runtime, but the executable is the service's, beside this program.
@@ -186,6 +196,7 @@ public:
                            intptr_t lParam) override;
     uintptr_t SetTimer(uintptr_t eventId, uint32_t periodMs) override;
     bool KillTimer(uintptr_t timerId) override;
+    void OpenQueue() override { native_.OpenQueue(); }
 
 private:
     Messages& native_;

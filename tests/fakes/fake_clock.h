@@ -1,11 +1,13 @@
 // FakeClock: a clock the test sets and advances. Local time and milliseconds move together
-// only when the test says so; Sleep advances the milliseconds and records the pause.
+// only when the test says so; Sleep advances the milliseconds and records the pause. It keeps no
+// time zone: its calendar counts its local time as UTC.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "platform/civil_calendar.h"
 #include "platform/clock.h"
 
 class FakeClock : public Clock {
@@ -49,8 +51,10 @@ public:
             zone(now_, minutes, at);
             return;
         }
-        Clock::GetLocalTimeAfter(minutes, at);
+        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
     }
+    int64_t InstantNow() override { return CivilSecondOf(now_); }
+    void LocalTimeOf(int64_t instant, LocalTime& at) override { at = CivilTimeOf(instant); }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(ms_); }
     uint64_t MonotonicMs() override { return ms_; }
     std::chrono::steady_clock::time_point RealInstant(uint64_t) override {

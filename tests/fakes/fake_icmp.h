@@ -145,6 +145,8 @@ public:
         std::memcpy(buffer, next.bytes.data(), static_cast<size_t>(count));
         return count;
     }
+    // Every scripted datagram stays queued until it is read: none is dropped.
+    uint32_t DroppedDatagrams(uintptr_t) override { return 0; }
     void Interrupt() override { interrupted = true; }
     int CloseSocket(uintptr_t socket) override {
         closed.push_back(socket);

@@ -56,6 +56,8 @@ public:
         timersKilled.push_back(id);
         return true;
     }
+    // The scripted queue is there from the start.
+    void OpenQueue() override {}
 
     struct TimerRequest {
         uintptr_t eventId;

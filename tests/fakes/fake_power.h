@@ -60,6 +60,8 @@ public:
         if (lockAnswer == LockQuery::Held) out = lock;
         return lockAnswer;
     }
+    // The scripted requests answer at once: nothing is in progress for a stop to end.
+    void Interrupt() override {}
 
     LockQuery lockAnswer = LockQuery::None;  // what QueryShutdownLock answers
     ShutdownLock lock;                       // the lock it reports when Held

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/growing_process_list.h"
 #include "platform/processes.h"
 
 struct FakeProcess {
@@ -35,6 +36,8 @@ public:
         bytesReturned = static_cast<uint32_t>(fit * sizeof(uint32_t));
         return true;
     }
+    // Listed whole through EnumProcesses, as Windows lists them.
+    bool VisitProcesses(ProcessVisitor& visitor) override { return listed_.Visit(*this, visitor); }
     ProcessRead ReadNames(uint32_t id, ProcessNames& names) override {
         read.push_back(id);
         names.image[0] = '\0';
@@ -76,4 +79,5 @@ private:
     }
 
     uint32_t lastError_ = 0;
+    GrowingProcessList listed_;
 };

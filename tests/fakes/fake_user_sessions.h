@@ -18,6 +18,8 @@ public:
         return 0;
     }
     bool CanAsk() override { return canAsk; }
+    // The scripted list answers at once: nothing is in progress for a stop to end.
+    void Interrupt() override {}
 
     std::vector<UserSession> list;
     uint32_t error = 0;

@@ -1,5 +1,5 @@
 // Clocks for the message queue's tests: one that runs a fixed number of times faster than real
-// time, and one whose time moves only when the test says so.
+// time, and one whose time moves only when the test says so. Both keep milliseconds alone.
 #pragma once
 
 #include <unistd.h>
@@ -11,12 +11,21 @@
 
 inline uint32_t KernelThreadId() { return static_cast<uint32_t>(gettid()); }
 
+// A clock of milliseconds alone, for a queue's timers: it keeps no calendar, so its local time is
+// the empty record at every instant and its instant is always 0.
+class MillisecondsClock : public Clock {
+public:
+    void GetLocalTime(LocalTime& now) override { now = LocalTime{}; }
+    void GetLocalTimeAfter(uint32_t, LocalTime& at) override { at = LocalTime{}; }
+    int64_t InstantNow() override { return 0; }
+    void LocalTimeOf(int64_t, LocalTime& at) override { at = LocalTime{}; }
+};
+
 // Clock time = real time since construction times `speed`.
-class ScaledClock : public Clock {
+class ScaledClock : public MillisecondsClock {
 public:
     explicit ScaledClock(uint64_t speed)
         : speed_(speed), start_(std::chrono::steady_clock::now()) {}
-    void GetLocalTime(LocalTime& now) override { now = LocalTime{}; }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
         const auto real = std::chrono::steady_clock::now() - start_;
@@ -37,9 +46,8 @@ private:
 };
 
 // Time stands still until Set; a wait for a later point sleeps until something wakes it.
-class ManualClock : public Clock {
+class ManualClock : public MillisecondsClock {
 public:
-    void GetLocalTime(LocalTime& now) override { now = LocalTime{}; }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(now_.load()); }
     uint64_t MonotonicMs() override { return now_.load(); }
     std::chrono::steady_clock::time_point RealInstant(uint64_t monotonicMs) override {

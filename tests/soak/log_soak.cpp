@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/civil_calendar.h"
 #include "platform/linux/linux_platform.h"
 #include "programs/rehearse/calendar_time.h"
 #include "service/service_module.h"
@@ -22,6 +23,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 // Local time runs from `start` at `speed` times real time; so do the milliseconds and sleeps.
+// It keeps no time zone: its calendar counts its local time as UTC.
 class FastClock : public Clock {
 public:
     FastClock(std::chrono::sys_seconds start, uint32_t speed)
@@ -30,6 +32,15 @@ public:
     void GetLocalTime(LocalTime& now) override {
         ToLocalTime(start_ + std::chrono::milliseconds(static_cast<int64_t>(MonotonicMs())), now);
     }
+    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override {
+        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
+    }
+    int64_t InstantNow() override {
+        LocalTime now;
+        GetLocalTime(now);
+        return CivilSecondOf(now);
+    }
+    void LocalTimeOf(int64_t instant, LocalTime& at) override { at = CivilTimeOf(instant); }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
         const auto elapsed =
@@ -69,6 +80,8 @@ public:
     const char* ScheduleName() override { return "recorded scheduled shutdown"; }
     bool CanWakeFromPowerOff() override { return false; }
     uint32_t SetWakeAlarm(const LocalTime&) override { return 0; }
+    LockQuery QueryShutdownLock(ShutdownLock&) override { return LockQuery::None; }
+    void Interrupt() override {}
     uint32_t requests = 0;
 };
 

@@ -37,6 +37,7 @@ public:
         killed.push_back(id);
         return true;
     }
+    void OpenQueue() override {}  // the recorded posts need no queue
     struct Post {
         uint32_t threadId, message;
         uintptr_t wParam;
