@@ -70,8 +70,13 @@ grep -qx 'vespera_shutdown_requests_total 1' "$METRICS_DIR/vespera.prom" \
 grep -qx 'vespera_last_shutdown_request_kind{kind="force_poweroff"} 1' "$METRICS_DIR/vespera.prom" \
     || fail "the rehearsal: not the forced power off"
 
-# The same night on Linux writes the same figures; only the step's own duration may differ.
-figures() { grep -v '^vespera_last_step_duration_seconds ' "$1"; }
+# The same night on Linux writes the same figures; only the step's own duration may differ, and
+# the last request's time by a second: within a step the rehearsal time moves on by the real time
+# the step takes, which a loaded machine may stretch across a second's edge.
+figures() {
+    grep -v '^vespera_last_step_duration_seconds \|^vespera_last_shutdown_request_timestamp' "$1"
+}
+request_time() { sed -n 's/^vespera_last_shutdown_request_timestamp_seconds //p' "$1"; }
 linux_build=${VESPERA_LINUX_BUILD_DIR:-$VESPERA_SOURCE_DIR/build/release}
 if [ -x "$linux_build/vespera-rehearse" ]; then
     (
@@ -85,7 +90,13 @@ if [ -x "$linux_build/vespera-rehearse" ]; then
     ) || fail "the Linux rehearsal failed"
     diff <(figures "$METRICS_DIR/vespera.prom") <(figures "$TEST_ROOT/linux.prom") \
         || fail "the figures differ from the Linux rehearsal's"
+    windows_time=$(request_time "$METRICS_DIR/vespera.prom")
+    linux_time=$(request_time "$TEST_ROOT/linux.prom")
+    [ -n "$windows_time" ] && [ -n "$linux_time" ] \
+        && [ $(( windows_time - linux_time )) -ge -1 ] && [ $(( windows_time - linux_time )) -le 1 ] \
+        || fail "the last request at $windows_time under Wine, at $linux_time on Linux"
 else
-    echo "note: no Linux rehearsal at $linux_build; the figures were not compared"
+    echo "SKIP: no Linux rehearsal at $linux_build: the figures were not compared"
+    exit 77  # a skip to scripts/test.d/50-windows, not a pass
 fi
 echo "metrics file: ok"

@@ -48,6 +48,7 @@ if [ -x "$linux_build/vespera-rehearse" ]; then
     diff <(iconv -f CP932 -t UTF-8 "$out" | steps) <(steps < "$TEST_ROOT/linux.out") \
         || fail "the step lines differ from the Linux rehearsal's"
 else
-    echo "note: no Linux rehearsal at $linux_build; the step lines were not compared"
+    echo "SKIP: no Linux rehearsal at $linux_build: the step lines were not compared"
+    exit 77  # a skip to scripts/test.d/50-windows, not a pass
 fi
 echo "rehearsal: ok"
