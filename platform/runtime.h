@@ -35,7 +35,7 @@ public:
     // of the process takes (Windows: the ANSI code page, converted from GetModuleFileNameW with
     // no best-fit and no default character). A path that cannot is one that GetModuleFileName
     // gives as no path; it names no file for the narrow calls. Linux: always.
-    virtual bool OwnPathInCharset() { return true; }
+    virtual bool OwnPathInCharset() = 0;
     // The directory separator of this platform's paths: '\\' on Windows, '/' on Linux.
     virtual char PathSeparator() = 0;
     // The one-instance lock of this installation, held until the process ends and not bound to
@@ -48,7 +48,7 @@ public:
     // After HoldInstanceLock answered false: true when another process holds the lock, false
     // when this process may not take it at all (Windows: its token lacks the Administrators
     // group, which the lock's namespace requires, or the system refused the name).
-    virtual bool InstanceLockHeldElsewhere() { return true; }
+    virtual bool InstanceLockHeldElsewhere() = 0;
 
     // The installation's layout: where a build that does not keep its files beside the
     // executable puts the settings file and the log (on Linux the packaged build: the settings
@@ -56,17 +56,7 @@ public:
     // buffer, or 0 with the empty text when the file lives beside the executable (every Windows
     // build, a developer build) or the path does not fit.
     // The settings file's full path.
-    virtual uint32_t LayoutSettingsFile(char* buffer, uint32_t size) {
-        return NoLayoutPath(buffer, size);
-    }
+    virtual uint32_t LayoutSettingsFile(char* buffer, uint32_t size) = 0;
     // The directory of the log and its backup, without a trailing separator.
-    virtual uint32_t LayoutLogDirectory(char* buffer, uint32_t size) {
-        return NoLayoutPath(buffer, size);
-    }
-
-protected:
-    static uint32_t NoLayoutPath(char* buffer, uint32_t size) {
-        if (size > 0) buffer[0] = '\0';
-        return 0;
-    }
+    virtual uint32_t LayoutLogDirectory(char* buffer, uint32_t size) = 0;
 };

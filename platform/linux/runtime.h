@@ -17,8 +17,12 @@ public:
     uint32_t GetArguments(const char** arguments, uint32_t capacity) override;
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
+    // Every byte of a path is a byte of the narrow text.
+    bool OwnPathInCharset() override { return true; }
     char PathSeparator() override;
     bool HoldInstanceLock() override;
+    // flock refuses only a lock that another process holds.
+    bool InstanceLockHeldElsewhere() override { return true; }
     uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override;
     uint32_t LayoutLogDirectory(char* buffer, uint32_t size) override;
 

@@ -22,8 +22,19 @@ public:
     char PathSeparator() override { return '\\'; }
     bool HoldInstanceLock() override;
     bool InstanceLockHeldElsewhere() override { return !lockRefused_; }
+    // Every Windows build keeps its settings file and log beside the executable.
+    uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override {
+        return NoLayoutPath(buffer, size);
+    }
+    uint32_t LayoutLogDirectory(char* buffer, uint32_t size) override {
+        return NoLayoutPath(buffer, size);
+    }
 
 private:
+    static uint32_t NoLayoutPath(char* buffer, uint32_t size) {
+        if (size > 0) buffer[0] = '\0';
+        return 0;
+    }
     std::vector<std::string> arguments_;  // split from the command line at the first call
     bool argumentsSplit_ = false;
     // The path as GetModuleFileNameW gives it, in the ANSI code page: its length, 0 for none;

@@ -162,8 +162,11 @@ public:
     uint32_t GetCurrentProcessId() override;
     uint32_t GetCurrentThreadId() override;
     char PathSeparator() override;
+    // Its own path is the service's, which GetModuleFileName gives whole or not at all.
+    bool OwnPathInCharset() override { return true; }
     // A rehearsal touches neither the log nor the power: it runs beside the service.
     bool HoldInstanceLock() override { return true; }
+    bool InstanceLockHeldElsewhere() override { return true; }
     // The service's layout is the rehearsal's: the same settings file by default, else the one
     // given, so that every line and problem that names the file names the one that is read.
     uint32_t LayoutSettingsFile(char* buffer, uint32_t size) override;
