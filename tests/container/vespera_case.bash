@@ -29,5 +29,7 @@ expect_powered_off_by_vespera() {
         || container_fail "no shutdown request in the log: $(vespera_log | tail -n 20)"
     ! vespera_log | sed -n '/ShutdownProc(2)!!!/,$p' | grep 'Error ---' | grep -qv "$tolerated" \
         || container_fail "the request failed: $(vespera_log | tail -n 5)"
-    container_journal -u vespera -o cat | grep -q . || container_fail "no journal of the service"
+    container_journal -u vespera -o cat | grep -q . || container_fail "no journal of the service;" \
+        "the journal's files: $(ls -la "$CT/var/log/journal"/* "$CT/run/log/journal" 2>&1 | tail -n 8);" \
+        "its last lines: $(container_journal -o short-monotonic 2>&1 | tail -n 15)"
 }
