@@ -10,40 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/stand_in_logind.h"
 #include "platform/linux/inhibitors.h"
 #include "platform/linux/run_program.h"
 #include "platform/linux/user_sessions.h"
-#include "tests/integration/fake_logind_bus.h"
 
 namespace {
 
-constexpr int kSessions = 10;
-
-// One stand-in for every benchmark of the run: three locks, none blocking; ten idle sessions.
-FakeLogindBus& Logind() {
-    static std::unique_ptr<FakeLogindBus> logind = [] {
-        auto made = std::make_unique<FakeLogindBus>();
-        made->inhibitors = {{"sleep", "a", "x", "delay", 0, 10},
-                            {"shutdown", "b", "y", "delay", 0, 11},
-                            {"idle", "c", "z", "block", 0, 12}};
-        for (int i = 0; i < kSessions; ++i) {
-            FakeSession s;
-            s.id = std::to_string(i + 1);
-            s.user = "user" + s.id;
-            s.idleHint = true;
-            s.idleSinceMonotonic = FakeNowUsec(CLOCK_MONOTONIC) - 3600u * 1000000u;
-            s.idleSince = FakeNowUsec(CLOCK_REALTIME) - 3600u * 1000000u;
-            made->sessions.push_back(s);
-        }
-        if (!made->ok() || !made->Start()) std::abort();
-        return made;
-    }();
-    return *logind;
-}
+constexpr int kSessions = kStandInSessions;
+FakeLogindBus& Logind() { return StandInLogind(); }
 
 void BM_LogindLocksSdBus(benchmark::State& state) {
     Logind();
