@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <linux/io_uring.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -30,6 +28,7 @@
 #include <vector>
 
 #include "bench/stand_in_logind.h"
+#include "bench/whole_program.h"
 #include "platform/linux/linux_platform.h"
 #include "service/service_module.h"
 
@@ -101,33 +100,6 @@ void BM_ShutdownLockQuery(benchmark::State& state) {
         if (platform.os.power.QueryShutdownLock(lock) != LockQuery::None)
             state.SkipWithError("the stand-in's locks were not read as none held");
     }
-}
-
-// The program beside this benchmark's own executable, where the build puts both.
-std::string BesideThisProgram(const char* name) {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    path[length > 0 ? length : 0] = '\0';
-    std::string dir = path;
-    return dir.substr(0, dir.rfind('/') + 1) + name;
-}
-
-// Starts `argv` with its output to /dev/null and waits for it: its exit code, -1 when it could
-// not be started or did not exit.
-int RunWhole(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &quiet, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 // One process question as a whole program, started and waited for: state.range(0) 1 asks for
