@@ -11,33 +11,25 @@ the connections on the listed port itself, every one of them this machine's own 
 
   unshare --net -- python3 bench/compare_ports.py BUILD_DIR     (as root; bench/compare runs it)
 
-Every figure is the median wall time of one answer, in milliseconds.
+Every figure is bench/timing.py's, on both sides: the median of timing.RUNS runs in
+milliseconds, each run the mean of as many answers as fill timing.MIN_SECONDS, with the lowest
+and highest run beside it (vespera_bench makes its runs with --benchmark_repetitions).
 """
 
 import json
 import os
 import resource
 import socket
-import statistics
 import subprocess
 import sys
-import time
+
+import timing
 
 sys.path.insert(0, "/usr/lib/python3/dist-packages")
 from autosuspend.checks.activity import ActiveConnection  # noqa: E402
 
 LISTED = 2222
 OTHER = 2223
-REPEAT = 200
-
-
-def median_ms(action, repeat=REPEAT):
-    samples = []
-    for _ in range(repeat):
-        start = time.perf_counter_ns()
-        action()
-        samples.append((time.perf_counter_ns() - start) / 1e6)
-    return statistics.median(samples)
 
 
 def listener(port):
@@ -57,21 +49,20 @@ def connect_many(server, port, count, kept):
 def vespera_figures(build):
     out = subprocess.run(
         [os.path.join(build, "vespera_bench"), "--benchmark_filter=BM_Port",
-         "--benchmark_format=json", "--benchmark_min_time=0.3"],
+         "--benchmark_format=json", f"--benchmark_min_time={timing.MIN_SECONDS}",
+         f"--benchmark_repetitions={timing.RUNS}"],
         env=dict(os.environ, VESPERA_BENCH_PORT=str(LISTED)),
         capture_output=True, text=True, check=True).stdout
-    figures = {}
-    for b in json.loads(out)["benchmarks"]:
+    entries = json.loads(out)["benchmarks"]
+    for b in entries:
         if "error_message" in b:
             sys.exit(f"compare_ports: {b['name']}: {b['error_message']}")
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        figures[b["name"]] = b["real_time"] * scale
-    return figures
+    return timing.bench_figures(entries)
 
 
 def row(name, figures):
-    print(f"| {name} | " + " | ".join(f"{f:.4f}" if f is not None else "–" for f in figures)
-          + " |")
+    print(f"| {name} | " + " | ".join(
+        f"{f['median']:.4f} ({f['min']:.4f}–{f['max']:.4f})" for f in figures) + " |")
 
 
 def main():
@@ -88,9 +79,9 @@ def main():
         if check.check() is not None:
             sys.exit("compare_ports: autosuspend sees a connection to the listed port")
         v = vespera_figures(build)
-        ss = median_ms(lambda: subprocess.run(["ss", "-tn", "state", "established"],
-                                              stdout=subprocess.DEVNULL, check=True), 50)
-        results[count] = (v["BM_PortProbe"], v["BM_PortFloor"], median_ms(check.check, 50), ss)
+        ss = timing.figure(lambda: subprocess.run(["ss", "-tn", "state", "established"],
+                                                  stdout=subprocess.DEVNULL, check=True))
+        results[count] = (v["BM_PortProbe"], v["BM_PortFloor"], timing.figure(check.check), ss)
     for sock in kept:
         sock.close()
     kept = []
@@ -100,6 +91,8 @@ def main():
         v = vespera_figures(build)
         worst[count] = (v["BM_PortProbe"], v["BM_PortFloor"])
 
+    print(f"Every figure: the median of {timing.RUNS} runs, ms a look (lowest–highest run).")
+    print()
     print("| port question, ms a look | 10 connections | 1,000 connections |")
     print("|---|---|---|")
     row("Vespera CheckListenPorts (none on the listed port)", [results[c][0] for c in (10, 1000)])
@@ -110,8 +103,8 @@ def main():
     row("floor, the same", [worst[c][1] for c in (10, 1000)])
     for c in (10, 1000):
         probe, floor, peer, _ = results[c]
-        print(f"{c} connections: {peer / probe:.0f}x faster than autosuspend, "
-              f"{probe / floor:.2f}x the floor")
+        print(f"{c} connections: {peer['median'] / probe['median']:.0f}x faster than "
+              f"autosuspend, {probe['median'] / floor['median']:.2f}x the floor")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 // private dbus-daemon), side by side in one run: the shutdown-lock question on the run's sd-bus
 // connection against the busctl start it replaced, and the users' sessions (10 of them, all
 // idle, so every one is read) through sd-bus against autosuspend's LogindSessionsIdle check
-// driven in-process (bench/compare_peers.py --logind, its median taken as the iteration time).
+// driven in-process (bench/compare_peers.py --logind: one run, the mean of as many checks as
+// fill half a second, taken as the time of the repetition's one iteration).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -58,14 +59,15 @@ void BM_LogindSessionsSdBus(benchmark::State& state) {
     }
 }
 
-// autosuspend's check in its own interpreter, timed there over 200 calls; the median is the
-// iteration time of one call.
+// autosuspend's check in its own interpreter, one run timed there (bench/timing.py); its mean
+// is the time of this repetition's one iteration, so that --benchmark_repetitions makes the
+// runs as it does for Vespera's side.
 void BM_LogindSessionsAutosuspend(benchmark::State& state) {
     Logind();
     const char* source = std::getenv("VESPERA_SOURCE_DIR");
     const std::string dir = source != nullptr ? source : ".";
     const std::string out = "/tmp/vespera-logind-peers." + std::to_string(getpid()) + ".json";
-    const std::string command = "python3 " + dir + "/bench/compare_peers.py --logind --repeat 200" +
+    const std::string command = "python3 " + dir + "/bench/compare_peers.py --logind" +
                                 " --out " + out + " > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         state.SkipWithError("autosuspend's check did not run (autosuspend, python3-dbus)");
@@ -75,8 +77,7 @@ void BM_LogindSessionsAutosuspend(benchmark::State& state) {
     text << std::ifstream(out).rdbuf();
     unlink(out.c_str());
     const std::string json = text.str();
-    const size_t colon = json.find(':');
-    const double ms = colon == std::string::npos ? 0 : std::atof(json.c_str() + colon + 1);
+    const double ms = std::atof(json.c_str());
     for (auto _ : state) state.SetIterationTime(ms / 1000.0);
 }
 

@@ -5,12 +5,14 @@ as fill MIN_SECONDS (at least one), as a Google Benchmark repetition with --benc
 is; the figure is the median of the runs, with the lowest and the highest run as its spread.
 Vespera's side runs vespera_bench with --benchmark_repetitions=RUNS and the same minimum time,
 and its runs are read from the repetitions' own entries (not the aggregates).
+VESPERA_COMPARE_RUNS sets another number of runs, for every figure alike.
 """
 
+import os
 import statistics
 import time
 
-RUNS = 10
+RUNS = int(os.environ.get("VESPERA_COMPARE_RUNS", "10"))
 MIN_SECONDS = 0.5
 
 
