@@ -250,6 +250,7 @@ void BM_LinkPass(benchmark::State& state) {
 
 }  // namespace
 
+// As many passes a run as fill the minimum time: one for a pass that waits out its time-out.
 BENCHMARK(BM_LinkPass)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -257,7 +258,6 @@ BENCHMARK(BM_LinkPass)
     ->Args({1, 1})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostPassUnderFlood)
     ->Arg(0)

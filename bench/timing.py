@@ -39,19 +39,20 @@ def figure(action, runs=RUNS, min_seconds=MIN_SECONDS):
     return summary([run_ms(action, min_seconds) for _ in range(runs)])
 
 
-def bench_runs(entries):
-    """vespera_bench's JSON entries: the real time of each repetition (its mean over its
-    iterations) in milliseconds, by benchmark name; entries that report an error are left out."""
+def bench_runs(entries, field="real_time"):
+    """vespera_bench's JSON entries: the real time (or `field`: cpu_time) of each repetition, its
+    mean over its iterations, in milliseconds, by benchmark name; entries that report an error
+    are left out."""
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     runs = {}
     for entry in entries:
         if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
             continue
         runs.setdefault(entry["run_name"], []).append(
-            entry["real_time"] * scale[entry["time_unit"]])
+            entry[field] * scale[entry["time_unit"]])
     return runs
 
 
-def bench_figures(entries):
+def bench_figures(entries, field="real_time"):
     """Each benchmark's figure, by name."""
-    return {name: summary(samples) for name, samples in bench_runs(entries).items()}
+    return {name: summary(samples) for name, samples in bench_runs(entries, field).items()}
