@@ -20,8 +20,10 @@ import json
 import os
 import resource
 import socket
+import statistics
 import subprocess
 import sys
+import tempfile
 
 import timing
 
@@ -65,8 +67,21 @@ def row(name, figures):
         f"{f['median']:.4f} ({f['min']:.4f}–{f['max']:.4f})" for f in figures) + " |")
 
 
+def load_line(path):
+    with open(path, encoding="ascii") as stream:
+        samples = [float(line) for line in stream if line.strip()]
+    if not samples:
+        return "load average: not sampled"
+    return (f"1-minute load average over the run: {min(samples):.1f} / "
+            f"{statistics.median(samples):.1f} / {max(samples):.1f} (min / median / max of "
+            f"{len(samples)} samples)")
+
+
 def main():
     build = sys.argv[1]
+    load_file = tempfile.NamedTemporaryFile(prefix="vespera-ports-load.", delete=False)
+    sampler = subprocess.Popen([os.path.join(os.path.dirname(__file__), "sample_load"),
+                                load_file.name])
     if subprocess.run(["ip", "link", "set", "lo", "up"]).returncode != 0:
         sys.exit("compare_ports: no loopback in this namespace")
     resource.setrlimit(resource.RLIMIT_NOFILE, (8192, 8192))
@@ -91,6 +106,10 @@ def main():
         v = vespera_figures(build)
         worst[count] = (v["BM_PortProbe"], v["BM_PortFloor"])
 
+    sampler.terminate()
+    sampler.wait()
+    print(load_line(load_file.name))
+    os.unlink(load_file.name)
     print(f"Every figure: the median of {timing.RUNS} runs, ms a look (lowest–highest run).")
     print()
     print("| port question, ms a look | 10 connections | 1,000 connections |")

@@ -202,6 +202,15 @@ def service_rows(table, footprint_path):
           f"| whole program | {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB "
           f"| {rss / 1024:.2f} / {hwm / 1024:.2f} MB | {peer_rss / rss:.1f}× | VmHWM < 3 MB: "
           f"{verdict(ok)} |")
+    # The share of the pages it maps that are its own: the measure the running service with
+    # every probe on is held to as well.
+    if "vespera_pss_kb" in foot:
+        pss, peer_pss = float(foot["vespera_pss_kb"]), float(foot["autosuspend_pss_kb"])
+        ok = pss < 3 * 1024
+        table.verdicts.append(ok)
+        print(f"| proportional set size of the same service (smaps_rollup Pss, the same reading) "
+              f"| autosuspend daemon | whole program | {peer_pss / 1024:.1f} MB "
+              f"| {pss / 1024:.2f} MB | {peer_pss / pss:.1f}× | Pss < 3 MB: {verdict(ok)} |")
     window = foot["window_s"]
     wakeups = int(foot["vespera_wakeups"])
     ok = wakeups == 0
