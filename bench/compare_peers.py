@@ -56,11 +56,17 @@ def process_figures(hit, miss):
     miss_check = Processes("miss", [miss])
     if hit_check.check() is None or miss_check.check() is not None:
         sys.exit(f"compare: the process check does not see {hit} running, or sees {miss}")
-    return {
-        "processes": len([d for d in os.listdir("/proc") if d.isdigit()]),
+    before = process_count()
+    figures = {
         "autosuspend_processes_hit": timing.figure(hit_check.check),
         "autosuspend_processes_miss": timing.figure(miss_check.check),
     }
+    figures["processes_seen"] = [before, process_count()]
+    return figures
+
+
+def process_count():
+    return len([d for d in os.listdir("/proc") if d.isdigit()])
 
 
 def with_deadline(call):

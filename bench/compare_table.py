@@ -101,12 +101,23 @@ class Table:
         self.row(question, peer, how, theirs, mine, goal_text, ok)
 
 
+def process_counts(entries, peers):
+    """The lowest and highest process count that the runs of one count saw: the machine is
+    shared, and other work starts and ends processes while the benchmarks run."""
+    counts = [e["processes"] for e in entries
+              if e.get("run_type", "iteration") == "iteration" and "processes" in e]
+    counts += peers["processes_seen"]
+    return int(min(counts)), int(max(counts))
+
+
 def process_rows(table, vespera_path, peers_path):
-    ours = timing.bench_figures(load_json(vespera_path)["benchmarks"])
+    entries = load_json(vespera_path)["benchmarks"]
+    ours = timing.bench_figures(entries)
     peers = load_json(peers_path)
     programs = BOTH_PROGRAMS
     inproc = BOTH_IN_PROCESS
-    q = f"process running? ({peers['processes']} processes)"
+    low, high = process_counts(entries, peers)
+    q = f"process running? ({low}–{high} processes)"
     hit_q = q + ", hit"
     miss_q = q + ", miss (the scan, then the lock query)"
     scan_q = q + ", miss, the scan alone"
