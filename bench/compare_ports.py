@@ -117,7 +117,7 @@ def main():
     row("Vespera CheckListenPorts (none on the listed port)", [results[c][0] for c in (10, 1000)])
     row("floor: the same two filtered dumps, bare", [results[c][1] for c in (10, 1000)])
     row("autosuspend ActiveConnection, in-process", [results[c][2] for c in (10, 1000)])
-    row("`ss -tn state established`, whole program", [results[c][3] for c in (10, 1000)])
+    row("`ss -tn state established`, whole program (for scale)", [results[c][3] for c in (10, 1000)])
     row("Vespera, every connection on the listed port (loopback)", [worst[c][0] for c in (10, 1000)])
     row("floor, the same", [worst[c][1] for c in (10, 1000)])
     for c in (10, 1000):

@@ -176,7 +176,7 @@ def host_rows(table, vespera_path, peers_path):
                       peers.get("autosuspend_ping_silent"),
                       ours.get("BM_HostPassSilent/1/iterations:1/real_time"), within, limit)
     for count in (1, 10, 50):
-        table.at_most_row(f"a pass over {count} silent hosts (deadline 1 s both sides)",
+        table.at_most_row(f"a pass over {count} silent host{'s' if count > 1 else ''} (deadline 1 s both sides)",
                           "fping -r0 -t1000 -i1", programs,
                           ours.get(f"BM_FpingProgram/1/{count}/real_time"),
                           ours.get(f"BM_HostQuestionProgram/1/{count}/real_time"), within, limit)
