@@ -1,40 +1,39 @@
 #!/usr/bin/python3
-"""Times the peers on the questions that Vespera's benchmarks ask, and writes the figures as JSON.
+"""Times autosuspend's checks on the questions that Vespera's benchmarks ask in-process, and
+writes the figures as JSON.
 
-The peers: `pgrep -x`, `ping -c1 -W1`, `fping`, and the Processes and Ping checks of the
-autosuspend daemon, driven directly from its installed Python package (only its checks run).
-Every figure is the median wall time of one answer in milliseconds; a peer that runs as its own
-program is timed with its start, as a script around it pays that too.
+The checks: the Processes and Ping checks of the autosuspend daemon, driven directly from its
+installed Python package (only its checks run), against CheckProcesses and CheckHosts called
+in-process; and the round trip that `ping` reports for 127.0.0.1, the measure that the host
+pass over it is held to. The programs (`pgrep`, `ping`, `fping`) are timed as whole programs by
+vespera_bench beside Vespera's own question programs, with the same code.
+
+Every figure is timing.figure's: the median of timing.RUNS runs, each the mean of as many
+answers as fill timing.MIN_SECONDS, with the lowest and highest run.
 
   --processes: the process questions on the machine as it is now (run once per process count)
-  --hosts: the host questions: 127.0.0.1, the silent hosts (the first 1, 10 and 50 of the list)
-           and the answering hosts
-  --logind: autosuspend's LogindSessionsIdle check against the logind of the system bus named
-           by DBUS_SYSTEM_BUS_ADDRESS
+  --hosts: 127.0.0.1, and the first silent host; for that one autosuspend's ping is given the
+           deadline of Vespera's SocketTimeout (ping -W 1), which it does not set itself
+  --logind: one run of autosuspend's LogindSessionsIdle check against the logind of the system
+           bus named by DBUS_SYSTEM_BUS_ADDRESS, its mean in milliseconds (vespera_bench's
+           repetitions make the runs)
 """
 
 import argparse
 import json
 import os
 import re
-import statistics
 import subprocess
 import sys
-import time
+from unittest import mock
+
+import timing
 
 # The Debian package installs its modules for the system interpreter.
 sys.path.insert(0, "/usr/lib/python3/dist-packages")
 from autosuspend.checks.activity import Ping, Processes  # noqa: E402
 
-
-def median_ms(action, repeat):
-    """The median wall time of `repeat` calls of action(), in milliseconds."""
-    samples = []
-    for _ in range(repeat):
-        start = time.perf_counter_ns()
-        action()
-        samples.append((time.perf_counter_ns() - start) / 1e6)
-    return statistics.median(samples)
+SOCKET_TIMEOUT_S = 1   # Vespera's SocketTimeout in the host rows, 1000 ms
 
 
 def run_quiet(argv):
@@ -47,64 +46,63 @@ def ping_reported_rtt_ms(host):
     out = subprocess.run(["ping", "-q", "-n", "-c", "20", "-i", interval, host],
                          capture_output=True, text=True, check=False).stdout
     match = re.search(r"= [\d.]+/([\d.]+)/", out)
-    return float(match.group(1)) if match else None
+    if not match:
+        sys.exit(f"compare: ping reports no round trip for {host}")
+    return float(match.group(1))
 
 
-def process_figures(hit, miss, repeat):
+def process_figures(hit, miss):
     hit_check = Processes("hit", [hit])
     miss_check = Processes("miss", [miss])
     if hit_check.check() is None or miss_check.check() is not None:
         sys.exit(f"compare: the process check does not see {hit} running, or sees {miss}")
-    if run_quiet(["pgrep", "-x", hit]).returncode != 0:
-        sys.exit(f"compare: pgrep -x does not see {hit} running")
-    return {
-        "processes": len([d for d in os.listdir("/proc") if d.isdigit()]),
-        "pgrep_hit": median_ms(lambda: run_quiet(["pgrep", "-x", hit]), repeat),
-        "pgrep_miss": median_ms(lambda: run_quiet(["pgrep", "-x", miss]), repeat),
-        "autosuspend_processes_hit": median_ms(hit_check.check, repeat),
-        "autosuspend_processes_miss": median_ms(miss_check.check, repeat),
-    }
-
-
-FPING = ["fping", "-q", "-r0", "-t1000", "-i1"]
-
-
-def host_figures(silent, answering, repeat):
-    loop_check = Ping("loop", ["127.0.0.1"])
-    if loop_check.check() is None:
-        sys.exit("compare: 127.0.0.1 does not answer ping")
-    ping = ["ping", "-q", "-n", "-c1", "-W1"]
+    before = process_count()
     figures = {
-        "ping_rtt_loopback": ping_reported_rtt_ms("127.0.0.1"),
-        "ping_loopback": median_ms(lambda: run_quiet(ping + ["127.0.0.1"]), repeat),
-        "fping_loopback": median_ms(lambda: run_quiet(FPING + ["127.0.0.1"]), repeat),
-        "autosuspend_ping_loopback": median_ms(loop_check.check, repeat),
+        "autosuspend_processes_hit": timing.figure(hit_check.check),
+        "autosuspend_processes_miss": timing.figure(miss_check.check),
     }
-    if silent:
-        if run_quiet(FPING + silent[:1]).returncode == 0:
-            sys.exit(f"compare: the silent host {silent[0]} answered")
-        figures["ping_silent"] = median_ms(lambda: run_quiet(ping + silent[:1]), 3)
-        figures["autosuspend_ping_silent"] = median_ms(Ping("silent", silent[:1]).check, 1)
-        for count in (1, 10, 50):
-            if len(silent) >= count:
-                figures[f"fping_silent_{count}"] = median_ms(
-                    lambda: run_quiet(FPING + silent[:count]), 3)
-    if len(answering) >= 50:
-        if run_quiet(FPING + answering[:50]).returncode != 0:
-            sys.exit("compare: not every answering host answered fping")
-        figures["fping_answering_50"] = median_ms(lambda: run_quiet(FPING + answering[:50]),
-                                                  repeat)
+    figures["processes_seen"] = [before, process_count()]
     return figures
 
 
-def logind_figures(repeat):
-    """autosuspend's LogindSessionsIdle check on the system bus that DBUS_SYSTEM_BUS_ADDRESS
-    names (the benchmark's stand-in logind), its sessions all idle so that every one is read."""
+def process_count():
+    return len([d for d in os.listdir("/proc") if d.isdigit()])
+
+
+def with_deadline(call):
+    """subprocess.call as autosuspend's Ping makes it, its `ping` given Vespera's deadline."""
+    def call_with_deadline(argv, **kwargs):
+        return call(argv[:1] + ["-W", str(SOCKET_TIMEOUT_S)] + argv[1:], **kwargs)
+    return call_with_deadline
+
+
+def host_figures(silent):
+    loop_check = Ping("loop", ["127.0.0.1"])
+    if loop_check.check() is None:
+        sys.exit("compare: 127.0.0.1 does not answer ping")
+    figures = {
+        "ping_rtt_loopback": timing.summary(
+            [ping_reported_rtt_ms("127.0.0.1") for _ in range(timing.RUNS)]),
+        "autosuspend_ping_loopback": timing.figure(loop_check.check),
+    }
+    if silent:
+        silent_check = Ping("silent", silent[:1])
+        with mock.patch.object(subprocess, "call", with_deadline(subprocess.call)):
+            if silent_check.check() is not None:
+                sys.exit(f"compare: the silent host {silent[0]} answered")
+            figures["autosuspend_ping_silent"] = timing.figure(silent_check.check)
+    return figures
+
+
+def logind_run_ms():
+    """One run of autosuspend's LogindSessionsIdle check on the system bus that
+    DBUS_SYSTEM_BUS_ADDRESS names (the benchmark's stand-in logind), its sessions all idle so
+    that every one is read."""
     from autosuspend.checks.activity import LogindSessionsIdle
     check = LogindSessionsIdle("sessions", ["tty", "x11", "wayland"], ["active", "online"])
     if check.check() is not None:
         sys.exit("compare: a session of the stand-in logind is not idle")
-    return {"autosuspend_logind_sessions_idle": median_ms(check.check, repeat)}
+    return timing.run_ms(check.check)
 
 
 def main():
@@ -114,19 +112,17 @@ def main():
     parser.add_argument("--miss", help="a name no process has")
     parser.add_argument("--hosts", action="store_true")
     parser.add_argument("--silent", default="", help="silent hosts, blank-separated")
-    parser.add_argument("--answering", default="", help="answering hosts, blank-separated")
     parser.add_argument("--logind", action="store_true")
-    parser.add_argument("--repeat", type=int, default=30)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     figures = {}
     if args.processes:
-        figures.update(process_figures(args.hit, args.miss, args.repeat))
+        figures.update(process_figures(args.hit, args.miss))
     if args.hosts:
-        figures.update(host_figures(args.silent.split(), args.answering.split(), args.repeat))
+        figures.update(host_figures(args.silent.split()))
     if args.logind:
-        figures.update(logind_figures(args.repeat))
+        figures = logind_run_ms()
     with open(args.out, "w", encoding="utf-8") as stream:
         json.dump(figures, stream, indent=1)
 

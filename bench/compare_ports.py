@@ -11,7 +11,9 @@ the connections on the listed port itself, every one of them this machine's own 
 
   unshare --net -- python3 bench/compare_ports.py BUILD_DIR     (as root; bench/compare runs it)
 
-Every figure is the median wall time of one answer, in milliseconds.
+Every figure is bench/timing.py's, on both sides: the median of timing.RUNS runs in
+milliseconds, each run the mean of as many answers as fill timing.MIN_SECONDS, with the lowest
+and highest run beside it (vespera_bench makes its runs with --benchmark_repetitions).
 """
 
 import json
@@ -21,23 +23,15 @@ import socket
 import statistics
 import subprocess
 import sys
-import time
+import tempfile
+
+import timing
 
 sys.path.insert(0, "/usr/lib/python3/dist-packages")
 from autosuspend.checks.activity import ActiveConnection  # noqa: E402
 
 LISTED = 2222
 OTHER = 2223
-REPEAT = 200
-
-
-def median_ms(action, repeat=REPEAT):
-    samples = []
-    for _ in range(repeat):
-        start = time.perf_counter_ns()
-        action()
-        samples.append((time.perf_counter_ns() - start) / 1e6)
-    return statistics.median(samples)
 
 
 def listener(port):
@@ -57,25 +51,37 @@ def connect_many(server, port, count, kept):
 def vespera_figures(build):
     out = subprocess.run(
         [os.path.join(build, "vespera_bench"), "--benchmark_filter=BM_Port",
-         "--benchmark_format=json", "--benchmark_min_time=0.3"],
+         "--benchmark_format=json", f"--benchmark_min_time={timing.MIN_SECONDS}",
+         f"--benchmark_repetitions={timing.RUNS}"],
         env=dict(os.environ, VESPERA_BENCH_PORT=str(LISTED)),
         capture_output=True, text=True, check=True).stdout
-    figures = {}
-    for b in json.loads(out)["benchmarks"]:
+    entries = json.loads(out)["benchmarks"]
+    for b in entries:
         if "error_message" in b:
             sys.exit(f"compare_ports: {b['name']}: {b['error_message']}")
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        figures[b["name"]] = b["real_time"] * scale
-    return figures
+    return timing.bench_figures(entries)
 
 
 def row(name, figures):
-    print(f"| {name} | " + " | ".join(f"{f:.4f}" if f is not None else "–" for f in figures)
-          + " |")
+    print(f"| {name} | " + " | ".join(
+        f"{f['median']:.4f} ({f['min']:.4f}–{f['max']:.4f})" for f in figures) + " |")
+
+
+def load_line(path):
+    with open(path, encoding="ascii") as stream:
+        samples = [float(line) for line in stream if line.strip()]
+    if not samples:
+        return "load average: not sampled"
+    return (f"1-minute load average over the run: {min(samples):.1f} / "
+            f"{statistics.median(samples):.1f} / {max(samples):.1f} (min / median / max of "
+            f"{len(samples)} samples)")
 
 
 def main():
     build = sys.argv[1]
+    load_file = tempfile.NamedTemporaryFile(prefix="vespera-ports-load.", delete=False)
+    sampler = subprocess.Popen([os.path.join(os.path.dirname(__file__), "sample_load"),
+                                load_file.name])
     if subprocess.run(["ip", "link", "set", "lo", "up"]).returncode != 0:
         sys.exit("compare_ports: no loopback in this namespace")
     resource.setrlimit(resource.RLIMIT_NOFILE, (8192, 8192))
@@ -88,9 +94,9 @@ def main():
         if check.check() is not None:
             sys.exit("compare_ports: autosuspend sees a connection to the listed port")
         v = vespera_figures(build)
-        ss = median_ms(lambda: subprocess.run(["ss", "-tn", "state", "established"],
-                                              stdout=subprocess.DEVNULL, check=True), 50)
-        results[count] = (v["BM_PortProbe"], v["BM_PortFloor"], median_ms(check.check, 50), ss)
+        ss = timing.figure(lambda: subprocess.run(["ss", "-tn", "state", "established"],
+                                                  stdout=subprocess.DEVNULL, check=True))
+        results[count] = (v["BM_PortProbe"], v["BM_PortFloor"], timing.figure(check.check), ss)
     for sock in kept:
         sock.close()
     kept = []
@@ -100,18 +106,24 @@ def main():
         v = vespera_figures(build)
         worst[count] = (v["BM_PortProbe"], v["BM_PortFloor"])
 
+    sampler.terminate()
+    sampler.wait()
+    print(load_line(load_file.name))
+    os.unlink(load_file.name)
+    print(f"Every figure: the median of {timing.RUNS} runs, ms a look (lowest–highest run).")
+    print()
     print("| port question, ms a look | 10 connections | 1,000 connections |")
     print("|---|---|---|")
     row("Vespera CheckListenPorts (none on the listed port)", [results[c][0] for c in (10, 1000)])
     row("floor: the same two filtered dumps, bare", [results[c][1] for c in (10, 1000)])
     row("autosuspend ActiveConnection, in-process", [results[c][2] for c in (10, 1000)])
-    row("`ss -tn state established`, whole program", [results[c][3] for c in (10, 1000)])
+    row("`ss -tn state established`, whole program (for scale)", [results[c][3] for c in (10, 1000)])
     row("Vespera, every connection on the listed port (loopback)", [worst[c][0] for c in (10, 1000)])
     row("floor, the same", [worst[c][1] for c in (10, 1000)])
     for c in (10, 1000):
         probe, floor, peer, _ = results[c]
-        print(f"{c} connections: {peer / probe:.0f}x faster than autosuspend, "
-              f"{probe / floor:.2f}x the floor")
+        print(f"{c} connections: {peer['median'] / probe['median']:.0f}x faster than "
+              f"autosuspend, {probe['median'] / floor['median']:.2f}x the floor")
 
 
 if __name__ == "__main__":

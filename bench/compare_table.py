@@ -2,34 +2,27 @@
 """Prints the side-by-side table: each peer's figure, Vespera's, their ratio and the goal.
 
 Inputs, as bench/compare writes them: per process count, vespera_bench's JSON and the peers'
-timings (compare_peers.py --processes); the same two for the host passes; the footprint file of
-the running services (resident memory, wake-ups); the stop file (the stop during a pass).
+figures (compare_peers.py --processes); the same two for the host passes; the footprint file of
+the running services (resident memory, wake-ups); the stop files (the stops during a pass).
+Every time is timing.py's figure: the median of the runs with the lowest and highest run; the
+ratio is that of the medians, with the range the runs allow (the peer's lowest over Vespera's
+highest, up to the peer's highest over Vespera's lowest). A goal is judged on the medians.
 Exits 0 whether or not the goals are met: the table is the result; the verdicts stand in it.
 """
 
 import argparse
+import glob
 import json
-import re
+import statistics
+
+import timing
 
 IN_PROCESS = "in-process call"
-PROGRAM = "program, with its start"
-
-
-def bench_entry(entries, pattern):
-    """The first benchmark whose name matches, that ran (not an aggregate, not skipped)."""
-    for entry in entries:
-        if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
-            continue
-        if re.search(pattern, entry["name"]):
-            return entry
-    return None
-
-
-def bench_ms(entries, pattern):
-    """Vespera's figure: real time per iteration of the benchmark, in milliseconds."""
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    entry = bench_entry(entries, pattern)
-    return None if entry is None else entry["real_time"] * scale[entry["time_unit"]]
+PROGRAM = "whole program with its start"
+BOTH_PROGRAMS = "both whole programs, with their start"
+BOTH_IN_PROCESS = "both in-process calls"
+NO_GOAL = "none set"
+SOCKET_TIMEOUT_MS = 1000    # the host rows' SocketTimeout, and the peers' deadline
 
 
 def read_pairs(path):
@@ -48,19 +41,29 @@ def load_json(path):
 
 
 def fmt_ms(value):
-    if value is None:
-        return "n/a"
     if value >= 100:
-        return f"{value:.0f} ms"
+        return f"{value:.0f}"
+    if value >= 10:
+        return f"{value:.1f}"
     if value >= 1:
-        return f"{value:.2f} ms"
-    return f"{value * 1000:.1f} µs"
+        return f"{value:.2f}"
+    return f"{value:.3f}"
+
+
+def fmt_figure(fig):
+    """'median ms (lowest–highest)'."""
+    if fig is None:
+        return "n/a"
+    # A figure of other than the stated number of runs says so.
+    runs = "" if fig["runs"] == timing.RUNS else f" [{fig['runs']} runs]"
+    return f"{fmt_ms(fig['median'])} ms ({fmt_ms(fig['min'])}–{fmt_ms(fig['max'])}){runs}"
 
 
 def fmt_ratio(peer, ours):
-    if peer is None or ours is None or ours <= 0:
+    if peer is None or ours is None or ours["median"] <= 0 or ours["min"] <= 0:
         return "n/a"
-    return f"{peer / ours:.1f}×"
+    return (f"{peer['median'] / ours['median']:.1f}× ({peer['min'] / ours['max']:.1f}–"
+            f"{peer['max'] / ours['min']:.1f})")
 
 
 def verdict(ok):
@@ -68,120 +71,168 @@ def verdict(ok):
 
 
 class Table:
-    def __init__(self):
+    def __init__(self, runs, min_seconds):
         self.verdicts = []
+        print(f"Every time: the median of {runs} runs in ms, the lowest and highest run in "
+              f"brackets; a run is the mean of as many answers as fill {min_seconds} s (at "
+              "least one).")
+        print()
         print("| question | peer | timed as (peer / Vespera) | peer's time | Vespera's time "
               "| peer / Vespera | goal |")
         print("|---|---|---|---|---|---|---|")
 
-    def row(self, question, peer, how, theirs, mine, goal_text="", ok=None, ratio=None):
+    def row(self, question, peer, how, theirs, mine, goal_text=NO_GOAL, ok=None):
         if theirs is None and mine is None:
             return
         if ok is not None:
             goal_text = f"{goal_text}: {verdict(ok)}"
             self.verdicts.append(ok)
-        ratio = fmt_ratio(theirs, mine) if ratio is None else ratio
-        print(f"| {question} | {peer} | {how} | {fmt_ms(theirs)} | {fmt_ms(mine)} | {ratio} "
-              f"| {goal_text} |")
+        ratio = fmt_ratio(theirs, mine) if theirs is not None else ""
+        print(f"| {question} | {peer} | {how} | {fmt_figure(theirs) if theirs else ''} "
+              f"| {fmt_figure(mine)} | {ratio} | {goal_text} |")
 
     def ratio_row(self, question, peer, how, theirs, mine, minimum):
-        ok = None
-        if minimum is not None:
-            ok = theirs is not None and mine is not None and theirs >= minimum * mine
-        self.row(question, peer, how, theirs, mine, f"≥ {minimum}×" if minimum else "", ok)
+        ok = theirs is not None and mine is not None and \
+            theirs["median"] >= minimum * mine["median"]
+        self.row(question, peer, how, theirs, mine, f"≥ {minimum}×", ok)
+
+    def at_most_row(self, question, peer, how, theirs, mine, goal_text, limit_ms):
+        ok = mine is not None and mine["median"] <= limit_ms
+        self.row(question, peer, how, theirs, mine, goal_text, ok)
 
 
-def process_rows(table, vespera_path, peers_path, first):
+def process_counts(entries, peers):
+    """The lowest and highest process count that the runs of one count saw: the machine is
+    shared, and other work starts and ends processes while the benchmarks run."""
+    counts = [e["processes"] for e in entries
+              if e.get("run_type", "iteration") == "iteration" and "processes" in e]
+    counts += peers["processes_seen"]
+    return int(min(counts)), int(max(counts))
+
+
+def process_rows(table, vespera_path, peers_path):
     entries = load_json(vespera_path)["benchmarks"]
+    ours = timing.bench_figures(entries)
     peers = load_json(peers_path)
-    exe_only = bench_ms(entries, r"^BM_ExecutablesOnlyScanMiss$")
-    earlier = bench_ms(entries, r"^BM_EarlierScanMiss$")
-    batched = bench_ms(entries, r"^BM_BatchedReadsMiss$")
-    floor = bench_ms(entries, r"^BM_ReadlinkFloor$")
-    both = f"{PROGRAM} / {IN_PROCESS}"
-    inproc = f"{IN_PROCESS} / {IN_PROCESS}"
-    # Every scan reads every process afresh, by every name it goes by.
-    hit = bench_ms(entries, r"^BM_ProcessScanHit$")
-    miss = bench_ms(entries, r"^BM_ProcessScanMiss$")
-    q = f"process running? ({peers['processes']} processes)"
-    # pgrep's 10× was set on the machine's own few hundred processes; it is shown there only.
-    table.ratio_row(q + ", hit", "pgrep -x", both, peers["pgrep_hit"], hit, 10 if first else None)
-    table.ratio_row(q + ", miss", "pgrep -x", both, peers["pgrep_miss"], miss,
-                    10 if first else None)
-    table.ratio_row(q + ", hit", "autosuspend Processes", inproc,
-                    peers["autosuspend_processes_hit"], hit, 5)
-    table.ratio_row(q + ", miss", "autosuspend Processes", inproc,
-                    peers["autosuspend_processes_miss"], miss, 5)
-    table.row(q + ", miss", "the earlier scan afresh (three reads a process)", inproc, earlier,
-              miss)
-    table.row(q + ", miss", "three reads a process, the two files batched through io_uring",
-              inproc, batched, miss)
-    table.row(q + ", miss", "the earlier executables-only scan", inproc, exe_only, miss)
-    ok = floor is not None and miss is not None and miss <= 2 * floor
-    table.row(q + ", miss", "floor: one readlink per process", inproc, floor, miss,
+    programs = BOTH_PROGRAMS
+    inproc = BOTH_IN_PROCESS
+    low, high = process_counts(entries, peers)
+    q = f"process running? ({low}–{high} processes)"
+    hit_q = q + ", hit"
+    miss_q = q + ", miss (the scan, then the lock query)"
+    scan_q = q + ", miss, the scan alone"
+    table.ratio_row(hit_q, "pgrep -x", programs, ours.get("BM_PgrepProgram/1/real_time"),
+                    ours.get("BM_ProcessQuestionProgram/1/real_time"), 10)
+    table.ratio_row(miss_q, "pgrep -x (no lock query)", programs,
+                    ours.get("BM_PgrepProgram/0/real_time"),
+                    ours.get("BM_ProcessQuestionProgram/0/real_time"), 10)
+    table.ratio_row(hit_q, "autosuspend Processes", inproc, peers["autosuspend_processes_hit"],
+                    ours.get("BM_ProcessCheckHit/real_time"), 5)
+    table.ratio_row(miss_q, "autosuspend Processes (no lock query)", inproc,
+                    peers["autosuspend_processes_miss"], ours.get("BM_ProcessCheckMiss/real_time"),
+                    5)
+    floor = ours.get("BM_ReadlinkFloor")
+    whole_miss = ours.get("BM_ProcessCheckMiss/real_time")
+    ok = floor is not None and whole_miss is not None and \
+        whole_miss["median"] <= 2 * floor["median"]
+    table.row(miss_q, "floor: one readlink per process", inproc, floor, whole_miss,
               "Vespera ≤ 2× floor", ok)
+    scan = ours.get("BM_ProcessScanMiss")
+    table.row(scan_q, "the lock query alone (stand-in logind, kept connection)", inproc,
+              ours.get("BM_ShutdownLockQuery/real_time"), scan)
+    table.row(scan_q, "the earlier scan afresh (three reads a process)", inproc,
+              ours.get("BM_EarlierScanMiss"), scan)
+    table.row(scan_q, "three reads a process, the two files batched through io_uring", inproc,
+              ours.get("BM_BatchedReadsMiss"), scan)
+    table.row(scan_q, "the earlier executables-only scan", inproc,
+              ours.get("BM_ExecutablesOnlyScanMiss"), scan)
+    table.row(scan_q, "floor: one readlink per process", inproc, floor, scan)
 
 
 def host_rows(table, vespera_path, peers_path):
-    entries = load_json(vespera_path)["benchmarks"]
+    ours = timing.bench_figures(load_json(vespera_path)["benchmarks"])
     peers = load_json(peers_path)
-    both = f"{PROGRAM} / {IN_PROCESS}"
-    inproc = f"{IN_PROCESS} / {IN_PROCESS}"
-    loop = bench_ms(entries, r"^BM_HostPassLoopback")
+    programs = BOTH_PROGRAMS
+    inproc = BOTH_IN_PROCESS
+    limit = 1.1 * SOCKET_TIMEOUT_MS
+    within = f"Vespera ≤ 1.1 × SocketTimeout ({limit:.0f} ms)"
+    loop = ours.get("BM_HostPassLoopback/real_time")
     rtt = peers.get("ping_rtt_loopback")
-    ok = rtt is not None and loop is not None and loop <= 3 * rtt
-    table.row("127.0.0.1 answers?", "round trip ping reports", "ping's own figure", rtt, loop,
-              "Vespera ≤ 3× round trip", ok)
-    table.row("127.0.0.1 answers?", "ping -c1 -W1", both, peers.get("ping_loopback"), loop)
-    table.row("127.0.0.1 answers?", "fping -r0 -t1000 -i1", both, peers.get("fping_loopback"), loop)
+    ok = rtt is not None and loop is not None and loop["median"] <= 3 * rtt["median"]
+    table.row("127.0.0.1 answers?", "the round trip ping reports (20 echoes a run)",
+              f"ping's own figure / {IN_PROCESS}", rtt, loop, "Vespera ≤ 3× round trip", ok)
+    table.row("127.0.0.1 answers?", "ping -c1 -W1", programs,
+              ours.get("BM_PingProgram/0/1/real_time"),
+              ours.get("BM_HostQuestionProgram/0/1/real_time"))
+    table.row("127.0.0.1 answers?", "fping -r0 -t1000 -i1", programs,
+              ours.get("BM_FpingProgram/0/1/real_time"),
+              ours.get("BM_HostQuestionProgram/0/1/real_time"))
     table.row("127.0.0.1 answers?", "autosuspend Ping", inproc,
               peers.get("autosuspend_ping_loopback"), loop)
-    silent1 = bench_ms(entries, r"^BM_HostPassSilent/1/")
-    table.row("1 silent host answers?", "ping -c1 -W1", both, peers.get("ping_silent"), silent1)
-    table.row("1 silent host answers?", "autosuspend Ping", inproc,
-              peers.get("autosuspend_ping_silent"), silent1)
+    silent1 = "1 silent host answers? (deadline 1 s both sides)"
+    table.at_most_row(silent1, "ping -c1 -W1", programs, ours.get("BM_PingProgram/1/1/real_time"),
+                      ours.get("BM_HostQuestionProgram/1/1/real_time"), within, limit)
+    table.at_most_row(silent1, "autosuspend Ping, its ping given -W 1", inproc,
+                      peers.get("autosuspend_ping_silent"),
+                      ours.get("BM_HostPassSilent/1/iterations:1/real_time"), within, limit)
     for count in (1, 10, 50):
-        ours = bench_ms(entries, rf"^BM_HostPassSilent/{count}/")
-        goal, ok = "", None
-        if count == 50:
-            goal = "Vespera ≤ 1.1 × SocketTimeout (1100 ms)"
-            ok = ours is not None and ours <= 1100
-        table.row(f"a pass over {count} silent hosts (SocketTimeout 1000 ms)",
-                  "fping -r0 -t1000 -i1", both, peers.get(f"fping_silent_{count}"), ours, goal, ok)
-    table.row("a pass over 50 answering hosts", "fping -r0 -t1000 -i1", both,
-              peers.get("fping_answering_50"), bench_ms(entries, r"^BM_HostPassAnswering/50/"))
+        table.at_most_row(f"a pass over {count} silent host{'s' if count > 1 else ''} (deadline 1 s both sides)",
+                          "fping -r0 -t1000 -i1", programs,
+                          ours.get(f"BM_FpingProgram/1/{count}/real_time"),
+                          ours.get(f"BM_HostQuestionProgram/1/{count}/real_time"), within, limit)
+    table.row("a pass over 50 answering hosts", "fping -r0 -t1000 -i1", programs,
+              ours.get("BM_FpingProgram/2/50/real_time"),
+              ours.get("BM_HostQuestionProgram/2/50/real_time"))
 
 
-def service_rows(table, footprint_path, stop_path):
+def stop_row(table, stop_paths):
+    stops = [read_pairs(path) for path in stop_paths]
+    if not stops:
+        return
+    delays = [float(s["stop_ms"]) for s in stops]
+    ended = all(s.get("ended") == "yes" for s in stops)
+    torn_down = sum(s.get("teardown") == "yes" for s in stops)
+    fig = timing.summary(delays)
+    ok = ended and torn_down == len(stops) and fig["max"] <= 1000
+    table.verdicts.append(ok)
+    print(f"| SIGTERM during a pass over 50 silent hosts (SocketTimeout {stops[0]['timeout_ms']} "
+          f"ms) to the end of the service run ({len(stops)} service runs) | | whole program | "
+          f"| {fmt_figure(fig)}; {'every run ended' if ended else 'a run was killed'}, "
+          f"tear-down logged by {torn_down} of {len(stops)} | | every run ≤ 1 s with the "
+          f"tear-down: {verdict(ok)} |")
+
+
+def service_rows(table, footprint_path):
     foot = read_pairs(footprint_path)
-    stop = read_pairs(stop_path) if stop_path else {}
-    if stop.get("stop_ms"):
-        delay = float(stop["stop_ms"])
-        torn_down = stop.get("teardown") == "yes"
-        shown = f"{delay:.0f} ms" if stop.get("ended") == "yes" else f"> {delay:.0f} ms (killed)"
-        ok = stop.get("ended") == "yes" and torn_down and delay <= 1000
-        table.verdicts.append(ok)
-        print(f"| SIGTERM during a pass over 50 silent hosts (SocketTimeout {stop['timeout_ms']} "
-              f"ms) to the end of the service run | | whole program | | {shown}, tear-down "
-              f"{'logged' if torn_down else 'missing'} | | ≤ 1 s with the tear-down: "
-              f"{verdict(ok)} |")
     rss, hwm = float(foot["vespera_rss_kb"]), float(foot["vespera_hwm_kb"])
     peer_rss, peer_hwm = float(foot["autosuspend_rss_kb"]), float(foot["autosuspend_hwm_kb"])
     ok = hwm < 3 * 1024
     table.verdicts.append(ok)
     print(f"| resident memory of the running service with the largest settings, VmRSS / VmHWM "
-          f"| autosuspend daemon | whole program "
-          f"| {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB "
-          f"| {rss / 1024:.2f} / {hwm / 1024:.2f} MB | {peer_rss / rss:.1f}× | < 3 MB: "
+          f"(one reading after {foot['vespera_ticks']} ticks) | autosuspend daemon "
+          f"| whole program | {peer_rss / 1024:.1f} / {peer_hwm / 1024:.1f} MB "
+          f"| {rss / 1024:.2f} / {hwm / 1024:.2f} MB | {peer_rss / rss:.1f}× | VmHWM < 3 MB: "
           f"{verdict(ok)} |")
+    # The share of the pages it maps that are its own: the measure the running service with
+    # every probe on is held to as well.
+    if "vespera_pss_kb" in foot:
+        pss, peer_pss = float(foot["vespera_pss_kb"]), float(foot["autosuspend_pss_kb"])
+        ok = pss < 3 * 1024
+        table.verdicts.append(ok)
+        print(f"| proportional set size of the same service (smaps_rollup Pss, the same reading) "
+              f"| autosuspend daemon | whole program | {peer_pss / 1024:.1f} MB "
+              f"| {pss / 1024:.2f} MB | {peer_pss / pss:.1f}× | Pss < 3 MB: {verdict(ok)} |")
     window = foot["window_s"]
     wakeups = int(foot["vespera_wakeups"])
     ok = wakeups == 0
     table.verdicts.append(ok)
-    print(f"| wake-ups in {window} s between ticks (context switches of all threads) "
-          f"| autosuspend daemon | whole program | {foot['autosuspend_wakeups']} | {wakeups} | "
-          f"| 0: {verdict(ok)} |")
-    print()
+    print(f"| wake-ups in {window} s between ticks (context switches of all threads; one "
+          f"window) | autosuspend daemon | whole program | {foot['autosuspend_wakeups']} "
+          f"| {wakeups} | | 0: {verdict(ok)} |")
+
+
+def service_notes(footprint_path):
+    foot = read_pairs(footprint_path)
     print(f"Vespera's resident memory: {foot['vespera_anon_kb']} kB of its own (RssAnon), "
           f"{foot['vespera_file_kb']} kB of mapped files, the executable and shared libraries "
           f"(RssFile).")
@@ -192,17 +243,28 @@ def service_rows(table, footprint_path, stop_path):
 def logind_rows(table, vespera_path):
     """logind's questions, each side by side in the one benchmark run against the same
     stand-in logind: the lock list, the users' sessions, and the status datagram."""
-    entries = load_json(vespera_path)["benchmarks"]
-    table.ratio_row("shutdown locks? (logind's ListInhibitors)", "busctl call (the earlier way)",
-                    f"{PROGRAM} / {IN_PROCESS}", bench_ms(entries, r"^BM_LogindLocksBusctl$"),
-                    bench_ms(entries, r"^BM_LogindLocksSdBus$"), 20)
+    ours = timing.bench_figures(load_json(vespera_path)["benchmarks"])
+    table.ratio_row("shutdown locks? (logind's ListInhibitors)",
+                    "busctl call, which the service started before", f"{PROGRAM} / {IN_PROCESS} "
+                    "(what the service paid before / what it pays now)",
+                    ours.get("BM_LogindLocksBusctl"), ours.get("BM_LogindLocksSdBus"), 20)
     table.ratio_row("a user at the machine? (10 idle logind sessions)",
-                    "autosuspend LogindSessionsIdle", f"{IN_PROCESS} / {IN_PROCESS}",
-                    bench_ms(entries, r"^BM_LogindSessionsAutosuspend"),
-                    bench_ms(entries, r"^BM_LogindSessionsSdBus$"), 10)
+                    "autosuspend LogindSessionsIdle", BOTH_IN_PROCESS,
+                    ours.get("BM_LogindSessionsAutosuspend/iterations:1/manual_time"),
+                    ours.get("BM_LogindSessionsSdBus"), 10)
     table.row("status datagram to the service manager", "libsystemd's sd_notify",
-              f"{IN_PROCESS} / {IN_PROCESS}", bench_ms(entries, r"^BM_SdNotifyLibsystemd$"),
-              bench_ms(entries, r"^BM_SdNotifyOwn$"))
+              BOTH_IN_PROCESS, ours.get("BM_SdNotifyLibsystemd"),
+              ours.get("BM_SdNotifyOwn"))
+
+
+def load_line(path):
+    with open(path, encoding="ascii") as stream:
+        samples = [float(line) for line in stream if line.strip()]
+    if not samples:
+        return "load average: not sampled"
+    return (f"1-minute load average over the run: {min(samples):.1f} / "
+            f"{statistics.median(samples):.1f} / {max(samples):.1f} (min / median / max of "
+            f"{len(samples)} samples)")
 
 
 def main():
@@ -212,18 +274,25 @@ def main():
     parser.add_argument("--hosts-vespera", required=True)
     parser.add_argument("--hosts-peers", required=True)
     parser.add_argument("--footprint", required=True)
-    parser.add_argument("--stop")
+    parser.add_argument("--stops", default="", help="a glob of the stop files")
     parser.add_argument("--logind", help="vespera_bench's JSON of logind's questions")
+    parser.add_argument("--load", help="the load samples, one a line")
     args = parser.parse_args()
 
-    table = Table()
-    for index, pair in enumerate(args.procs):
+    if args.load:
+        print(load_line(args.load))
+        print()
+    table = Table(timing.RUNS, timing.MIN_SECONDS)
+    for pair in args.procs:
         vespera_path, peers_path = pair.split(":")
-        process_rows(table, vespera_path, peers_path, index == 0)
+        process_rows(table, vespera_path, peers_path)
     host_rows(table, args.hosts_vespera, args.hosts_peers)
-    service_rows(table, args.footprint, args.stop)
     if args.logind:
         logind_rows(table, args.logind)
+    stop_row(table, sorted(glob.glob(args.stops)) if args.stops else [])
+    service_rows(table, args.footprint)
+    print()
+    service_notes(args.footprint)
     print(f"Goals met: {sum(table.verdicts)} of {len(table.verdicts)}")
 
 

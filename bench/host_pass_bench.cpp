@@ -6,6 +6,9 @@
 // identifiers or of ours, in a network namespace the benchmark makes (root only). And the pass
 // over a client behind a veth pair, with LinkProbe off and on, the client answering echo
 // requests or its firewall dropping them (root only, nft).
+// And the same questions as whole programs with their start, started and waited for by the same
+// code: vespera_host_question (one CheckHosts pass, SocketTimeout 1000) beside `ping -c1 -W1`
+// and `fping` with the same one-second deadline.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/whole_program.h"
 #include "platform/linux/linux_platform.h"
 #include "service/service_module.h"
 #include "tests/integration/echo_flood.h"
@@ -75,6 +79,46 @@ void BM_HostPassAnswering(benchmark::State& state) {
     }
     hosts.resize(count);
     Pass(state, hosts, true);
+}
+
+// The hosts of a whole-program question: state.range(0) 0 is 127.0.0.1, 1 the first
+// state.range(1) silent hosts, 2 the first state.range(1) answering hosts; empty when the set
+// is too small.
+std::vector<std::string> QuestionHosts(const benchmark::State& state) {
+    const size_t count = static_cast<size_t>(state.range(1));
+    if (state.range(0) == 0) return {"127.0.0.1"};
+    std::vector<std::string> hosts = HostsFrom(state.range(0) == 1 ? "VESPERA_BENCH_SILENT_HOSTS"
+                                                                   : "VESPERA_BENCH_ANSWERING_HOSTS");
+    if (hosts.size() < count) return {};
+    hosts.resize(count);
+    return hosts;
+}
+
+// Runs `argv` (the hosts appended) once an iteration; each run must answer 0 when the hosts
+// answer, 1 when they are silent.
+void WholeQuestion(benchmark::State& state, std::vector<std::string> argv) {
+    const std::vector<std::string> hosts = QuestionHosts(state);
+    if (hosts.empty()) {
+        state.SkipWithError("too few hosts named in VESPERA_BENCH_*_HOSTS");
+        return;
+    }
+    argv.insert(argv.end(), hosts.begin(), hosts.end());
+    const int expected = state.range(0) == 1 ? 1 : 0;
+    int64_t wrong = 0;
+    for (auto _ : state) wrong += RunWhole(argv) != expected;
+    state.counters["hosts"] = static_cast<double>(hosts.size());
+    if (wrong != 0) state.SkipWithError("a run did not answer what the hosts do");
+}
+
+void BM_HostQuestionProgram(benchmark::State& state) {
+    WholeQuestion(state, {BesideThisProgram("vespera_host_question"),
+                          std::to_string(kSocketTimeoutMs)});
+}
+void BM_PingProgram(benchmark::State& state) {
+    WholeQuestion(state, {"ping", "-q", "-n", "-c1", "-W1"});
+}
+void BM_FpingProgram(benchmark::State& state) {
+    WholeQuestion(state, {"fping", "-q", "-r0", "-t" + std::to_string(kSocketTimeoutMs), "-i1"});
 }
 
 // The calling thread inside `ns` for its lifetime, back in its own network afterwards.
@@ -206,6 +250,7 @@ void BM_LinkPass(benchmark::State& state) {
 
 }  // namespace
 
+// As many passes a run as fill the minimum time: one for a pass that waits out its time-out.
 BENCHMARK(BM_LinkPass)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -213,7 +258,6 @@ BENCHMARK(BM_LinkPass)
     ->Args({1, 1})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HostPassUnderFlood)
     ->Arg(0)
@@ -227,6 +271,25 @@ BENCHMARK(BM_HostPassSilent)
     ->Arg(10)
     ->Arg(50)
     ->UseRealTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostPassAnswering)->Arg(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The whole programs: 127.0.0.1; the silent hosts, 1, 10 and 50; the 50 answering hosts. ping
+// asks one host, so it is timed on the first two.
+BENCHMARK(BM_HostQuestionProgram)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 10})
+    ->Args({1, 50})
+    ->Args({2, 50})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FpingProgram)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 10})
+    ->Args({1, 50})
+    ->Args({2, 50})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PingProgram)->Args({0, 1})->Args({1, 1})->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,8 @@
 // private dbus-daemon), side by side in one run: the shutdown-lock question on the run's sd-bus
 // connection against the busctl start it replaced, and the users' sessions (10 of them, all
 // idle, so every one is read) through sd-bus against autosuspend's LogindSessionsIdle check
-// driven in-process (bench/compare_peers.py --logind, its median taken as the iteration time).
+// driven in-process (bench/compare_peers.py --logind: one run, the mean of as many checks as
+// fill half a second, taken as the time of the repetition's one iteration).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,40 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/stand_in_logind.h"
 #include "platform/linux/inhibitors.h"
 #include "platform/linux/run_program.h"
 #include "platform/linux/user_sessions.h"
-#include "tests/integration/fake_logind_bus.h"
 
 namespace {
 
-constexpr int kSessions = 10;
-
-// One stand-in for every benchmark of the run: three locks, none blocking; ten idle sessions.
-FakeLogindBus& Logind() {
-    static std::unique_ptr<FakeLogindBus> logind = [] {
-        auto made = std::make_unique<FakeLogindBus>();
-        made->inhibitors = {{"sleep", "a", "x", "delay", 0, 10},
-                            {"shutdown", "b", "y", "delay", 0, 11},
-                            {"idle", "c", "z", "block", 0, 12}};
-        for (int i = 0; i < kSessions; ++i) {
-            FakeSession s;
-            s.id = std::to_string(i + 1);
-            s.user = "user" + s.id;
-            s.idleHint = true;
-            s.idleSinceMonotonic = FakeNowUsec(CLOCK_MONOTONIC) - 3600u * 1000000u;
-            s.idleSince = FakeNowUsec(CLOCK_REALTIME) - 3600u * 1000000u;
-            made->sessions.push_back(s);
-        }
-        if (!made->ok() || !made->Start()) std::abort();
-        return made;
-    }();
-    return *logind;
-}
+constexpr int kSessions = kStandInSessions;
+FakeLogindBus& Logind() { return StandInLogind(); }
 
 void BM_LogindLocksSdBus(benchmark::State& state) {
     Logind();
@@ -80,14 +59,15 @@ void BM_LogindSessionsSdBus(benchmark::State& state) {
     }
 }
 
-// autosuspend's check in its own interpreter, timed there over 200 calls; the median is the
-// iteration time of one call.
+// autosuspend's check in its own interpreter, one run timed there (bench/timing.py); its mean
+// is the time of this repetition's one iteration, so that --benchmark_repetitions makes the
+// runs as it does for Vespera's side.
 void BM_LogindSessionsAutosuspend(benchmark::State& state) {
     Logind();
     const char* source = std::getenv("VESPERA_SOURCE_DIR");
     const std::string dir = source != nullptr ? source : ".";
     const std::string out = "/tmp/vespera-logind-peers." + std::to_string(getpid()) + ".json";
-    const std::string command = "python3 " + dir + "/bench/compare_peers.py --logind --repeat 200" +
+    const std::string command = "python3 " + dir + "/bench/compare_peers.py --logind" +
                                 " --out " + out + " > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         state.SkipWithError("autosuspend's check did not run (autosuspend, python3-dbus)");
@@ -97,8 +77,7 @@ void BM_LogindSessionsAutosuspend(benchmark::State& state) {
     text << std::ifstream(out).rdbuf();
     unlink(out.c_str());
     const std::string json = text.str();
-    const size_t colon = json.find(':');
-    const double ms = colon == std::string::npos ? 0 : std::atof(json.c_str() + colon + 1);
+    const double ms = std::atof(json.c_str());
     for (auto _ : state) state.SetIterationTime(ms / 1000.0);
 }
 

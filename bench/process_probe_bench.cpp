@@ -1,10 +1,15 @@
-// The process scan over this machine's real process list, beside the costs it is held to: the
-// scan of CheckProcesses (CheckListedProcesses, without the shutdown-lock question measured on
-// its own below) with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers
-// look for too, else this benchmark's own executable) and with a miss (every process examined by
-// every name it goes by), every process read afresh at every scan; the scan that compares
-// executables only, by the earlier way of opening each process's /proc directory to read its exe
-// link; and the floor, one readlink of <pid>/exe by path under /proc per process and nothing else.
+// The process scan over this machine's real process list, beside the costs it is held to.
+// - CheckProcesses as the service calls it at a step with one ProcName and no other probe set,
+//   with a hit (the running program that VESPERA_BENCH_HIT names, the one the peers look for too,
+//   else this benchmark's own executable) and with a miss, which also asks logind's shutdown
+//   locks (of the run's stand-in logind, on the run's kept sd-bus connection), as a miss does in
+//   the service;
+// - the same question as a whole program with its start, vespera_process_question, beside
+//   `pgrep -x`, both started and waited for by the same code;
+// - the scan of CheckProcesses alone (CheckListedProcesses: every process examined by every name
+//   it goes by, read afresh at every scan), beside the scans it replaced and the floor: the scan
+//   that compares executables only, by the earlier way of opening each process's /proc directory
+//   to read its exe link, and one readlink of <pid>/exe by path under /proc per process.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -19,8 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/stand_in_logind.h"
+#include "bench/whole_program.h"
 #include "platform/linux/linux_platform.h"
 #include "service/service_module.h"
 
@@ -55,37 +63,75 @@ std::vector<uint32_t> ProcessIds(LinuxProcesses& processes) {
     return ids;
 }
 
-void Probe(benchmark::State& state, bool hit) {
+// `whole`: CheckProcesses, the scan and on a miss the lock query; else the scan alone.
+void Probe(benchmark::State& state, bool hit, bool whole) {
+    if (whole) AskStandInForLocks();
     LinuxPlatform platform;
-    ServiceModule module(platform.os);  // no log open: the scan alone is measured
+    ServiceModule module(platform.os);  // no log open: the question alone is measured
     if (hit)
         HitName(module.settings.ProcName[0]);
     else
         std::snprintf(module.settings.ProcName[0], kNameSize, "%s", kMissName);
     module.settings.ProcNameCount = 1;
-    bool found = module.CheckListedProcesses();
+    auto ask = [&] { return whole ? module.CheckProcesses() : module.CheckListedProcesses(); };
+    bool found = ask();
     for (auto _ : state) {
-        found = module.CheckListedProcesses();
+        found = ask();
         benchmark::DoNotOptimize(found);
     }
     state.counters["processes"] = static_cast<double>(ProcessIds(platform.processes).size());
     if (found != hit) state.SkipWithError("the probe's answer is not the expected one");
+    if (whole && module.lastUseCause != (hit ? UseCause::Program : UseCause::None))
+        state.SkipWithError("the miss did not end at the lock query with no lock held");
 }
 
-void BM_ProcessScanHit(benchmark::State& state) { Probe(state, true); }
-void BM_ProcessScanMiss(benchmark::State& state) { Probe(state, false); }
+void BM_ProcessCheckHit(benchmark::State& state) { Probe(state, true, true); }
+void BM_ProcessCheckMiss(benchmark::State& state) { Probe(state, false, true); }
+void BM_ProcessScanHit(benchmark::State& state) { Probe(state, true, false); }
+void BM_ProcessScanMiss(benchmark::State& state) { Probe(state, false, false); }
 
-// What CheckProcesses asks besides the scan when it finds no program: the shutdown locks of
-// logind, through busctl (a program started for each question).
+// What CheckProcesses asks besides the scan when it finds no program: the shutdown locks, of
+// the stand-in logind on the run's kept sd-bus connection.
 void BM_ShutdownLockQuery(benchmark::State& state) {
-    // Asked also on a machine not booted with systemd, where the service would not ask at all.
-    setenv("VESPERA_SYSTEMD_RUNTIME", "/", 1);
+    AskStandInForLocks();
     LinuxPlatform platform;
     for (auto _ : state) {
         ShutdownLock lock;
-        benchmark::DoNotOptimize(platform.os.power.QueryShutdownLock(lock));
+        if (platform.os.power.QueryShutdownLock(lock) != LockQuery::None)
+            state.SkipWithError("the stand-in's locks were not read as none held");
     }
 }
+
+// One process question as a whole program, started and waited for: state.range(0) 1 asks for
+// the running program, 0 for the name no process has. Both programs answer 0 for found, 1 not.
+// pgrep takes the name as its argument; vespera_process_question in VESPERA_QUESTION_NAME.
+void Whole(benchmark::State& state, const std::string& program, const char* option) {
+    AskStandInForLocks();  // the programs started inherit the stand-in's bus and the runtime
+    const bool hit = state.range(0) != 0;
+    char name[kNameSize];
+    if (hit)
+        HitName(name);
+    else
+        std::snprintf(name, sizeof name, "%s", kMissName);
+    std::vector<std::string> argv = {program};
+    if (option != nullptr) {
+        argv.push_back(option);
+        argv.push_back(name);
+    } else {
+        setenv("VESPERA_QUESTION_NAME", name, 1);
+    }
+    const int expected = hit ? 0 : 1;
+    int64_t wrong = 0;
+    for (auto _ : state) wrong += RunWhole(argv) != expected;
+    LinuxProcesses processes;
+    state.counters["processes"] = static_cast<double>(ProcessIds(processes).size());
+    if (wrong != 0) state.SkipWithError("a run did not answer what the machine holds");
+}
+
+void BM_ProcessQuestionProgram(benchmark::State& state) {
+    Whole(state, BesideThisProgram("vespera_process_question"), nullptr);
+}
+void BM_PgrepProgram(benchmark::State& state) { Whole(state, "pgrep", "-x"); }
 
 // The executables-only scan as the service made it before: the process list, then per process
 // its /proc directory opened, its exe link read there, the directory closed, and the base name
@@ -323,9 +369,13 @@ void BM_ReadlinkFloor(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ProcessCheckHit)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessCheckMiss)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessQuestionProgram)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PgrepProgram)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessScanHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessScanMiss)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShutdownLockQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShutdownLockQuery)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EarlierScanMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchedReadsMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecutablesOnlyScanMiss)->Unit(benchmark::kMicrosecond);
