@@ -1,7 +1,7 @@
 # The service's pending states as Wine's service manager shows them (`sc query`): start pending
 # and stop pending carry a wait hint and a check point that advances.
 # Each pending state lasts milliseconds, so the service process is held stopped (SIGSTOP) and let
-# run in slices of a few microseconds, its status read between them. A state at its first check
+# run in slices, its status read between them. A state at its first check
 # point is held for longer than the pending reporter waits, so that the reporter's next report is
 # due before the state can end. Held this way the two threads race for the slices, so a start and
 # stop in which a state went unseen, or ended before its next report, or a start that the manager
@@ -21,20 +21,26 @@ service_status() {
 
 # Lets the held process run in slices until it reports `final`; prints every status seen. While
 # the manager still shows its own start pending (check point 0) the process is starting up and
-# gets a few slices per reading. The first three readings of the first check point hold the
+# gets longer slices. The first three readings of the first check point hold the
 # process for longer than the pending reporter waits (its thread may start a few slices late).
 step_until() {
     local pid=$1 final=$2 i j slices status="" held=0 last="" same=0
     for ((i = 0; i < 400; i++)); do
         # A status that lasts gets more slices a reading, so that a slow machine still makes
-        # progress: a new status (a check point advanced) starts again from one slice.
+        # progress: a new status (a check point advanced) starts again from one slice. The
+        # manager's own pending (check point 0), the process starting up, gets slices of some
+        # milliseconds: the moment between two signals is too short on an idle machine for
+        # Wine's start-up to take a step.
         if [[ $status == "$last" ]]; then ((same++)) || true; else same=0 last=$status; fi
         slices=$((1 + same / 8))
-        [[ $status == *_PENDING\ 0x0\ * ]] && slices=$((5 + same / 8))
-        for ((j = 0; j < slices; j++)); do
-            kill -CONT "$pid" 2>/dev/null || true
-            kill -STOP "$pid" 2>/dev/null || true
-        done
+        if [[ $status == *_PENDING\ 0x0\ * ]]; then
+            run_slice "$pid" "$(printf '0.%03d' $((5 + same / 8)))"
+        else
+            for ((j = 0; j < slices; j++)); do
+                kill -CONT "$pid" 2>/dev/null || true
+                kill -STOP "$pid" 2>/dev/null || true
+            done
+        fi
         status=$(service_status)
         echo "$status"
         case $status in
@@ -65,12 +71,7 @@ start_shown=false stop_shown=false
 for ((attempt = 1; attempt <= 8; attempt++)); do
     wine_run net start Vespera >/dev/null &
     net_pid=$!
-    pid=
-    for ((i = 0; i < 2000; i++)); do
-        pid=$(service_pid)
-        [ -n "$pid" ] && kill -STOP "$pid" && break
-        sleep 0.005
-    done
+    pid=$(stop_service_at_birth)
     [ -n "$pid" ] || fail "the service process did not appear"
     seen_start=$(step_until "$pid" RUNNING)
     wait "$net_pid" || true

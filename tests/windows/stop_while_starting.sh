@@ -14,7 +14,7 @@ give_services_time
 # Nothing when the manager cannot be asked at that moment (sc fails while the process changes).
 status_line() {
     { wine_run sc query Vespera || true; } | tr -d '\r' \
-        | awk '/STATE/ {s = $4} /CHECKPOINT/ {c = $3} END {print s, c}'
+        | awk '/STATE/ {s = $4} /CHECKPOINT/ {c = $3} END {if (s != "") print s, c}'
 }
 
 status=0; wine_run "$EXE" -Service || status=$?
@@ -26,29 +26,25 @@ held=0
 for ((attempt = 1; attempt <= 6 && held < 3; attempt++)); do
     wine_run net start Vespera >/dev/null &
     net_pid=$!
-    pid=
-    for ((i = 0; i < 2000; i++)); do
-        pid=$(service_pid)
-        [ -n "$pid" ] && kill -STOP "$pid" && break
-        sleep 0.005
-    done
+    pid=$(stop_service_at_birth)
     [ -n "$pid" ] || fail "the service process did not appear"
     # Slices until the service's own start pending report (a check point above 0) shows; a start
     # that got past it within one slice is stopped and tried again.
     state=
     for ((i = 0; i < 400; i++)); do
-        kill -CONT "$pid" 2>/dev/null || true
-        kill -STOP "$pid" 2>/dev/null || true
+        run_slice "$pid" 0.002
         state=$(status_line)
         case $state in "START_PENDING 0x0" | "") ;; *) break ;; esac
     done
-    if [[ $state != START_PENDING* ]]; then
+    if [[ $state != START_PENDING* || $state == "START_PENDING 0x0" ]]; then
+        echo "attempt $attempt: not held, the start went on to \"$state\" after $i slices"
         kill -CONT "$pid" 2>/dev/null || true
         wait "$net_pid" || true
         wine_run net stop Vespera >/dev/null || true
         wait_state STOPPED 30
         continue
     fi
+    echo "attempt $attempt: held in \"$state\" after $i slices"
     ((++held))
     wine_run sc stop Vespera >"$TEST_ROOT/sc-stop.txt" &
     stop_pid=$!

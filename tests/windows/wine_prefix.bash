@@ -133,12 +133,42 @@ give_services_time() {
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
-# The Linux process of the service, found by this test's own prefix.
-service_pid() {
-    local p
-    for p in $(pgrep -f 'vespera\.exe' || true); do
-        { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" \
-            && echo "$p"
-    done
-    return 0
+# Waits (at most 10 s) for the Linux process of this prefix's service to appear, stops it with
+# SIGSTOP as soon as it does and prints its pid; nothing when none appeared. /proc is read every
+# millisecond: a start on an idle machine reaches running within a few polls of a shell loop.
+stop_service_at_birth() {
+    /usr/bin/python3 - "$WINEPREFIX" <<'PY'
+import os, signal, sys, time
+prefix = ("WINEPREFIX=" + sys.argv[1]).encode()
+seen = set()
+deadline = time.monotonic() + 10
+while time.monotonic() < deadline:
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or name in seen:
+            continue
+        try:
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                if b"vespera.exe" not in f.read():
+                    continue
+            with open(f"/proc/{name}/environ", "rb") as f:
+                if prefix not in f.read().split(b"\0"):
+                    seen.add(name)
+                    continue
+            os.kill(int(name), signal.SIGSTOP)
+        except OSError:
+            continue
+        print(name)
+        sys.exit(0)
+    time.sleep(0.001)
+PY
 }
+
+# Lets the stopped process PID run for SECONDS of real time, then stops it again. A slice of its
+# own length, not the moment between two signals: on an idle machine that moment is too short for
+# the process to take a step, on a loaded one it is as long as the scheduler makes it.
+run_slice() {
+    kill -CONT "$1" 2>/dev/null || true
+    sleep "$2"
+    kill -STOP "$1" 2>/dev/null || true
+}
+
