@@ -20,7 +20,6 @@ import json
 import os
 import resource
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -67,16 +66,6 @@ def row(name, figures):
         f"{f['median']:.4f} ({f['min']:.4f}–{f['max']:.4f})" for f in figures) + " |")
 
 
-def load_line(path):
-    with open(path, encoding="ascii") as stream:
-        samples = [float(line) for line in stream if line.strip()]
-    if not samples:
-        return "load average: not sampled"
-    return (f"1-minute load average over the run: {min(samples):.1f} / "
-            f"{statistics.median(samples):.1f} / {max(samples):.1f} (min / median / max of "
-            f"{len(samples)} samples)")
-
-
 def main():
     build = sys.argv[1]
     load_file = tempfile.NamedTemporaryFile(prefix="vespera-ports-load.", delete=False)
@@ -108,7 +97,7 @@ def main():
 
     sampler.terminate()
     sampler.wait()
-    print(load_line(load_file.name))
+    print(timing.load_line(load_file.name))
     os.unlink(load_file.name)
     print(f"Every figure: the median of {timing.RUNS} runs, ms a look (lowest–highest run).")
     print()

@@ -13,7 +13,6 @@ Exits 0 whether or not the goals are met: the table is the result; the verdicts 
 import argparse
 import glob
 import json
-import statistics
 
 import timing
 
@@ -257,16 +256,6 @@ def logind_rows(table, vespera_path):
               ours.get("BM_SdNotifyOwn"))
 
 
-def load_line(path):
-    with open(path, encoding="ascii") as stream:
-        samples = [float(line) for line in stream if line.strip()]
-    if not samples:
-        return "load average: not sampled"
-    return (f"1-minute load average over the run: {min(samples):.1f} / "
-            f"{statistics.median(samples):.1f} / {max(samples):.1f} (min / median / max of "
-            f"{len(samples)} samples)")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--procs", action="append", default=[],
@@ -280,7 +269,7 @@ def main():
     args = parser.parse_args()
 
     if args.load:
-        print(load_line(args.load))
+        print(timing.load_line(args.load))
         print()
     table = Table(timing.RUNS, timing.MIN_SECONDS)
     for pair in args.procs:

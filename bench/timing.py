@@ -56,3 +56,15 @@ def bench_runs(entries, field="real_time"):
 def bench_figures(entries, field="real_time"):
     """Each benchmark's figure, by name."""
     return {name: summary(samples) for name, samples in bench_runs(entries, field).items()}
+
+
+# The line that states the load of a run: the 1-minute load averages sampled into `path`, one a
+# line (bench/sample_load).
+def load_line(path):
+    with open(path, encoding="ascii") as stream:
+        samples = [float(line) for line in stream if line.strip()]
+    if not samples:
+        return "load average: not sampled"
+    return (f"1-minute load average over the run: {min(samples):.1f} / "
+            f"{statistics.median(samples):.1f} / {max(samples):.1f} (min / median / max of "
+            f"{len(samples)} samples)")
