@@ -105,7 +105,7 @@ void WholeQuestion(benchmark::State& state, std::vector<std::string> argv) {
     argv.insert(argv.end(), hosts.begin(), hosts.end());
     const int expected = state.range(0) == 1 ? 1 : 0;
     int64_t wrong = 0;
-    for (auto _ : state) wrong += RunWhole(argv) != expected;
+    for (auto _ : state) wrong += ExitCodeOfQuietRun(argv) != expected;
     state.counters["hosts"] = static_cast<double>(hosts.size());
     if (wrong != 0) state.SkipWithError("a run did not answer what the hosts do");
 }
@@ -276,20 +276,10 @@ BENCHMARK(BM_HostPassSilent)
 BENCHMARK(BM_HostPassAnswering)->Arg(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // The whole programs: 127.0.0.1; the silent hosts, 1, 10 and 50; the 50 answering hosts. ping
 // asks one host, so it is timed on the first two.
-BENCHMARK(BM_HostQuestionProgram)
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({1, 10})
-    ->Args({1, 50})
-    ->Args({2, 50})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FpingProgram)
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({1, 10})
-    ->Args({1, 50})
-    ->Args({2, 50})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+void WholeProgramHosts(benchmark::internal::Benchmark* b) {
+    b->Args({0, 1})->Args({1, 1})->Args({1, 10})->Args({1, 50})->Args({2, 50});
+    b->UseRealTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_HostQuestionProgram)->Apply(WholeProgramHosts);
+BENCHMARK(BM_FpingProgram)->Apply(WholeProgramHosts);
 BENCHMARK(BM_PingProgram)->Args({0, 1})->Args({1, 1})->UseRealTime()->Unit(benchmark::kMicrosecond);

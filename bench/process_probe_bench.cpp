@@ -122,7 +122,7 @@ void Whole(benchmark::State& state, const std::string& program, const char* opti
     }
     const int expected = hit ? 0 : 1;
     int64_t wrong = 0;
-    for (auto _ : state) wrong += RunWhole(argv) != expected;
+    for (auto _ : state) wrong += ExitCodeOfQuietRun(argv) != expected;
     LinuxProcesses processes;
     state.counters["processes"] = static_cast<double>(ProcessIds(processes).size());
     if (wrong != 0) state.SkipWithError("a run did not answer what the machine holds");

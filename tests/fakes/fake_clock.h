@@ -7,10 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/civil_calendar.h"
-#include "platform/clock.h"
+#include "tests/fakes/zoneless_clock.h"
 
-class FakeClock : public Clock {
+class FakeClock : public ZonelessClock {
 public:
     FakeClock() { Set(2026, 12, 22, 12, 0, 0); }
 
@@ -51,10 +50,8 @@ public:
             zone(now_, minutes, at);
             return;
         }
-        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
+        ZonelessClock::GetLocalTimeAfter(minutes, at);
     }
-    int64_t InstantNow() override { return CivilSecondOf(now_); }
-    void LocalTimeOf(int64_t instant, LocalTime& at) override { at = CivilTimeOf(instant); }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(ms_); }
     uint64_t MonotonicMs() override { return ms_; }
     std::chrono::steady_clock::time_point RealInstant(uint64_t) override {

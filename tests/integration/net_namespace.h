@@ -17,8 +17,9 @@ extern char** environ;
 
 inline bool IsRoot() { return geteuid() == 0; }
 
-// Runs a program found on PATH with its output discarded; true when it exits with 0.
-inline bool RunQuietly(const std::vector<std::string>& args) {
+// Runs a program found on PATH to its end with its output discarded: its exit code, or -1 when it
+// could not be started or did not exit.
+inline int ExitCodeOfQuietRun(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -29,10 +30,14 @@ inline bool RunQuietly(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs a program found on PATH with its output discarded; true when it exits with 0.
+inline bool RunQuietly(const std::vector<std::string>& args) {
+    return ExitCodeOfQuietRun(args) == 0;
 }
 
 class NetNamespace {

@@ -12,21 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/civil_calendar.h"
 #include "platform/linux/icmp.h"
 #include "platform/linux/tcp_sessions.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/zoneless_clock.h"
 
 // Real time: milliseconds of the steady clock; pauses really sleep and are recorded. The local
 // time stands still, and the calendar counts it as UTC.
-class SteadyTestClock : public Clock {
+class SteadyTestClock : public ZonelessClock {
 public:
     void GetLocalTime(LocalTime& now) override { now = kLocalTime; }
-    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override {
-        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
-    }
-    int64_t InstantNow() override { return CivilSecondOf(kLocalTime); }
-    void LocalTimeOf(int64_t instant, LocalTime& at) override { at = CivilTimeOf(instant); }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
         using namespace std::chrono;

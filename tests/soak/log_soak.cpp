@@ -13,10 +13,10 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/civil_calendar.h"
 #include "platform/linux/linux_platform.h"
 #include "programs/rehearse/calendar_time.h"
 #include "service/service_module.h"
+#include "tests/fakes/zoneless_clock.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Local time runs from `start` at `speed` times real time; so do the milliseconds and sleeps.
 // It keeps no time zone: its calendar counts its local time as UTC.
-class FastClock : public Clock {
+class FastClock : public ZonelessClock {
 public:
     FastClock(std::chrono::sys_seconds start, uint32_t speed)
         : start_(start), speed_(speed), origin_(SteadyClock::now()) {}
@@ -32,15 +32,6 @@ public:
     void GetLocalTime(LocalTime& now) override {
         ToLocalTime(start_ + std::chrono::milliseconds(static_cast<int64_t>(MonotonicMs())), now);
     }
-    void GetLocalTimeAfter(uint32_t minutes, LocalTime& at) override {
-        LocalTimeOf(InstantNow() + int64_t{60} * minutes, at);
-    }
-    int64_t InstantNow() override {
-        LocalTime now;
-        GetLocalTime(now);
-        return CivilSecondOf(now);
-    }
-    void LocalTimeOf(int64_t instant, LocalTime& at) override { at = CivilTimeOf(instant); }
     uint32_t GetTickCount() override { return static_cast<uint32_t>(MonotonicMs()); }
     uint64_t MonotonicMs() override {
         const auto elapsed =
