@@ -77,6 +77,7 @@ add_test(NAME layers.check_finds_planted_faults
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/planted_faults.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(layers.sources_keep_their_layers layers.check_finds_planted_faults
     PROPERTIES LABELS unit)
+set_tests_properties(layers.check_finds_planted_faults PROPERTIES SKIP_RETURN_CODE 77)
 
 # The committed case folding table is what its script makes of Unicode's CaseFolding.txt.
 add_test(NAME text.case_folding_table_is_generated

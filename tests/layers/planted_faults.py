@@ -5,7 +5,10 @@ files that each break a layer one way (an include outside the layer or around it
 platform conditional in the core), and scripts/check-layers must name each of them, and name
 nothing else. The OS headers planted are every header of the system's sys/, netinet/ and arpa/
 folders and the POSIX ones below that preprocess on their own, one core file each; a backend file
-with the same headers is no fault.
+with the same headers is no fault. The platform conditionals planted are one for every macro that
+only one of the two targets' compilers predefines (c++ and MinGW-w64's x86_64-w64-mingw32-g++),
+one core file each; without the Windows compiler those are not planted, and the test, which
+then ran only in part, ends as a skip (77).
 
   planted_faults.py SOURCE_DIR
 """
@@ -105,6 +108,24 @@ def os_headers():
         return [n for n, ok in zip(names, pool.map(alone, names)) if ok]
 
 
+WINDOWS_COMPILER = "x86_64-w64-mingw32-g++"
+
+
+def predefined(compiler):
+    """The names of the macros that `compiler` predefines for C++."""
+    run = subprocess.run([compiler, "-std=c++20", "-xc++", "-dM", "-E", "-o", "-", os.devnull],
+                         capture_output=True, text=True, check=True)
+    return {line.split()[1].split("(")[0] for line in run.stdout.splitlines()
+            if line.startswith("#define ")}
+
+
+def target_macros():
+    """The macros that tell the two targets apart, or None without the Windows compiler."""
+    if shutil.which(WINDOWS_COMPILER) is None:
+        return None
+    return sorted(predefined("c++") ^ predefined(WINDOWS_COMPILER))
+
+
 def main():
     source = os.path.realpath(sys.argv[1])
     failures = []
@@ -131,6 +152,12 @@ def main():
             with open(os.path.join(tree, name), "w") as f:
                 f.write(f"#include <vector>\n#include <{header}>\n")
             expected[name] = f"{name}: OS header "
+        macros = target_macros()
+        for i, macro in enumerate(macros or []):
+            name = f"probes/planted_macro_{i}.cpp"
+            with open(os.path.join(tree, name), "w") as f:
+                f.write(f"#if defined({macro})\n#endif\n")
+            expected[name] = f"{name}: platform conditional on {macro} (line 1)"
         build = os.path.join(scratch, "build")
         configure = subprocess.run(["cmake", "-S", tree, "-B", build, "-DVESPERA_TESTS=OFF"],
                                    capture_output=True, text=True)
@@ -154,10 +181,15 @@ def main():
                 failures.append(f"said of no planted fault: {line}")
     for failure in failures:
         print("FAIL:", failure)
-    if not failures:
-        print(f"layers: every one of {len(expected)} planted faults found, "
-              f"{len(headers)} of them OS headers, and nothing else")
-    return 1 if failures else 0
+    if failures:
+        return 1
+    print(f"layers: every one of {len(expected)} planted faults found, {len(headers)} of them "
+          f"OS headers, {len(macros or [])} of them target macros, and nothing else")
+    if macros is None:
+        print(f"SKIP: no {WINDOWS_COMPILER}: the macros that tell the targets apart were not "
+              "planted")
+        return 77
+    return 0
 
 
 if __name__ == "__main__":
